@@ -1,0 +1,202 @@
+#include "platform/audio/backend_mixer.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/null_backend.hpp"
+
+namespace kb {
+
+namespace {
+
+// SDL_mixer keeps one global mixer; two backends would steal each other's channels.
+bool g_deviceTaken = false;
+
+constexpr int kMaxChannels = 256;
+
+class MixerBackend : public AudioBackend {
+public:
+    MixerBackend(int frequency, Uint16 format, int channels, int mixChannels)
+        : frequency_(frequency), format_(format), deviceChannels_(channels) {
+        mixChannels_ = Mix_AllocateChannels(mixChannels);
+        owner_.assign(static_cast<std::size_t>(mixChannels_), kNoVoice);
+    }
+
+    ~MixerBackend() override {
+        Mix_HaltChannel(-1);
+        for (auto& [key, cached] : cache_)
+            Mix_FreeChunk(cached.chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_deviceTaken = false;
+    }
+
+    VoiceId Start(const Clip& clip, const VoiceSettings& settings, const SourceInfo&) override {
+        if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return kNoVoice;
+        Mix_Chunk* chunk = ChunkFor(clip);
+        if (!chunk) return kNoVoice;
+        const int channel = FreeChannel();
+        if (channel < 0) return kNoVoice;
+        // Volume first, so the voice never sounds at the channel's previous level.
+        Mix_Volume(channel, ToMixVolume(settings.volume, settings.muted));
+        if (Mix_PlayChannel(channel, chunk, settings.loop ? -1 : 0) < 0) return kNoVoice;
+        const VoiceId id = nextVoice_++;
+        if (nextVoice_ == kNoVoice) nextVoice_ = 1;
+        owner_[static_cast<std::size_t>(channel)] = id;
+        voices_[id] = channel;
+        return id;
+    }
+
+    void Stop(VoiceId voice) override {
+        const int channel = ChannelOf(voice);
+        if (channel >= 0) Mix_HaltChannel(channel);
+        voices_.erase(voice);
+    }
+
+    void SetVolume(VoiceId voice, float volume, bool muted) override {
+        const int channel = ChannelOf(voice);
+        if (channel >= 0) Mix_Volume(channel, ToMixVolume(volume, muted));
+    }
+
+    bool IsPlaying(VoiceId voice) const override {
+        const int channel = ChannelOf(voice);
+        return channel >= 0 && Mix_Playing(channel) != 0;
+    }
+
+    void Update() override {
+        std::erase_if(voices_, [&](const auto& entry) {
+            const int ch = entry.second;
+            return owner_[static_cast<std::size_t>(ch)] != entry.first || Mix_Playing(ch) == 0;
+        });
+    }
+
+    bool IsAudible() const override { return true; }
+
+private:
+    struct Cached {
+        Clip keep;  // holds the clip so its address (the key) is never reused
+        std::vector<Uint8> bytes;
+        Mix_Chunk* chunk = nullptr;
+    };
+
+    static int ToMixVolume(float volume, bool muted) {
+        return static_cast<int>(std::lround(EffectiveVolume(volume, muted) * MIX_MAX_VOLUME));
+    }
+
+    int ChannelOf(VoiceId voice) const {
+        if (voice == kNoVoice) return -1;
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return -1;
+        // A finished voice's channel may already carry someone else's sound.
+        return owner_[static_cast<std::size_t>(it->second)] == voice ? it->second : -1;
+    }
+
+    int FreeChannel() {
+        for (int ch = 0; ch < mixChannels_; ++ch) {
+            if (Mix_Playing(ch) == 0) return ch;
+        }
+        if (mixChannels_ >= kMaxChannels) return -1;
+        const int first = mixChannels_;
+        mixChannels_ = Mix_AllocateChannels(std::min(mixChannels_ * 2, kMaxChannels));
+        owner_.resize(static_cast<std::size_t>(mixChannels_), kNoVoice);
+        return first < mixChannels_ ? first : -1;
+    }
+
+    Mix_Chunk* ChunkFor(const Clip& clip) {
+        auto it = cache_.find(clip.get());
+        if (it != cache_.end()) return it->second.chunk;
+        Cached cached{clip, Convert(*clip), nullptr};
+        if (cached.bytes.empty()) return nullptr;
+        cached.chunk =
+            Mix_QuickLoad_RAW(cached.bytes.data(), static_cast<Uint32>(cached.bytes.size()));
+        if (!cached.chunk) return nullptr;
+        return cache_.emplace(clip.get(), std::move(cached)).first->second.chunk;
+    }
+
+    // Linear resampling to the device rate, then SDL converts float to the device's sample
+    // format. The sample after the last is taken to be the first: a loop then joins without a
+    // step, and a one-shot (silent at both ends) is unaffected.
+    std::vector<Uint8> Convert(const AudioClip& clip) const {
+        const std::vector<float>& in = clip.samples;
+        const double step = static_cast<double>(clip.sampleRate) / frequency_;
+        const std::size_t frames = static_cast<std::size_t>(
+            std::max(1.0, std::floor(static_cast<double>(in.size()) / step)));
+        std::vector<float> interleaved(frames * static_cast<std::size_t>(deviceChannels_));
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double pos = static_cast<double>(f) * step;
+            const std::size_t i = std::min(static_cast<std::size_t>(pos), in.size() - 1);
+            const float frac = static_cast<float>(pos - static_cast<double>(i));
+            const float a = in[i];
+            const float b = in[(i + 1) % in.size()];
+            const float v = std::clamp(a + (b - a) * frac, -1.0f, 1.0f);
+            for (int c = 0; c < deviceChannels_; ++c) {
+                interleaved[f * static_cast<std::size_t>(deviceChannels_) +
+                            static_cast<std::size_t>(c)] = v;
+            }
+        }
+        const std::size_t floatBytes = interleaved.size() * sizeof(float);
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(deviceChannels_), frequency_,
+                              format_, static_cast<Uint8>(deviceChannels_), frequency_) < 0) {
+            return {};
+        }
+        std::vector<Uint8> bytes(floatBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+        std::memcpy(bytes.data(), interleaved.data(), floatBytes);
+        if (cvt.needed) {
+            cvt.buf = bytes.data();
+            cvt.len = static_cast<int>(floatBytes);
+            if (SDL_ConvertAudio(&cvt) < 0) return {};
+            bytes.resize(static_cast<std::size_t>(cvt.len_cvt));
+        } else {
+            bytes.resize(floatBytes);
+        }
+        return bytes;
+    }
+
+    int frequency_;
+    Uint16 format_;
+    int deviceChannels_;
+    int mixChannels_ = 0;
+    std::vector<VoiceId> owner_;  // per mixer channel: the voice it last started
+    std::unordered_map<VoiceId, int> voices_;
+    std::unordered_map<const AudioClip*, Cached> cache_;
+    VoiceId nextVoice_ = 1;
+};
+
+}  // namespace
+
+std::shared_ptr<AudioBackend> OpenMixerBackend(const AudioDeviceOptions& options) {
+    if (g_deviceTaken) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    const int frequency = options.frequency > 0 ? options.frequency : 44100;
+    const int buffer = options.bufferFrames > 0 ? options.bufferFrames : 1024;
+    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, buffer) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int actualFrequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&actualFrequency, &format, &channels) == 0 || actualFrequency <= 0 ||
+        channels <= 0) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    g_deviceTaken = true;
+    const int mixChannels = std::clamp(options.channels, 1, kMaxChannels);
+    return std::make_shared<MixerBackend>(actualFrequency, format, channels, mixChannels);
+}
+
+std::shared_ptr<AudioBackend> CreateAudioBackend(const AudioDeviceOptions& options) {
+    if (auto mixer = OpenMixerBackend(options)) return mixer;
+    return std::make_shared<NullAudioBackend>();
+}
+
+}  // namespace kb

@@ -1,0 +1,80 @@
+#include "platform/audio/null_backend.hpp"
+
+#include <algorithm>
+
+namespace kb {
+
+VoiceId NullAudioBackend::Start(const Clip& clip, const VoiceSettings& settings,
+                                const SourceInfo& source) {
+    if (!clip || clip->samples.empty()) return kNoVoice;
+    const VoiceId id = nextVoice_++;
+    if (nextVoice_ == kNoVoice) nextVoice_ = 1;  // wrapped after 2^32 starts; skip the null id
+    voices_[id] = Voice{clip, source, settings.loop, settings.volume, settings.muted, 0.0};
+    played_.push_back(PlayedSound{id, clip->name, source, settings.loop, settings.volume,
+                                  settings.muted,
+                                  EffectiveVolume(settings.volume, settings.muted) > 0.0f});
+    return id;
+}
+
+void NullAudioBackend::Stop(VoiceId voice) {
+    voices_.erase(voice);
+}
+
+void NullAudioBackend::SetVolume(VoiceId voice, float volume, bool muted) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    Voice& v = it->second;
+    if (v.volume == volume && v.muted == muted) return;  // only real changes are worth recording
+    v.volume = volume;
+    v.muted = muted;
+    changes_.push_back(VolumeChange{voice, v.clip->name, v.source, volume, muted,
+                                    EffectiveVolume(volume, muted) > 0.0f});
+}
+
+bool NullAudioBackend::IsPlaying(VoiceId voice) const {
+    return voices_.contains(voice);
+}
+
+void NullAudioBackend::Advance(double seconds) {
+    if (!(seconds > 0.0)) return;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Voice& v = it->second;
+        v.elapsed += seconds;
+        if (!v.loop && v.elapsed >= v.clip->Seconds()) {
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<std::string> NullAudioBackend::Heard() const {
+    std::vector<std::string> names;
+    for (const PlayedSound& p : played_) {
+        if (p.audible) names.push_back(p.clip);
+    }
+    return names;
+}
+
+int NullAudioBackend::CountPlayed(std::string_view clip) const {
+    return static_cast<int>(std::count_if(played_.begin(), played_.end(),
+                                          [&](const PlayedSound& p) { return p.clip == clip; }));
+}
+
+int NullAudioBackend::CountHeard(std::string_view clip) const {
+    return static_cast<int>(
+        std::count_if(played_.begin(), played_.end(),
+                      [&](const PlayedSound& p) { return p.audible && p.clip == clip; }));
+}
+
+bool NullAudioBackend::IsHeardNow(VoiceId voice) const {
+    auto it = voices_.find(voice);
+    return it != voices_.end() && EffectiveVolume(it->second.volume, it->second.muted) > 0.0f;
+}
+
+void NullAudioBackend::ClearRecord() {
+    played_.clear();
+    changes_.clear();
+}
+
+}  // namespace kb
