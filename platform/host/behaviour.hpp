@@ -1,0 +1,81 @@
+// Behaviours: the components that the host calls at fixed moments of its loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host/object.hpp"
+#include "platform/host/routine.hpp"
+
+namespace kb {
+
+class Collider;
+struct Collision;
+class Random;
+
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    // ---- callbacks of the host loop -------------------------------------------------------
+    // Once, when the object is first active after its builder finished.
+    virtual void OnCreate() {}
+    // Once, at the start of the first frame after creation, when active and enabled.
+    virtual void OnFirstFrame() {}
+    // Once per displayed frame.
+    virtual void FrameTick() {}
+    // Once per fixed physics step, before the step.
+    virtual void PhysicsTick() {}
+    // This object's collider entered a trigger, or a trigger of this object was entered.
+    virtual void OnTriggerContact(Collider& /*other*/) {}
+    // This object's collider started touching a solid collider.
+    virtual void OnCollisionContact(const Collision& /*contact*/) {}
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool e) { enabled_ = e; }
+    // Active, enabled, not destroyed: ticks run.
+    bool Running() const;
+
+    // ---- named operations -----------------------------------------------------------------
+    // One table serves delayed calls, button bindings and animation events.
+    void Operation(std::string name, std::function<void()> fn);
+    bool HasOperation(const std::string& name) const;
+    // Calls a registered operation; returns false (and does nothing) for an unknown name.
+    bool Call(const std::string& name);
+
+    // Calls the named operation after `seconds` of game time; cancelled if the object is
+    // destroyed first.
+    void CallLater(std::string name, float seconds);
+    void CancelCallLater(const std::string& name);
+
+    // ---- timed routines -------------------------------------------------------------------
+    // Starts a routine; its first step runs inside this call. Stopped by name, or when the object
+    // is deactivated or destroyed.
+    void StartRoutine(std::string name, Routine routine);
+    void StartRoutine(Routine routine) { StartRoutine({}, std::move(routine)); }
+    void StopRoutine(const std::string& name);
+    void StopAllRoutines();
+    bool IsRoutineRunning(const std::string& name) const;
+
+    // ---- conveniences ---------------------------------------------------------------------
+    double Time() const;
+    float DeltaTime() const;
+    float FixedDeltaTime() const;
+    Random& Rand() const;
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    GameObject& Spawn(const Template& t, Vec3 position, float rotation,
+                      Node* parent = nullptr) const;
+    void Destroy(GameObject& object) const;
+
+private:
+    friend class Host;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    std::unordered_map<std::string, std::function<void()>> operations_;
+};
+
+}  // namespace kb

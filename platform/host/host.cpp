@@ -1,0 +1,340 @@
+#include "platform/host/host.hpp"
+
+#include <algorithm>
+
+namespace kb {
+
+namespace {
+// Game time is a sum of frame times; allow for the rounding of that sum when a wait is due.
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+Host::Host(HostConfig config) : config_(config), random_(config.seed) {
+    clock_.fixedStep = config.physicsStep;
+}
+
+Host::~Host() {
+    tearingDown_ = true;
+    routines_.clear();
+    delayed_.clear();
+    // Objects go before the services they may unregister from (bodies from the physics world).
+    behaviours_.clear();
+    while (!objects_.empty())
+        objects_.pop_back();
+    services_.clear();
+}
+
+// ---- the frame ------------------------------------------------------------------------------
+
+void Host::RunFrame(float dt) {
+    if (dt < 0) dt = 0;
+    ++clock_.frame;
+    clock_.deltaTime = dt;
+    clock_.time += dt;
+
+    for (auto& s : services_)
+        s->BeginFrame(*this);
+
+    FlushCreation();
+    RunFirstFrames();
+
+    accumulator_ += std::min(dt, config_.maxFrameTime);
+    const float step = clock_.fixedStep;
+    while (accumulator_ + 1e-6f >= step) {
+        accumulator_ -= step;
+        size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->started_ && b->Running()) b->PhysicsTick();
+        }
+        for (auto& s : services_)
+            s->Step(*this, step);
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->Running()) b->FrameTick();
+    }
+
+    RunRoutines();
+    RunDelayedCalls();
+
+    DestroyPending();
+    if (!requestedScene_.empty()) {
+        std::string name = std::exchange(requestedScene_, {});
+        LoadSceneNow(name);
+    }
+
+    for (auto& s : services_)
+        s->Draw(*this);
+    input_.BeginFrame();
+}
+
+void Host::RunFirstFrames() {
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->created_ && !b->started_ && b->Running()) {
+            b->started_ = true;
+            b->OnFirstFrame();
+        }
+    }
+}
+
+// ---- objects --------------------------------------------------------------------------------
+
+GameObject& Host::Create(std::string name, Node* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& obj = *objects_.back();
+    obj.creationIndex_ = nextCreationIndex_++;
+    if (parent) obj.GetNode().SetParent(parent, false);
+    pendingCreation_.push_back(&obj);
+    return obj;
+}
+
+GameObject& Host::Spawn(const Template& t, Vec3 position, float rotation, Node* parent) {
+    ++buildDepth_;
+    GameObject& obj = Create(t.name.empty() ? "Object" : t.name);
+    if (t.build) t.build(obj);
+    if (parent) obj.GetNode().SetParent(parent, false);
+    obj.GetNode().SetPosition(position);
+    obj.GetNode().SetRotation(rotation);
+    --buildDepth_;
+    FlushCreation();
+    return obj;
+}
+
+void Host::OnComponentAdded(GameObject& obj, Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (obj.built_) {
+        if (buildDepth_ == 0)
+            CreateBehaviours(obj);
+        else
+            pendingCreation_.push_back(&obj);
+    }
+}
+
+void Host::FlushCreation() {
+    if (buildDepth_ > 0) return;
+    // OnCreate may create or spawn more; those join the end of the list.
+    for (size_t i = 0; i < pendingCreation_.size(); ++i) {
+        GameObject* obj = pendingCreation_[i];
+        obj->built_ = true;
+        if (obj->ActiveInHierarchy()) CreateBehaviours(*obj);
+    }
+    pendingCreation_.clear();
+}
+
+void Host::CreateBehaviours(GameObject& obj) {
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        if (obj.Destroyed() || !obj.ActiveInHierarchy()) return;
+        auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+        if (b && !b->created_) {
+            b->created_ = true;
+            b->OnCreate();
+        }
+    }
+}
+
+void Host::OnDeactivated(GameObject& obj) {
+    StopRoutinesOf(obj);
+}
+
+void Host::Destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    // The whole subtree stops at once; memory goes at the end of the frame.
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_) continue;
+        o->destroyed_ = true;
+        StopRoutinesOf(*o);
+        for (Node* c : o->GetNode().Children())
+            stack.push_back(&c->Object());
+    }
+    pendingDestroy_.push_back(&object);
+}
+
+void Host::DestroyPending() {
+    if (pendingDestroy_.empty()) return;
+    pendingDestroy_.clear();
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                     [](Behaviour* b) { return b->Object().destroyed_; }),
+                      behaviours_.end());
+    pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(),
+                                          [](GameObject* o) { return o->destroyed_; }),
+                           pendingCreation_.end());
+    // Children first (they were created after or re-parented under their parent; walk the list
+    // backwards so that a parent's destructor never meets a live child's dangling pointer).
+    for (size_t i = objects_.size(); i-- > 0;)
+        if (objects_[i]->destroyed_) objects_[i].reset();
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const auto& e) { return !e->ownerRef && !e->running; }),
+                    routines_.end());
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                  [](const DelayedCall& d) { return !d.owner; }),
+                   delayed_.end());
+}
+
+void Host::KeepAcrossLoads(GameObject& object) {
+    Node* root = &object.GetNode();
+    while (root->Parent())
+        root = root->Parent();
+    root->Object().keptAcrossLoads_ = true;
+}
+
+GameObject* Host::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o && o->ActiveInHierarchy() && o->Name() == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Host::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o && o->ActiveInHierarchy() && o->Tag() == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Host::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && o->ActiveInHierarchy() && o->Tag() == tag) out.push_back(o.get());
+    return out;
+}
+
+// ---- scenes ---------------------------------------------------------------------------------
+
+void Host::RegisterScene(std::string name, std::function<void(Host&)> build) {
+    scenes_[std::move(name)] = std::move(build);
+}
+
+void Host::LoadScene(std::string name) {
+    if (HasScene(name)) requestedScene_ = std::move(name);
+}
+
+bool Host::LoadSceneNow(const std::string& name) {
+    if (!HasScene(name)) return false;
+    for (auto& s : services_)
+        s->BeforeSceneLoad(*this);
+    for (auto& o : objects_) {
+        if (o->destroyed_ || o->GetNode().Parent()) continue;
+        if (!o->keptAcrossLoads_) Destroy(*o);
+    }
+    DestroyPending();
+    BuildScene(name);
+    return true;
+}
+
+void Host::BuildScene(const std::string& name) {
+    sceneName_ = name;
+    ++sceneLoads_;
+    auto build = scenes_.at(name);  // copy: the builder may register scenes
+    ++buildDepth_;
+    build(*this);
+    --buildDepth_;
+    FlushCreation();
+}
+
+// ---- routines -------------------------------------------------------------------------------
+
+void Host::StartRoutine(Behaviour& owner, std::string name, Routine r) {
+    if (!r.Valid() || !owner.Object().ActiveInHierarchy()) return;
+    r.handle().promise().host = this;
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->owner = &owner;
+    entry->ownerRef = Ref<Behaviour>(&owner);
+    entry->name = std::move(name);
+    entry->routine = std::move(r);
+    RoutineEntry& e = *entry;
+    routines_.push_back(std::move(entry));
+    Resume(e);
+}
+
+void Host::Resume(RoutineEntry& e) {
+    auto h = e.routine.handle();
+    h.promise().wait = Routine::Wait::None;
+    e.running = true;
+    h.resume();
+    e.running = false;
+    h.promise().suspendedFrame = clock_.frame;
+    if (h.done() || e.stopped) {
+        e.stopped = true;
+        e.routine = Routine{};
+    }
+}
+
+void Host::StopRoutines(const Behaviour* owner, const std::string* name) {
+    for (auto& e : routines_) {
+        if (e->stopped || e->owner != owner) continue;
+        if (name && e->name != *name) continue;
+        e->stopped = true;
+        // A routine that stops itself is destroyed when its step returns (see Resume).
+        if (!e->running) e->routine = Routine{};
+    }
+}
+
+void Host::StopRoutinesOf(GameObject& obj) {
+    for (auto& e : routines_) {
+        if (e->stopped || !e->ownerRef || &e->owner->Object() != &obj) continue;
+        e->stopped = true;
+        if (!e->running) e->routine = Routine{};
+    }
+}
+
+bool Host::IsRoutineRunning(const Behaviour& owner, const std::string& name) const {
+    for (auto& e : routines_)
+        if (!e->stopped && e->owner == &owner && e->name == name) return true;
+    return false;
+}
+
+void Host::RunRoutines() {
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.stopped) continue;
+        if (!e.ownerRef || !e.owner->Object().ActiveInHierarchy()) {
+            e.stopped = true;
+            e.routine = Routine{};
+            continue;
+        }
+        auto& p = e.routine.handle().promise();
+        if (p.suspendedFrame >= clock_.frame) continue;  // suspended in this very frame
+        if (p.wait == Routine::Wait::Time && clock_.time + kTimeSlack < p.until) continue;
+        Resume(e);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const auto& e) { return e->stopped && !e->running; }),
+                    routines_.end());
+}
+
+void Host::RunDelayedCalls() {
+    size_t n = delayed_.size();
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!delayed_[i].owner) {
+            any = true;
+            continue;
+        }
+        if (delayed_[i].owner->Object().Destroyed()) {
+            delayed_[i].owner.Reset();
+            any = true;
+            continue;
+        }
+        if (clock_.time + kTimeSlack < delayed_[i].due) continue;
+        Behaviour* b = delayed_[i].owner.Get();
+        std::string name = delayed_[i].name;
+        delayed_[i].owner.Reset();
+        any = true;
+        b->Call(name);  // may append more delayed calls
+    }
+    if (any)
+        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                      [](const DelayedCall& d) { return !d.owner; }),
+                       delayed_.end());
+}
+
+}  // namespace kb

@@ -1,0 +1,212 @@
+// The host: owns the scene objects and the main loop, and calls each behaviour at fixed moments.
+//
+// One frame (RunFrame):
+//   1. services begin the frame (input is polled);
+//   2. first-frame calls of every behaviour created since the last frame, in creation order;
+//   3. physics: while a whole fixed step fits in the accumulated time (frame time clamped to
+//      0.1 s): every physics tick, then the services' step (the physics world steps and delivers
+//      the contacts of that step);
+//   4. every frame tick;
+//   5. timed routines whose wait is over resume;
+//   6. delayed calls whose time has come;
+//   7. what was destroyed this frame goes; a requested scene loads;
+//   8. services draw (world through the main camera, then the UI).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/host/behaviour.hpp"
+#include "platform/host/input_state.hpp"
+#include "platform/host/object.hpp"
+#include "platform/host/random.hpp"
+#include "platform/host/routine.hpp"
+
+namespace kb {
+
+// A device-facing part of the host (physics world, renderer, window, audio) that the loop calls.
+class HostService {
+public:
+    virtual ~HostService() = default;
+    virtual void BeginFrame(Host&) {}
+    virtual void Step(Host&, float /*step*/) {}
+    virtual void Draw(Host&) {}
+    // Before a scene's objects are destroyed by a load (they still exist).
+    virtual void BeforeSceneLoad(Host&) {}
+};
+
+struct HostConfig {
+    uint64_t seed = 1;
+    float physicsStep = 1.0f / 60.0f;
+    float maxFrameTime = 0.1f;
+};
+
+struct Clock {
+    double time = 0;      // game time since start, seconds (time at the start of this frame)
+    float deltaTime = 0;  // this frame's duration
+    float fixedStep = 1.0f / 60.0f;
+    uint64_t frame = 0;  // frames run so far, this one included
+};
+
+class Host {
+public:
+    explicit Host(HostConfig config = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    void RunFrame(float dt);
+
+    const Clock& GetClock() const { return clock_; }
+    double Time() const { return clock_.time; }
+    float DeltaTime() const { return clock_.deltaTime; }
+    float FixedDeltaTime() const { return clock_.fixedStep; }
+    uint64_t FrameCount() const { return clock_.frame; }
+    Random& Rand() { return random_; }
+    InputState& Input() { return input_; }
+
+    // ---- objects --------------------------------------------------------------------------
+    // Creates an empty object. Its behaviours' OnCreate runs once the current build (scene or
+    // spawn) finishes, or at once when no build is running and the component is added later.
+    GameObject& Create(std::string name, Node* parent = nullptr);
+    // Builds a template at a world position and rotation, optionally under a parent; OnCreate
+    // runs before this returns, the first frame on the next frame.
+    GameObject& Spawn(const Template& t, Vec3 position, float rotation, Node* parent = nullptr);
+    // Deferred to the end of the frame; the object and its children stop ticking at once.
+    void Destroy(GameObject& object);
+    void KeepAcrossLoads(GameObject& object);
+
+    // Active objects only, in creation order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // ---- scenes ---------------------------------------------------------------------------
+    void RegisterScene(std::string name, std::function<void(Host&)> build);
+    bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+    // Takes effect at the end of this frame: every object not kept across loads is destroyed,
+    // then the new scene is built.
+    void LoadScene(std::string name);
+    // Loads at once (start-up and tests); returns false for an unknown scene.
+    bool LoadSceneNow(const std::string& name);
+    const std::string& SceneName() const { return sceneName_; }
+    uint64_t SceneLoads() const { return sceneLoads_; }
+
+    // ---- services -------------------------------------------------------------------------
+    template <class T, class... Args>
+    T& AddService(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        serviceIndex_[typeid(T)] = s.get();
+        services_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        auto it = serviceIndex_.find(typeid(T));
+        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    // Every live behaviour, in creation order (the physics world delivers contacts through this).
+    const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+
+    struct RoutineEntry {
+        Behaviour* owner;
+        Ref<Behaviour> ownerRef;
+        std::string name;
+        Routine routine;
+        bool stopped = false;
+        bool running = false;
+    };
+    struct DelayedCall {
+        Ref<Behaviour> owner;
+        std::string name;
+        double due;
+    };
+
+    void RegisterBehaviour(Behaviour& b);
+    void OnComponentAdded(GameObject& obj, Component& c);
+    void FlushCreation();
+    void CreateBehaviours(GameObject& obj);
+    void OnDeactivated(GameObject& obj);
+    void RunFirstFrames();
+    void RunRoutines();
+    void RunDelayedCalls();
+    void DestroyPending();
+    void DestroyNow(GameObject& obj);
+    void BuildScene(const std::string& name);
+
+    // routines
+    void StartRoutine(Behaviour& owner, std::string name, Routine r);
+    void StopRoutines(const Behaviour* owner, const std::string* name);
+    void StopRoutinesOf(GameObject& obj);
+    bool IsRoutineRunning(const Behaviour& owner, const std::string& name) const;
+    void Resume(RoutineEntry& e);
+
+    HostConfig config_;
+    Clock clock_;
+    Random random_;
+    InputState input_;
+    float accumulator_ = 0;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<GameObject*> pendingCreation_;
+    std::vector<GameObject*> pendingDestroy_;
+    uint64_t nextCreationIndex_ = 1;
+    int buildDepth_ = 0;
+
+    std::deque<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<DelayedCall> delayed_;
+
+    std::map<std::string, std::function<void(Host&)>> scenes_;
+    std::string sceneName_;
+    std::string requestedScene_;
+    uint64_t sceneLoads_ = 0;
+
+    std::vector<std::unique_ptr<HostService>> services_;
+    std::map<std::type_index, HostService*> serviceIndex_;
+    bool quitRequested_ = false;
+    bool tearingDown_ = false;
+};
+
+// Singleton registration, the two rules of the game.
+//
+// Kept across loads: the first copy registers and survives scene loads; a copy that finds a live
+// instance already registered destroys its own object. Returns whether this copy registered.
+template <class T>
+bool RegisterKeptSingleton(T& self) {
+    if (T::instance && T::instance.Get() != &self) {
+        self.GetHost().Destroy(self.Object());
+        return false;
+    }
+    T::instance = &self;
+    self.GetHost().KeepAcrossLoads(self.Object());
+    return true;
+}
+
+// Per scene: registers only when no live instance is registered; never destroys a second copy.
+template <class T>
+bool RegisterSceneSingleton(T& self) {
+    if (T::instance) return T::instance.Get() == &self;
+    T::instance = &self;
+    return true;
+}
+
+}  // namespace kb

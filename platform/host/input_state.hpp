@@ -1,0 +1,23 @@
+// What the player did this frame. Filled by the window backend (or a test) before the frame runs.
+#pragma once
+
+#include "platform/host/math.hpp"
+
+namespace kb {
+
+struct InputState {
+    // The primary pointer (touch, left mouse button; space bar on desktop) went down this frame.
+    bool pointerDown = false;
+    // It is held down now.
+    bool pointerHeld = false;
+    // The pointer went up this frame.
+    bool pointerUp = false;
+    // Pointer position in window pixels, y down from the top-left corner.
+    Vec2 pointerPixels;
+    bool backPressed = false;  // Esc / Android back
+
+    // Clears the per-frame edges; held state and position persist.
+    void BeginFrame() { pointerDown = pointerUp = backPressed = false; }
+};
+
+}  // namespace kb

@@ -1,0 +1,31 @@
+#include "platform/host/numbers.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kb {
+
+std::string FormatWhole(float value) {
+    double r = std::round(static_cast<double>(value));  // halves away from zero
+    if (r == 0) r = 0;                                  // no "-0"
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", r);
+    return buf;
+}
+
+int RoundHalfEven(double value) {
+    double f = std::floor(value);
+    double diff = value - f;
+    double r;
+    if (diff > 0.5)
+        r = f + 1;
+    else if (diff < 0.5)
+        r = f;
+    else
+        r = std::fmod(f, 2.0) == 0 ? f : f + 1;
+    if (r > 2147483647.0) return 2147483647;
+    if (r < -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(r);
+}
+
+}  // namespace kb

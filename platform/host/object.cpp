@@ -1,0 +1,151 @@
+#include "platform/host/object.hpp"
+
+#include <algorithm>
+
+#include "platform/host/behaviour.hpp"
+#include "platform/host/host.hpp"
+
+namespace kb {
+
+// ---- Node -----------------------------------------------------------------------------------
+
+const std::shared_ptr<char>& Node::LifeToken() const {
+    return owner_->LifeToken();
+}
+
+Vec3 Node::TransformPoint(Vec3 local) const {
+    Vec3 s = LossyScale();
+    float rot = Rotation();
+    Vec3 p = Position();
+    Vec2 r = Rotate({local.x * s.x, local.y * s.y}, rot);
+    return {p.x + r.x, p.y + r.y, p.z + local.z * s.z};
+}
+
+Vec3 Node::InverseTransformPoint(Vec3 world) const {
+    Vec3 s = LossyScale();
+    Vec3 p = Position();
+    Vec2 r = Rotate({world.x - p.x, world.y - p.y}, -Rotation());
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {div(r.x, s.x), div(r.y, s.y), div(world.z - p.z, s.z)};
+}
+
+Vec3 Node::Position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Node::SetPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+float Node::Rotation() const {
+    return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+}
+
+void Node::SetRotation(float worldDeg) {
+    localRotation_ = parent_ ? worldDeg - parent_->Rotation() : worldDeg;
+}
+
+Vec3 Node::LossyScale() const {
+    if (!parent_) return localScale_;
+    Vec3 p = parent_->LossyScale();
+    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+}
+
+void Node::SetParent(Node* parent, bool keepWorld) {
+    if (parent == parent_ || parent == this) return;
+    if (parent && parent->IsDescendantOf(*this)) return;  // would make a cycle
+    Vec3 worldPos = Position();
+    float worldRot = Rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+    }
+    owner_->RefreshActive(parent_ ? parent_->owner_->activeInHierarchy_ : true);
+}
+
+Node* Node::FindChild(std::string_view name) const {
+    for (Node* c : children_)
+        if (c->owner_->Name() == name) return c;
+    return nullptr;
+}
+
+bool Node::IsDescendantOf(const Node& other) const {
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p == &other) return true;
+    return false;
+}
+
+// ---- Component ------------------------------------------------------------------------------
+
+Node& Component::GetNode() const {
+    return object_->GetNode();
+}
+Host& Component::GetHost() const {
+    return object_->GetHost();
+}
+
+// ---- GameObject -----------------------------------------------------------------------------
+
+GameObject::GameObject(Host& host, std::string name)
+    : host_(&host), name_(std::move(name)), node_(*this) {}
+
+GameObject::~GameObject() {
+    // Components go in reverse order of attachment, while the object is still whole.
+    while (!components_.empty())
+        components_.pop_back();
+    if (node_.parent_) {
+        auto& sib = node_.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &node_), sib.end());
+    }
+    for (Node* c : node_.children_)
+        c->parent_ = nullptr;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    Node* p = node_.parent_;
+    RefreshActive(p ? p->owner_->activeInHierarchy_ : true);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (!now) host_->OnDeactivated(*this);
+    for (size_t i = 0; i < components_.size(); ++i)
+        components_[i]->OnActiveChanged(now);
+    if (now && built_ && !destroyed_) host_->CreateBehaviours(*this);
+    // Copy: a callback above may re-parent.
+    std::vector<Node*> children = node_.children_;
+    for (Node* c : children)
+        c->owner_->RefreshActive(now);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    ref.OnAttached();
+    host_->OnComponentAdded(*this, ref);
+}
+
+bool GameObject::SendOperation(const std::string& name) {
+    bool any = false;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        if (b && b->HasOperation(name)) {
+            b->Call(name);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace kb

@@ -1,0 +1,175 @@
+// Scene objects, their nodes (transform hierarchy) and components.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/math.hpp"
+#include "platform/host/ref.hpp"
+
+namespace kb {
+
+class Host;
+class GameObject;
+
+// Position, rotation (degrees about z) and scale of an object, relative to its parent.
+// World values compose parent first: world = parent ∘ local.
+class Node {
+public:
+    explicit Node(GameObject& owner) : owner_(&owner) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    GameObject& Object() const { return *owner_; }
+    const std::shared_ptr<char>& LifeToken() const;
+
+    Vec3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    float LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(float deg) { localRotation_ = deg; }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    float Rotation() const;
+    void SetRotation(float worldDeg);
+    // Product of the scales up the hierarchy (exact for the axis-aligned scales we use).
+    Vec3 LossyScale() const;
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec2 TransformDirection(Vec2 local) const { return Rotate(local, Rotation()); }
+
+    Node* Parent() const { return parent_; }
+    // Re-parents this node. With keepWorld the world position and rotation stay where they are.
+    void SetParent(Node* parent, bool keepWorld = true);
+    const std::vector<Node*>& Children() const { return children_; }
+    // Direct child by object name, or nullptr.
+    Node* FindChild(std::string_view name) const;
+    bool IsDescendantOf(const Node& other) const;
+
+private:
+    friend class Host;
+    friend class GameObject;
+    GameObject* owner_;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    Vec3 localPosition_;
+    float localRotation_ = 0;
+    Vec3 localScale_{1, 1, 1};
+};
+
+// A component belongs to exactly one object, which owns it.
+class Component : public Tracked {
+public:
+    ~Component() override = default;
+
+    GameObject& Object() const { return *object_; }
+    Node& GetNode() const;
+    Host& GetHost() const;
+
+    // Called when the object's active-in-hierarchy state changes (after it was attached).
+    virtual void OnActiveChanged(bool /*active*/) {}
+    // Called once, right after the component was attached to its object.
+    virtual void OnAttached() {}
+
+private:
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+};
+
+class Behaviour;
+
+class GameObject : public Tracked {
+public:
+    GameObject(Host& host, std::string name);
+    ~GameObject() override;
+
+    Host& GetHost() const { return *host_; }
+    Node& GetNode() { return node_; }
+    const Node& GetNode() const { return node_; }
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    int Layer() const { return layer_; }
+    void SetLayer(int l) { layer_ = l; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_ && !destroyed_; }
+    void SetActive(bool active);
+    bool Destroyed() const { return destroyed_; }
+    uint64_t CreationIndex() const { return creationIndex_; }
+
+    template <class T, class... Args>
+    T& Add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* Get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // First component of type T on this object or any descendant (depth first).
+    template <class T>
+    T* GetInChildren(bool includeInactive = true) const;
+    template <class T>
+    std::vector<T*> GetAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Calls the named operation on every behaviour of this object that registered it
+    // (animation events and button bindings come through here). Returns whether any did.
+    bool SendOperation(const std::string& name);
+
+private:
+    friend class Host;
+    friend class Node;
+    void Attach(std::unique_ptr<Component> c);
+    void RefreshActive(bool parentActive);
+
+    Host* host_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    bool built_ = false;  // OnCreate may run (the builder finished)
+    bool keptAcrossLoads_ = false;
+    uint64_t creationIndex_ = 0;
+    Node node_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* GameObject::GetInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    if (T* t = Get<T>()) return t;
+    for (Node* child : node_.Children())
+        if (T* t = child->Object().template GetInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+// A template builds an object tree into a fresh root object (the prototype pattern: every
+// spawned box, flash or gun is built by the same function).
+struct Template {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+}  // namespace kb

@@ -1,0 +1,25 @@
+// The shared random generator. Seedable, so that a run can be replayed.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace kb {
+
+class Random {
+public:
+    explicit Random(uint64_t seed = 1) : engine_(seed) {}
+    void Seed(uint64_t seed) { engine_.seed(seed); }
+
+    // Whole number in [min, max); an empty range (max <= min) gives min.
+    int Range(int min, int max);
+    // Number in [min, max], both ends included.
+    float Range(float min, float max);
+    // Uniform in [0, 1], both ends included.
+    float Value();
+
+private:
+    std::mt19937_64 engine_;
+};
+
+}  // namespace kb
