@@ -1,0 +1,314 @@
+#include "platform/host/host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/numbers.hpp"
+
+namespace kb {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Writes every callback it receives into a shared log.
+class Logger : public Behaviour {
+public:
+    explicit Logger(std::vector<std::string>* log) : log_(log) {}
+    void OnCreate() override { log_->push_back("create " + Object().Name()); }
+    void OnFirstFrame() override { log_->push_back("first " + Object().Name()); }
+    void FrameTick() override { log_->push_back("frame " + Object().Name()); }
+    void PhysicsTick() override { log_->push_back("physics " + Object().Name()); }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+class StepProbe : public HostService {
+public:
+    explicit StepProbe(std::vector<std::string>* log) : log_(log) {}
+    void Step(Host&, float) override { log_->push_back("step"); }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST(HostLoop, FirstFrameOnlyAfterWholeSceneIsCreatedAndPhysicsBeforeStep) {
+    std::vector<std::string> log;
+    Host host;
+    host.AddService<StepProbe>(&log);
+    host.RegisterScene("S", [&](Host& h) {
+        h.Create("a").Add<Logger>(&log);
+        h.Create("b").Add<Logger>(&log);
+    });
+    host.LoadSceneNow("S");
+    host.RunFrame(kFrame);
+    std::vector<std::string> want = {"create a",  "create b", "first a", "first b", "physics a",
+                                     "physics b", "step",     "frame a", "frame b"};
+    EXPECT_EQ(log, want);
+}
+
+TEST(HostLoop, PhysicsStepsFollowAccumulatedTimeClamped) {
+    std::vector<std::string> log;
+    Host host;
+    host.AddService<StepProbe>(&log);
+    host.RunFrame(kFrame / 2);
+    EXPECT_EQ(log.size(), 0u);
+    host.RunFrame(kFrame / 2);
+    EXPECT_EQ(log.size(), 1u);
+    log.clear();
+    host.RunFrame(5.0f);  // a long hitch runs at most 0.1 s of physics
+    EXPECT_EQ(log.size(), 6u);
+}
+
+TEST(HostLoop, InactiveObjectIsCreatedWhenFirstActivated) {
+    std::vector<std::string> log;
+    Host host;
+    GameObject* panel = nullptr;
+    host.RegisterScene("S", [&](Host& h) {
+        panel = &h.Create("panel");
+        panel->Add<Logger>(&log);
+        panel->SetActive(false);
+    });
+    host.LoadSceneNow("S");
+    host.RunFrame(kFrame);
+    EXPECT_TRUE(log.empty());
+    panel->SetActive(true);
+    EXPECT_EQ(log, std::vector<std::string>{"create panel"});
+    host.RunFrame(kFrame);
+    EXPECT_EQ(log[1], "first panel");
+}
+
+TEST(HostLoop, SpawnCreatesAtOnceFirstFrameNextFrame) {
+    std::vector<std::string> log;
+    Host host;
+    Template t{"box", [&](GameObject& root) { root.Add<Logger>(&log); }};
+    Node& parent = host.Create("parent").GetNode();
+    parent.SetPosition({10, 0, 0});
+    host.RunFrame(kFrame);
+    GameObject& box = host.Spawn(t, {12, 3, 0}, 30, &parent);
+    EXPECT_EQ(log, std::vector<std::string>{"create box"});
+    EXPECT_FLOAT_EQ(box.GetNode().Position().x, 12);
+    EXPECT_FLOAT_EQ(box.GetNode().LocalPosition().x, 2);
+    EXPECT_FLOAT_EQ(box.GetNode().Rotation(), 30);
+    host.RunFrame(kFrame);
+    EXPECT_EQ(log[1], "first box");
+}
+
+// ---- routines -------------------------------------------------------------------------------
+
+class RoutineUser : public Behaviour {
+public:
+    std::vector<std::string> log;
+    Routine Counter() {
+        log.push_back("step0");
+        co_await NextFrame{};
+        log.push_back("step1");
+        co_await Seconds{0.5f};
+        log.push_back("step2");
+    }
+    Routine Forever() {
+        for (;;) {
+            ++ticks;
+            co_await NextFrame{};
+        }
+    }
+    int ticks = 0;
+};
+
+TEST(Routines, FirstStepAtOnceThenFrameThenSeconds) {
+    Host host;
+    auto& u = host.Create("u").Add<RoutineUser>();
+    host.RunFrame(kFrame);
+    u.StartRoutine("c", u.Counter());
+    EXPECT_EQ(u.log, std::vector<std::string>{"step0"});
+    host.RunFrame(kFrame);
+    EXPECT_EQ(u.log.size(), 2u);
+    double resumedAt = 0;
+    for (int i = 0; i < 60 && u.log.size() < 3; ++i) {
+        host.RunFrame(kFrame);
+        resumedAt = host.Time();
+    }
+    ASSERT_EQ(u.log.size(), 3u);
+    EXPECT_NEAR(resumedAt - 2 * kFrame, 0.5, kFrame + 1e-6);
+    EXPECT_FALSE(u.IsRoutineRunning("c"));
+}
+
+TEST(Routines, StopByNameAndOnDeactivationOrDestroy) {
+    Host host;
+    auto& u = host.Create("u").Add<RoutineUser>();
+    host.RunFrame(kFrame);
+    u.StartRoutine("loop", u.Forever());
+    host.RunFrame(kFrame);
+    EXPECT_EQ(u.ticks, 2);
+    u.StopRoutine("other");
+    host.RunFrame(kFrame);
+    EXPECT_EQ(u.ticks, 3);
+    u.StopRoutine("loop");
+    host.RunFrame(kFrame);
+    EXPECT_EQ(u.ticks, 3);
+
+    u.StartRoutine("loop", u.Forever());
+    u.Object().SetActive(false);
+    host.RunFrame(kFrame);
+    u.Object().SetActive(true);
+    host.RunFrame(kFrame);
+    EXPECT_EQ(u.ticks, 4);  // only its first step ran
+    EXPECT_FALSE(u.IsRoutineRunning("loop"));
+
+    u.StartRoutine("loop", u.Forever());
+    host.Destroy(u.Object());
+    host.RunFrame(kFrame);  // must not resume into a destroyed behaviour
+    SUCCEED();
+}
+
+// ---- delayed calls --------------------------------------------------------------------------
+
+class Caller : public Behaviour {
+public:
+    int calls = 0;
+    double calledAt = -1;
+    void OnCreate() override {
+        Operation("Ping", [this] {
+            ++calls;
+            calledAt = Time();
+        });
+    }
+};
+
+TEST(DelayedCalls, ByNameAfterDelayAndCancelledByDestroy) {
+    Host host;
+    auto& a = host.Create("a").Add<Caller>();
+    auto& b = host.Create("b").Add<Caller>();
+    host.RunFrame(kFrame);
+    a.CallLater("Ping", 0.25f);
+    b.CallLater("Ping", 0.25f);
+    a.CallLater("Unknown", 0.1f);  // no such operation: nothing happens
+    host.Destroy(b.Object());
+    Ref<Caller> bRef(&b);
+    double start = host.Time();
+    for (int i = 0; i < 30; ++i)
+        host.RunFrame(kFrame);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_NEAR(a.calledAt - start, 0.25, kFrame + 1e-6);
+    EXPECT_FALSE(bRef);
+}
+
+// ---- scenes and singletons -------------------------------------------------------------------
+
+class KeptThing : public Behaviour {
+public:
+    static Ref<KeptThing> instance;
+    int value = 0;
+    void OnCreate() override { RegisterKeptSingleton(*this); }
+};
+Ref<KeptThing> KeptThing::instance;
+
+class SceneThing : public Behaviour {
+public:
+    static Ref<SceneThing> instance;
+    void OnCreate() override { RegisterSceneSingleton(*this); }
+};
+Ref<SceneThing> SceneThing::instance;
+
+TEST(Scenes, LoadReplacesObjectsKeepsSurvivorsAndSingletonsFollowTheirRules) {
+    Host host;
+    auto scene = [](Host& h) {
+        h.Create("kept").Add<KeptThing>();
+        h.Create("local").Add<SceneThing>();
+        h.Create("second local").Add<SceneThing>();
+        h.Create("plain");
+    };
+    host.RegisterScene("A", scene);
+    host.RegisterScene("B", scene);
+    host.LoadSceneNow("A");
+    host.RunFrame(kFrame);
+    KeptThing* first = KeptThing::instance.Get();
+    SceneThing* local = SceneThing::instance.Get();
+    ASSERT_TRUE(first && local);
+    EXPECT_EQ(&local->Object(), host.Find("local"));  // the second copy did not register
+    EXPECT_TRUE(host.Find("second local"));           // ...and did not destroy itself
+    first->value = 42;
+
+    Ref<GameObject> plain(host.Find("plain"));
+    host.LoadScene("B");
+    EXPECT_TRUE(plain);  // takes effect at the end of the frame
+    host.RunFrame(kFrame);
+    host.RunFrame(kFrame);
+    EXPECT_FALSE(plain);
+    EXPECT_EQ(KeptThing::instance.Get(), first);
+    EXPECT_EQ(KeptThing::instance->value, 42);
+    EXPECT_EQ(host.FindAllWithTag("Untagged").size(), 4u);  // one kept + three of scene B
+    ASSERT_TRUE(SceneThing::instance);
+    EXPECT_NE(SceneThing::instance.Get(), local);  // re-registered in the new scene
+    EXPECT_EQ(host.SceneName(), "B");
+}
+
+TEST(Objects, FindSkipsInactiveAndWorldTransformsCompose) {
+    Host host;
+    GameObject& p = host.Create("parent");
+    p.GetNode().SetLocalPosition({1, 2, 0});
+    p.GetNode().SetLocalRotation(90);
+    p.GetNode().SetLocalScale({2, 2, 1});
+    GameObject& c = host.Create("child", &p.GetNode());
+    c.GetNode().SetLocalPosition({1, 0, 0});
+    c.SetTag("T");
+    Vec3 w = c.GetNode().Position();
+    EXPECT_NEAR(w.x, 1, 1e-5);
+    EXPECT_NEAR(w.y, 4, 1e-5);
+    EXPECT_FLOAT_EQ(c.GetNode().Rotation(), 90);
+    c.GetNode().SetPosition({5, 5, 0});
+    EXPECT_NEAR(c.GetNode().Position().x, 5, 1e-5);
+    EXPECT_EQ(host.FindWithTag("T"), &c);
+    p.SetActive(false);
+    EXPECT_EQ(host.FindWithTag("T"), nullptr);
+    EXPECT_EQ(host.Find("child"), nullptr);
+}
+
+// ---- shared helpers -------------------------------------------------------------------------
+
+TEST(RandomRanges, IntegerExcludesMaxEmptyGivesMinFloatIncludesBoth) {
+    Random r(7);
+    struct Case {
+        int min, max;
+    };
+    for (Case c : {Case{0, 180}, Case{3, 40}, Case{0, 100}, Case{5, 6}}) {
+        int lo = c.max, hi = c.min - 1;
+        for (int i = 0; i < 20000; ++i) {
+            int v = r.Range(c.min, c.max);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        EXPECT_EQ(lo, c.min);
+        EXPECT_EQ(hi, c.max - 1);
+    }
+    EXPECT_EQ(r.Range(4, 4), 4);
+    for (int i = 0; i < 1000; ++i) {
+        float f = r.Range(0.2f, 1.0f);
+        EXPECT_GE(f, 0.2f);
+        EXPECT_LE(f, 1.0f);
+    }
+    Random a(3), b(3);
+    EXPECT_EQ(a.Range(0, 1000000), b.Range(0, 1000000));  // seeded runs replay
+}
+
+TEST(NumberTexts, DisplayRoundsHalvesAwayComputedRoundsHalvesEven) {
+    struct Case {
+        float v;
+        const char* text;
+    };
+    for (Case c : {Case{123.4f, "123"}, Case{2.5f, "3"}, Case{-2.5f, "-3"}, Case{0.4f, "0"},
+                   Case{-0.4f, "0"}, Case{99.5f, "100"}})
+        EXPECT_EQ(FormatWhole(c.v), c.text) << c.v;
+    struct ICase {
+        double v;
+        int want;
+    };
+    for (ICase c : {ICase{10.5, 10}, ICase{45.5, 46}, ICase{63.7, 64}, ICase{-2.5, -2},
+                    ICase{35.0, 35}, ICase{1358.125, 1358}})
+        EXPECT_EQ(RoundHalfEven(c.v), c.want) << c.v;
+}
+
+}  // namespace
+}  // namespace kb
