@@ -1,0 +1,88 @@
+// The player record: everything the game remembers from one launch to the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kickback {
+
+class GameData {
+public:
+    // Lengths the game indexes: upgrade slots 0..9, gun positions 0..29 (gun number - 1).
+    static constexpr int kUpgradeSlots = 10;
+    static constexpr int kGunSlots = 30;
+
+    GameData();
+
+    int Level() const { return _currentLevel; }
+    void SetLevel(int v) { _currentLevel = v; }
+    bool MusicOn() const { return _musicOn; }
+    void SetMusicOn(bool v) { _musicOn = v; }
+    bool SoundOn() const { return _soundOn; }
+    void SetSoundOn(bool v) { _soundOn = v; }
+    int Coins() const { return _coins; }
+    void SetCoins(int v) { _coins = v; }
+    float Best() const { return _best; }
+    void SetBest(float v) { _best = v; }
+    int Mundo() const { return _mundo; }
+    void SetMundo(int v) { _mundo = v; }
+    int Arma() const { return _nArma; }
+    void SetArma(int v) { _nArma = v; }
+    bool Vibrate() const { return _vibrate; }
+    void SetVibrate(bool v) { _vibrate = v; }
+
+    // Element `pos` of each array. Positions outside the array read 0 and ignore writes.
+    int GetCantUpdate(int pos) const { return At(_cantupdateguns, pos); }
+    void SetCantUpdate(int pos, int value) { Put(_cantupdateguns, pos, value); }
+    int GetUpdate(int pos) const { return At(_updateguns, pos); }
+    void SetUpdate(int pos, int value) { Put(_updateguns, pos, value); }
+    int GetGuns(int pos) const { return At(_guns, pos); }
+    void SetGuns(int pos, int value) { Put(_guns, pos, value); }
+    int GetPrecio(int pos) const { return At(_precios, pos); }
+    // Adds `value` rounded half to even; the sum wraps around like 32-bit integer addition.
+    void AddPrecio(int pos, float value);
+
+    // Whole arrays, for the save file and tools. A stored record brings its own lengths.
+    const std::vector<int32_t>& CantUpdateGuns() const { return _cantupdateguns; }
+    const std::vector<int32_t>& UpdateGuns() const { return _updateguns; }
+    const std::vector<int32_t>& Precios() const { return _precios; }
+    const std::vector<int32_t>& Guns() const { return _guns; }
+    void SetCantUpdateGuns(std::vector<int32_t> v) { _cantupdateguns = std::move(v); }
+    void SetUpdateGuns(std::vector<int32_t> v) { _updateguns = std::move(v); }
+    void SetPrecios(std::vector<int32_t> v) { _precios = std::move(v); }
+    void SetGunsArray(std::vector<int32_t> v) { _guns = std::move(v); }
+
+    bool operator==(const GameData&) const = default;
+
+    // Defaults of each array, as a new record has them.
+    static std::vector<int32_t> DefaultCantUpdateGuns();
+    static std::vector<int32_t> DefaultUpdateGuns();
+    static std::vector<int32_t> DefaultPrecios();
+    static std::vector<int32_t> DefaultGuns();
+
+private:
+    static int At(const std::vector<int32_t>& a, int pos) {
+        return pos >= 0 && static_cast<size_t>(pos) < a.size() ? a[static_cast<size_t>(pos)] : 0;
+    }
+    static void Put(std::vector<int32_t>& a, int pos, int value) {
+        if (pos >= 0 && static_cast<size_t>(pos) < a.size()) a[static_cast<size_t>(pos)] = value;
+    }
+
+    // Declaration order is the save file's member order.
+    int32_t _currentLevel = 1;
+    bool _musicOn = true;
+    bool _soundOn = true;
+    int32_t _coins = 0;
+    float _best = 0;
+    int32_t _mundo = 1;
+    int32_t _nArma = 1;
+    bool _vibrate = true;
+    std::vector<int32_t> _cantupdateguns;
+    std::vector<int32_t> _updateguns;
+    std::vector<int32_t> _precios;
+    std::vector<int32_t> _guns;
+};
+
+}  // namespace kickback

@@ -1,0 +1,190 @@
+#include "game/data/save_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "platform/files/files.hpp"
+#include "platform/nrbf/nrbf.hpp"
+
+#ifndef KB_LIBRARY_NAME
+#error "KB_LIBRARY_NAME must name the game's code library (set by the build)"
+#endif
+
+namespace kickback {
+
+namespace nrbf = kb::nrbf;
+using nrbf::BinaryType;
+using nrbf::PrimitiveType;
+
+namespace {
+
+constexpr int32_t kRootId = 1;
+constexpr int32_t kLibraryId = 2;
+constexpr int32_t kFirstArrayId = 3;
+
+const std::array<nrbf::MemberInfo, 12>& Members() {
+    static const std::array<nrbf::MemberInfo, 12> members = {{
+        {"_currentLevel", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_musicOn", BinaryType::Primitive, PrimitiveType::Boolean, {}, 0},
+        {"_soundOn", BinaryType::Primitive, PrimitiveType::Boolean, {}, 0},
+        {"_coins", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_best", BinaryType::Primitive, PrimitiveType::Single, {}, 0},
+        {"_mundo", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_nArma", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_vibrate", BinaryType::Primitive, PrimitiveType::Boolean, {}, 0},
+        {"_cantupdateguns", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+        {"_updateguns", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+        {"_precios", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+        {"_guns", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+    }};
+    return members;
+}
+
+using Fail = kb::Result<GameData>;
+
+// Reads one member, or says why it cannot be read.
+struct MemberReader {
+    const nrbf::Graph& graph;
+    const nrbf::ClassObject& root;
+    std::string error;
+
+    const nrbf::Value* Get(const char* name) {
+        const nrbf::Value* v = root.Find(name);
+        if (!v && error.empty()) error = std::string("member ") + name + " is missing";
+        return v;
+    }
+    int32_t Int(const char* name) {
+        const nrbf::Value* v = Get(name);
+        if (!v) return 0;
+        if (auto i = v->AsInt32()) return *i;
+        if (error.empty()) error = std::string("member ") + name + " is not a 32-bit integer";
+        return 0;
+    }
+    bool Bool(const char* name) {
+        const nrbf::Value* v = Get(name);
+        if (!v) return false;
+        if (auto b = v->AsBool()) return *b;
+        if (error.empty()) error = std::string("member ") + name + " is not a boolean";
+        return false;
+    }
+    float Single(const char* name) {
+        const nrbf::Value* v = Get(name);
+        if (!v) return 0;
+        if (auto f = v->AsSingle()) return *f;
+        if (error.empty()) error = std::string("member ") + name + " is not a float";
+        return 0;
+    }
+    std::vector<int32_t> Ints(const char* name) {
+        const nrbf::Value* v = Get(name);
+        if (!v || v->IsNull()) return {};  // a null array is repaired like an empty one
+        const nrbf::PrimitiveArray* a =
+            v->kind == nrbf::Value::Kind::Reference ? graph.FindPrimitiveArray(v->ref) : nullptr;
+        if (a) {
+            if (auto ints = a->AsInt32s()) return std::move(*ints);
+        }
+        if (error.empty()) error = std::string("member ") + name + " is not an array of integers";
+        return {};
+    }
+};
+
+// Stored arrays shorter than the game indexes keep their elements and take the defaults for
+// the missing positions; longer ones stay as they are.
+std::vector<int32_t> Padded(std::vector<int32_t> stored, const std::vector<int32_t>& defaults) {
+    for (size_t k = stored.size(); k < defaults.size(); ++k)
+        stored.push_back(defaults[k]);
+    return stored;
+}
+
+}  // namespace
+
+std::string_view GameLibraryName() {
+    return KB_LIBRARY_NAME;
+}
+
+std::string SaveFilePath() {
+    return kb::PersistentDataPath() + std::string(kSaveFileName);
+}
+
+std::vector<uint8_t> EncodeGameData(const GameData& data, std::string_view libraryName) {
+    nrbf::Writer w;
+    w.Reserve(504 + libraryName.size() + 4 * (data.Guns().size() + 30));
+    w.Header(kRootId, -1, 1, 0);
+    w.BinaryLibrary(kLibraryId, libraryName);
+    w.ClassWithMembersAndTypes(kRootId, "GameData", Members(), kLibraryId);
+    w.Int32(data.Level());
+    w.Boolean(data.MusicOn());
+    w.Boolean(data.SoundOn());
+    w.Int32(data.Coins());
+    w.Single(data.Best());
+    w.Int32(data.Mundo());
+    w.Int32(data.Arma());
+    w.Boolean(data.Vibrate());
+    for (int32_t k = 0; k < 4; ++k)
+        w.MemberReference(kFirstArrayId + k);
+    w.ArraySinglePrimitive(kFirstArrayId + 0, data.CantUpdateGuns());
+    w.ArraySinglePrimitive(kFirstArrayId + 1, data.UpdateGuns());
+    w.ArraySinglePrimitive(kFirstArrayId + 2, data.Precios());
+    w.ArraySinglePrimitive(kFirstArrayId + 3, data.Guns());
+    w.MessageEnd();
+    return w.Take();
+}
+
+kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns) {
+    try {
+        auto graph = nrbf::Read(bytes);
+        if (!graph) return Fail::Fail(graph.error());
+        const nrbf::ClassObject* root = graph->Root();
+        if (!root) return Fail::Fail("the root object is not a class");
+        if (root->name != "GameData") {
+            return Fail::Fail("the root object is " + root->name + ", not GameData");
+        }
+
+        MemberReader in{graph.value(), *root, {}};
+        GameData d;
+        d.SetLevel(in.Int("_currentLevel"));
+        d.SetMusicOn(in.Bool("_musicOn"));
+        d.SetSoundOn(in.Bool("_soundOn"));
+        d.SetCoins(in.Int("_coins"));
+        d.SetBest(in.Single("_best"));
+        d.SetMundo(in.Int("_mundo"));
+        d.SetArma(in.Int("_nArma"));
+        d.SetVibrate(in.Bool("_vibrate"));
+        d.SetCantUpdateGuns(Padded(in.Ints("_cantupdateguns"), GameData::DefaultCantUpdateGuns()));
+        d.SetUpdateGuns(Padded(in.Ints("_updateguns"), GameData::DefaultUpdateGuns()));
+        d.SetPrecios(Padded(in.Ints("_precios"), GameData::DefaultPrecios()));
+        d.SetGunsArray(Padded(in.Ints("_guns"), GameData::DefaultGuns()));
+        if (!in.error.empty()) return Fail::Fail(in.error);
+
+        // At least one gun is always unlocked.
+        d.SetMundo(std::max(d.Mundo(), 1));
+        // The selected gun must be unlocked and one the game has.
+        const int lastGun = std::min(d.Mundo(), std::max(maxGuns, 1));
+        d.SetArma(std::clamp(d.Arma(), 1, lastGun));
+        return kb::Result<GameData>::Ok(std::move(d));
+    } catch (const std::bad_alloc&) {
+        return Fail::Fail("out of memory while decoding the record");
+    }
+}
+
+kb::Result<GameData> ReadGameDataFile(const std::string& path, int maxGuns) {
+    auto bytes = kb::ReadWholeFile(path);
+    if (!bytes) return Fail::Fail("cannot read " + path);
+    return DecodeGameData(*bytes, maxGuns);
+}
+
+std::optional<GameData> LoadGameData(const std::string& path, int maxGuns) {
+    auto r = ReadGameDataFile(path, maxGuns);
+    if (!r) return std::nullopt;
+    return std::move(r).value();
+}
+
+bool SaveGameData(const std::string& path, const GameData& data) {
+    try {
+        return kb::AtomicReplace(path, EncodeGameData(data));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace kickback
