@@ -280,6 +280,11 @@ private:
                 default:
                     break;
             }
+            const bool valueRecord =
+                type == RecordType::MemberPrimitiveTyped || type == RecordType::MemberReference ||
+                type == RecordType::ObjectNull || type == RecordType::ObjectNullMultiple256 ||
+                type == RecordType::ObjectNullMultiple;
+            if (!valueRecord) return Fail("unsupported record type " + TypeByte(t));
             if (slot == Slot::TopLevel) {
                 return Fail("record type " + TypeByte(t) + " cannot stand at the top level");
             }
