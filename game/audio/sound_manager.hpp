@@ -1,0 +1,66 @@
+// One sound manager plays all of the game's audio: the music loop and every named effect.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_backend.hpp"
+#include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+// The audio device of a host: the mixer when a device opens, the recording null backend otherwise.
+class AudioOutput : public kb::HostService {
+public:
+    explicit AudioOutput(std::shared_ptr<kb::AudioBackend> backend) : backend_(std::move(backend)) {}
+    const std::shared_ptr<kb::AudioBackend>& Backend() const { return backend_; }
+
+private:
+    std::shared_ptr<kb::AudioBackend> backend_;
+};
+
+class SoundManager : public kb::Behaviour {
+public:
+    static kb::Ref<SoundManager> instance;
+
+    // Set in the scene (the clips come from the synthesised set when left empty).
+    kb::Clip musica, explosion, box1, box2, suelo1, suelo2, win, countscore, zoom, best, newgun,
+        touch, touchinfo, touchgun, touchlocked, coin1, coin2, coin3;
+
+    void OnCreate() override;
+
+    void PlayFx(const kb::Clip& clip);
+    void Explosion() { PlayFx(explosion); }
+    void Box();
+    void Suelo();
+    void Win() { PlayFx(win); }
+    void CountScore() { PlayFx(countscore); }
+    void Zoom() { PlayFx(zoom); }
+    void Best() { PlayFx(best); }
+    void NewGun() { PlayFx(newgun); }
+    void Touch() { PlayFx(touch); }
+    void TouchInfo() { PlayFx(touchinfo); }
+    void TouchGun() { PlayFx(touchgun); }
+    void TouchLocked() { PlayFx(touchlocked); }
+    void Coins();
+    void PlayMusic();
+    void StopMusic();
+    void Mute(const std::string& sound);
+    void UnMute(const std::string& sound);
+
+    kb::AudioSource* MusicSource() { return music.get(); }
+    kb::AudioSource* FxSource() { return soundFX.get(); }
+
+private:
+    void ResetSueloSound() { suelo = true; }
+    void SetMuted(const std::string& sound, bool muted);
+
+    std::unique_ptr<kb::AudioSource> music;
+    std::unique_ptr<kb::AudioSource> soundFX;
+    bool suelo = true;
+    bool musicPlaying = false;
+};
+
+}  // namespace kickback

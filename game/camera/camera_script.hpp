@@ -1,0 +1,55 @@
+// The follow camera of a run: the intro zoom, then following the gun forward and zooming out as it
+// climbs, and keeping the markers, the game-over line and the wind in place around the view.
+#pragma once
+
+#include "platform/host/host.hpp"
+#include "platform/render/vector_sprite.hpp"
+
+namespace kb {
+class Camera;
+class Image;
+}  // namespace kb
+
+namespace kickback {
+
+// The off-screen marker's picture holder.
+class UiOutScreen : public kb::Behaviour {
+public:
+    kb::Ref<kb::Image> mySpr;
+    void SetUp(const kb::Sprite& spr);
+};
+
+class CameraScript : public kb::Behaviour {
+public:
+    kb::Ref<kb::GameObject> player;
+    kb::Ref<kb::GameObject> FondoGeneral;
+    float offsetCreator = 0;
+    float offsetRemover = 0;
+    kb::Ref<kb::GameObject> Remover;
+    kb::Ref<kb::GameObject> Creator;
+    kb::Ref<kb::GameObject> gameOver;
+    kb::Ref<kb::GameObject> wind;
+    kb::Ref<kb::GameObject> uiGunMarca;
+    kb::Ref<kb::GameObject> bgCieloAzul;
+    float offset = 0;
+    kb::Ref<kb::Camera> cam;
+    float previewPlayerX = 0;
+    bool intro = true;
+
+    void OnCreate() override;
+    void FrameTick() override;
+    void PhysicsTick() override;
+
+    void SetupCamera(kb::GameObject& _player);
+    void EndIntro();
+
+private:
+    void StartIntro();
+    kb::Routine MakeIntro();
+    void ScaleBg();
+    void CheckUIMarca();
+    float Size() const;
+    void SetSize(float s);
+};
+
+}  // namespace kickback

@@ -1,0 +1,33 @@
+// The live player record and the file that mirrors it.
+#pragma once
+
+#include <string>
+
+#include "game/data/game_data.hpp"
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+class SaveLoad : public kb::Behaviour {
+public:
+    static kb::Ref<SaveLoad> instance;
+
+    GameData gameData;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    // Writes the whole record now. A failure leaves the earlier file whole and is not reported.
+    void SaveData();
+    void LoadData();
+
+    std::string Path() const;
+    // How many saves were attempted (tests and the tester's overlay read this).
+    int SaveCount() const { return saves_; }
+
+private:
+    const std::string DATA_PATH = "/test3.dat";
+    int saves_ = 0;
+};
+
+}  // namespace kickback

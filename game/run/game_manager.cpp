@@ -1,0 +1,122 @@
+#include "game/run/game_manager.hpp"
+
+#include "game/audio/sound_manager.hpp"
+#include "game/camera/camera_script.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/global_vars.hpp"
+#include "platform/host/numbers.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/text.hpp"
+
+namespace kickback {
+
+kb::Ref<GameManager> GameManager::instance;
+kb::Ref<GlobalVars> GlobalVars::instance;
+
+namespace {
+// The best line, the pennant and the confetti stand at Best × 1.34 in world x.
+constexpr float kBestToWorld = 1.34f;
+}  // namespace
+
+void GameManager::OnCreate() {
+    kb::RegisterSceneSingleton(*this);
+    gameOver = false;
+    score = 0;
+    if (BestLine) BestLine->Object().SetActive(false);
+}
+
+void GameManager::OnFirstFrame() {
+    if (!SaveLoad::instance) return;
+    GameData& d = SaveLoad::instance->gameData;
+    int n = d.Arma();
+    if (d.GetGuns(n - 1) == 0) {
+        d.SetGuns(n - 1, 1);
+        SaveLoad::instance->SaveData();
+    }
+    SetBulletText(SaveLoad::instance->gameData.GetUpdate(0));
+    float best = SaveLoad::instance->gameData.Best();
+    if (best > 0 && BestLine) {
+        kb::Vec3 p = BestLine->Position();
+        BestLine->SetPosition({best * kBestToWorld, p.y, p.z});
+        BestLine->Object().SetActive(true);
+    }
+    PlayGame();
+    if (SoundManager::instance) {
+        SoundManager::instance->PlayMusic();
+        SoundManager::instance->Zoom();
+    }
+}
+
+void GameManager::SetBulletText(int totBullets) {
+    if (txtBullets) txtBullets->SetText("x" + std::to_string(totBullets));
+}
+
+void GameManager::SetPercentText(int percent) {
+    if (txtPercent) txtPercent->SetText(std::to_string(percent) + "%");
+}
+
+void GameManager::SetMetrosText(float metros) {
+    float v = metros * 0.75f;
+    if (v > score) {
+        score = v;
+        if (txtMetros) txtMetros->SetText(kb::FormatWhole(score) + "m");
+    }
+}
+
+void GameManager::GameOver() {
+    if (gameOver) return;
+    gameOver = true;
+    if (SaveLoad::instance) {
+        GameData& d = SaveLoad::instance->gameData;
+        if (score > d.Best()) d.SetBest(score);
+        SaveLoad::instance->SaveData();
+    }
+    StartRoutine("ShowGameOver", ShowGameOver());
+}
+
+kb::Routine GameManager::ShowGameOver() {
+    co_await kb::Seconds{0.25f};
+    if (goGameOver) goGameOver->SetActive(true);
+    if (SoundManager::instance) SoundManager::instance->Win();
+}
+
+kb::Routine GameManager::Shake(float duration, float magnitude) {
+    // Offsets are absolute around the parent's origin; each shake restores its own p0.
+    kb::Ref<kb::Node> node = camShake;
+    if (!node) co_return;
+    kb::Vec3 p0 = node->Position();
+    float elapsed = 0;
+    kb::Random& rnd = Rand();
+    while (elapsed < duration) {
+        if (!node) co_return;
+        float rx = rnd.Range(-1.0f, 1.0f);
+        float ry = rnd.Range(0.2f, 1.0f);
+        node->SetLocalPosition({rx * magnitude, ry * magnitude, p0.z});
+        elapsed += node->Object().GetHost().DeltaTime();
+        co_await kb::NextFrame{};
+    }
+    if (node) node->SetLocalPosition(p0);
+}
+
+void GameManager::PlayGame() {
+    if (!SaveLoad::instance || !spawnPointer) return;
+    int n = SaveLoad::instance->gameData.Arma();
+    if (n < 1 || n > static_cast<int>(pfArmas.size())) return;
+    kb::Node* parent = spawnPointer->Parent();
+    kb::GameObject& gun = Spawn(pfArmas[static_cast<size_t>(n - 1)], spawnPointer->Position(),
+                                spawnPointer->Rotation(), parent);
+    gun_ = &gun;
+    if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
+        if (auto* cam = camObj->Get<CameraScript>()) cam->SetupCamera(gun);
+    }
+    if (UIGame) UIGame->SetActive(true);
+}
+
+void GameManager::CrearBox() {
+    kb::Camera* cam = kb::Camera::Main(GetHost());
+    float x = (cam ? cam->GetNode().Position().x : 0.0f) + 100.0f;
+    float y = static_cast<float>(Rand().Range(3, 40));
+    Spawn(pfBoxMunicion, {x, y, 0}, 0);
+}
+
+}  // namespace kickback

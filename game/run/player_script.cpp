@@ -1,0 +1,171 @@
+#include "game/run/player_script.hpp"
+
+#include <cmath>
+
+#include "game/audio/sound_manager.hpp"
+#include "game/camera/camera_script.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/system/system.hpp"
+#include "platform/ui/animator.hpp"
+
+namespace kickback {
+
+namespace {
+constexpr float kBestToWorld = 1.34f;
+constexpr int kShotVibrationMs = 40;
+}  // namespace
+
+int GroundColourIndex(const std::string& tag) {
+    for (int i = 0; i < 9; ++i)
+        if (tag == "suelo" + std::to_string(i + 1)) return i;
+    return -1;
+}
+
+void PlayerScript::OnFirstFrame() {
+    if (myBody) myBody->SetGravityScale(0);
+    if (SaveLoad::instance) {
+        const GameData& d = SaveLoad::instance->gameData;
+        force = static_cast<float>(d.GetUpdate(1));
+        firstForce = static_cast<float>(d.GetUpdate(2));
+        totBullets = d.GetUpdate(0);
+    }
+    stepsToGameOver = 0;
+    if (GameManager::instance) GameManager::instance->SetMetrosText(0);
+    nextBox = dist;
+}
+
+void PlayerScript::FrameTick() {
+    kb::Node& node = GetNode();
+    float x = node.LocalPosition().x;
+
+    if (x >= nextBox) {
+        if (GameManager::instance) GameManager::instance->CrearBox();
+        nextBox += dist;
+    }
+
+    float best = SaveLoad::instance ? SaveLoad::instance->gameData.Best() : 0.0f;
+    if (!creatConfeti && best != 0 && x > best * kBestToWorld) {
+        kb::Camera* cam = kb::Camera::Main(GetHost());
+        if (confeti) Spawn(confeti, node.Position(), 0, cam ? &cam->GetNode() : nullptr);
+        creatConfeti = true;
+        if (SoundManager::instance) SoundManager::instance->Best();
+    }
+
+    if (totBullets > 0) {
+        if (GetHost().Input().pointerDown) Shoot(true);
+        if (primerTiro) {
+            float a = std::sin(static_cast<float>(Time()) * 5.0f) * 20.0f + 40.0f;
+            node.SetLocalRotation(a);
+        }
+    } else {
+        kb::Vec2 v = myBody ? myBody->Velocity() : kb::Vec2{};
+        if (-5 < v.x && v.x < 5 && -5 < v.y && v.y < 5) {
+            stepsToGameOver += DeltaTime();
+            if (stepsToGameOver >= 2) {
+                if (GameManager::instance) GameManager::instance->GameOver();
+                SetEnabled(false);
+            }
+        }
+    }
+}
+
+void PlayerScript::PhysicsTick() {
+    if (primerTiro || !myBody) return;
+    if (GameManager::instance) GameManager::instance->SetMetrosText(GetNode().Position().x);
+
+    const float limit = static_cast<float>(angularSpeedLimit);
+    if (myBody->AngularVelocity() > limit) myBody->SetAngularVelocity(limit);
+    if (myBody->AngularVelocity() < -limit) myBody->SetAngularVelocity(-limit);
+
+    if (totBullets < 1) return;
+
+    kb::Vec2 v = myBody->Velocity();
+    if (GetNode().LocalPosition().y < 3.25f && -20 < v.x && v.x < 20)
+        myBody->SetAngularVelocity(350);
+
+    float w = myBody->AngularVelocity();
+    if (0 < w && w < 20) myBody->SetAngularVelocity(20);
+    w = myBody->AngularVelocity();
+    if (-20 < w && w < 0) myBody->SetAngularVelocity(-20);
+}
+
+void PlayerScript::Shoot(bool fire) {
+    if (totBullets <= 0 && fire) return;
+    if (GameManager::instance) StartRoutine(GameManager::instance->Shake(0.1f, 0.15f));
+
+    if (!fire) {
+        if (myBody) {
+            myBody->AddForce(kb::Vec2{1, 0} * (force * 0.5f));
+            myBody->SetAngularVelocity(force / -5.0f);
+        }
+        return;
+    }
+
+    if (SoundManager::instance) SoundManager::instance->PlayFx(soundFire);
+    if (SaveLoad::instance && SaveLoad::instance->gameData.Vibrate()) {
+        if (auto* sys = GetHost().FindService<kb::SystemService>()) sys->Vibrate(kShotVibrationMs);
+    }
+    --totBullets;
+    if (GameManager::instance) GameManager::instance->SetBulletText(totBullets);
+
+    kb::Node& node = GetNode();
+    if (pfFogonazo && mira) Spawn(pfFogonazo, mira->GetNode().Position(), node.Rotation());
+    if (pfCasquillo) Spawn(pfCasquillo, node.Position(), node.Rotation());
+    CheckCollisionSuelo();
+
+    float theta = node.LocalRotation() * kb::kDegToRad;
+    kb::Vec2 d{std::cos(theta), std::sin(theta)};
+    if (primerTiro) {
+        if (kb::GameObject* camObj = Find("Main Camera")) {
+            if (auto* cam = camObj->Get<CameraScript>()) cam->EndIntro();
+        }
+        primerTiro = false;
+        if (myBody) {
+            myBody->SetGravityScale(2.5f);
+            myBody->AddForce(d * firstForce);
+        }
+        if (trail) trail->SetActive(true);
+    } else if (myBody) {
+        myBody->AddForce(d * force);
+    }
+    float power = SaveLoad::instance ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(1))
+                                     : force;
+    if (myBody) myBody->SetAngularVelocity(-power * 0.25f);
+}
+
+void PlayerScript::OutOfScreen() {
+    if (GameManager::instance) GameManager::instance->GameOver();
+    Object().SetActive(false);
+}
+
+void PlayerScript::CheckCollisionSuelo() {
+    if (GetNode().LocalPosition().y > 25) return;
+    if (!mira) return;
+    auto* world = GetHost().FindService<kb::PhysicsWorld>();
+    if (!world) return;
+    kb::Node& m = mira->GetNode();
+    kb::Vec2 dir = m.TransformDirection({-1, 0});
+    auto hit = world->Raycast(m.Position().xy(), dir, layerSuelo);
+    if (!hit) return;
+    kb::Vec3 p{hit->point.x, hit->point.y, 0};
+    if (exploSuelo) Spawn(exploSuelo, p, 0);
+    if (SoundManager::instance) SoundManager::instance->Explosion();
+    // Ground-coloured explosion particles come with the scenery's particle spawner.
+}
+
+void PlayerScript::OnCollisionContact(const kb::Collision& /*contact*/) {
+    // Dust where the gun touches the ground comes with the scenery's particle spawner.
+}
+
+void PlayerScript::OnTriggerContact(kb::Collider& other) {
+    kb::GameObject& box = other.Object();
+    if (box.Tag() != "box") return;
+    if (auto* anim = box.Get<kb::Animator>()) anim->Play("BoxAmmoDestroy");
+    if (SoundManager::instance) SoundManager::instance->Box();
+    Shoot(false);
+}
+
+}  // namespace kickback

@@ -1,0 +1,37 @@
+// The device around the game: which platform it runs on, the system browser, vibration.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host.hpp"
+
+namespace kb {
+
+enum class RuntimePlatform { Android, IOS, Web, Other };
+
+// One service per host. Headless, nothing reaches the device: links and vibrations are recorded.
+class SystemService : public HostService {
+public:
+    explicit SystemService(bool headless) : headless_(headless) {}
+
+    RuntimePlatform Platform() const;
+
+    // Opens an http(s) link in the system browser. Any other scheme is refused: a link is never
+    // a way to start a program or open a local file.
+    bool OpenLink(const std::string& url);
+    // A short vibration; a no-op where the device has none.
+    void Vibrate(int milliseconds);
+
+    const std::vector<std::string>& OpenedLinks() const { return openedLinks_; }
+    const std::vector<int>& Vibrations() const { return vibrations_; }
+
+    static bool IsWebLink(const std::string& url);
+
+private:
+    bool headless_;
+    std::vector<std::string> openedLinks_;
+    std::vector<int> vibrations_;
+};
+
+}  // namespace kb
