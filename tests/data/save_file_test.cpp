@@ -1,0 +1,400 @@
+#include "game/data/save_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/files/files.hpp"
+#include "platform/nrbf/nrbf.hpp"
+#include "tests/data/temp_dir.hpp"
+
+namespace kickback {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using kb::nrbf::BinaryType;
+using kb::nrbf::MemberInfo;
+using kb::nrbf::PrimitiveType;
+using kb::nrbf::Writer;
+
+constexpr std::string_view kName =
+    "Kickback, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+void Append(Bytes& b, std::initializer_list<int> v) {
+    for (int x : v)
+        b.push_back(static_cast<uint8_t>(x));
+}
+void AppendText(Bytes& b, std::string_view s) {
+    b.push_back(static_cast<uint8_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+void AppendInts(Bytes& b, std::initializer_list<int32_t> v) {
+    for (int32_t x : v) {
+        const auto u = static_cast<uint32_t>(x);
+        Append(b, {static_cast<int>(u & 0xff), static_cast<int>((u >> 8) & 0xff),
+                   static_cast<int>((u >> 16) & 0xff), static_cast<int>(u >> 24)});
+    }
+}
+
+// The stream of a new record, assembled record by record from the file layout.
+Bytes NewRecordFile(std::string_view library) {
+    Bytes b;
+    Append(b, {0x00, 0x01, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x01, 0, 0, 0, 0, 0, 0, 0});
+    Append(b, {0x0c, 0x02, 0, 0, 0});
+    AppendText(b, library);
+    Append(b, {0x05, 0x01, 0, 0, 0});
+    AppendText(b, "GameData");
+    Append(b, {0x0c, 0, 0, 0});
+    for (const char* m :
+         {"_currentLevel", "_musicOn", "_soundOn", "_coins", "_best", "_mundo", "_nArma",
+          "_vibrate", "_cantupdateguns", "_updateguns", "_precios", "_guns"}) {
+        AppendText(b, m);
+    }
+    Append(b, {0, 0, 0, 0, 0, 0, 0, 0, 7, 7, 7, 7});
+    Append(b, {8, 1, 1, 8, 11, 8, 8, 1, 8, 8, 8, 8});
+    Append(b, {0x02, 0, 0, 0});
+    Append(b,
+           {0x01, 0, 0, 0, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0x01, 0, 0, 0, 0x01});
+    Append(b, {9, 3, 0, 0, 0, 9, 4, 0, 0, 0, 9, 5, 0, 0, 0, 9, 6, 0, 0, 0});
+    Append(b, {15, 3, 0, 0, 0, 10, 0, 0, 0, 8});
+    AppendInts(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Append(b, {15, 4, 0, 0, 0, 10, 0, 0, 0, 8});
+    AppendInts(b, {3, 1325, 1150, 200, 0, 0, 0, 0, 0, 0});
+    Append(b, {15, 5, 0, 0, 0, 10, 0, 0, 0, 8});
+    AppendInts(b, {100, 100, 80, 100, 0, 0, 0, 0, 0, 0});
+    Append(b, {15, 6, 0, 0, 0, 30, 0, 0, 0, 8});
+    for (int k = 0; k < 30; ++k)
+        AppendInts(b, {0});
+    Append(b, {11});
+    return b;
+}
+
+GameData EveryFieldChanged() {
+    GameData d;
+    d.SetLevel(-4);
+    d.SetMusicOn(false);
+    d.SetSoundOn(false);
+    d.SetCoins(2147483647);
+    d.SetBest(1234.5678f);
+    d.SetMundo(6);
+    d.SetArma(5);
+    d.SetVibrate(false);
+    for (int k = 0; k < 10; ++k) {
+        d.SetCantUpdate(k, k + 1);
+        d.SetUpdate(k, -1000 * k - 1);
+        d.AddPrecio(k, static_cast<float>(7 * k + 3));
+    }
+    for (int k = 0; k < 30; ++k)
+        d.SetGuns(k, k % 3 == 0);
+    return d;
+}
+
+TEST(SaveFile, NewRecordIsWrittenByteForByte) {
+    const Bytes expected = NewRecordFile(kName);
+    ASSERT_EQ(expected.size(), 504 + kName.size());
+    EXPECT_EQ(EncodeGameData(GameData{}, kName), expected);
+}
+
+TEST(SaveFile, BestIsLittleEndianSingle) {
+    GameData d;
+    d.SetBest(123.5f);
+    const Bytes b = EncodeGameData(d, kName);
+    // Header, library record, class record, then level (4), two switches (2), coins (4).
+    const size_t at = 17 + 6 + kName.size() + 157 + 10;
+    ASSERT_GT(b.size(), at + 4);
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + 4)),
+              (Bytes{0x00, 0x00, 0xF7, 0x42}));
+}
+
+TEST(SaveFile, RoundTripKeepsEveryField) {
+    const GameData d = EveryFieldChanged();
+    auto back = DecodeGameData(EncodeGameData(d));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back.value(), d);
+    EXPECT_EQ(back->Best(), 1234.5678f);
+}
+
+TEST(SaveFile, EveryTruncationGivesNoRecord) {
+    const Bytes full = EncodeGameData(EveryFieldChanged());
+    for (size_t n = 0; n < full.size(); ++n) {
+        auto r = DecodeGameData(std::span(full.data(), n));
+        EXPECT_FALSE(r) << "length " << n;
+    }
+    EXPECT_TRUE(DecodeGameData(full));
+}
+
+TEST(SaveFile, AnyLibraryNameLoads) {
+    for (size_t n : {0u, 127u, 128u, 200u, 5000u}) {
+        const std::string name(n, 'x');
+        const Bytes b = EncodeGameData(EveryFieldChanged(), name);
+        EXPECT_EQ(b.size(), 504 + n + (n >= 128 ? 1 : 0) + (n >= 16384 ? 1 : 0));
+        auto r = DecodeGameData(b);
+        ASSERT_TRUE(r) << n << ": " << r.error();
+        EXPECT_EQ(r.value(), EveryFieldChanged());
+    }
+}
+
+// Shaped like what the .NET binary formatter writes for the same class in another assembly:
+// other ids, members in another order, extra members the game does not know, arrays after.
+Bytes ForeignFile() {
+    const std::vector<MemberInfo> members = {
+        {"_guns", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+        {"_nickname", BinaryType::String, {}, {}, 0},
+        {"_best", BinaryType::Primitive, PrimitiveType::Single, {}, 0},
+        {"_vibrate", BinaryType::Primitive, PrimitiveType::Boolean, {}, 0},
+        {"_coins", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_playTime", BinaryType::Primitive, PrimitiveType::Int64, {}, 0},
+        {"_currentLevel", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_soundOn", BinaryType::Primitive, PrimitiveType::Boolean, {}, 0},
+        {"_musicOn", BinaryType::Primitive, PrimitiveType::Boolean, {}, 0},
+        {"_precios", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+        {"_mundo", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_updateguns", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+        {"_nArma", BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+        {"_cantupdateguns", BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+    };
+    Writer w;
+    w.Header(1, -1, 1, 0);
+    w.BinaryLibrary(9, "Other.Game.Core, Version=2.3.0.0, Culture=neutral, PublicKeyToken=null");
+    w.ClassWithMembersAndTypes(1, "GameData", members, 9);
+    w.MemberReference(20);
+    w.BinaryObjectString(30, "player");
+    w.Single(77.25f);
+    w.Boolean(false);
+    w.Int32(640);
+    w.Int64(123456789012LL);
+    w.Int32(3);
+    w.Boolean(true);
+    w.Boolean(false);
+    w.MemberReference(21);
+    w.Int32(4);
+    w.MemberReference(22);
+    w.Int32(2);
+    w.MemberReference(23);
+    std::vector<int32_t> guns(30, 0);
+    guns[0] = guns[1] = 1;
+    w.ArraySinglePrimitive(20, guns);
+    w.ArraySinglePrimitive(21, std::vector<int32_t>{135, 100, 80, 100, 0, 0, 0, 0, 0, 0});
+    w.ArraySinglePrimitive(22, std::vector<int32_t>{4, 1325, 1150, 200, 0, 0, 0, 0, 0, 0});
+    w.ArraySinglePrimitive(23, std::vector<int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    w.MessageEnd();
+    return w.Take();
+}
+
+TEST(SaveFile, FileFromAnotherWriterLoads) {
+    auto r = DecodeGameData(ForeignFile());
+    ASSERT_TRUE(r) << r.error();
+    const GameData& d = r.value();
+    EXPECT_EQ(d.Level(), 3);
+    EXPECT_FALSE(d.MusicOn());
+    EXPECT_TRUE(d.SoundOn());
+    EXPECT_FALSE(d.Vibrate());
+    EXPECT_EQ(d.Coins(), 640);
+    EXPECT_EQ(d.Best(), 77.25f);
+    EXPECT_EQ(d.Mundo(), 4);
+    EXPECT_EQ(d.Arma(), 2);
+    EXPECT_EQ(d.GetCantUpdate(0), 1);
+    EXPECT_EQ(d.GetUpdate(0), 4);
+    EXPECT_EQ(d.GetPrecio(0), 135);
+    EXPECT_EQ(d.GetGuns(1), 1);
+    EXPECT_EQ(d.GetGuns(2), 0);
+    // Written back in our own layout.
+    EXPECT_EQ(EncodeGameData(d).size(), 504 + GameLibraryName().size());
+}
+
+// A new record written member by member, with the class named `className`, the member `skip`
+// left out and the member `asString` stored as a string instead of its own type.
+Bytes Shaped(std::string_view className, std::string_view skip, std::string_view asString) {
+    struct M {
+        MemberInfo info;
+        std::function<void(Writer&)> value;
+    };
+    auto prim = [](const char* n, PrimitiveType t) {
+        return MemberInfo{n, BinaryType::Primitive, t, {}, 0};
+    };
+    auto arr = [](const char* n) {
+        return MemberInfo{n, BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0};
+    };
+    const GameData d;
+    std::vector<M> all = {
+        {prim("_currentLevel", PrimitiveType::Int32), [](Writer& w) { w.Int32(1); }},
+        {prim("_musicOn", PrimitiveType::Boolean), [](Writer& w) { w.Boolean(true); }},
+        {prim("_soundOn", PrimitiveType::Boolean), [](Writer& w) { w.Boolean(true); }},
+        {prim("_coins", PrimitiveType::Int32), [](Writer& w) { w.Int32(0); }},
+        {prim("_best", PrimitiveType::Single), [](Writer& w) { w.Single(0); }},
+        {prim("_mundo", PrimitiveType::Int32), [](Writer& w) { w.Int32(1); }},
+        {prim("_nArma", PrimitiveType::Int32), [](Writer& w) { w.Int32(1); }},
+        {prim("_vibrate", PrimitiveType::Boolean), [](Writer& w) { w.Boolean(true); }},
+        {arr("_cantupdateguns"), [](Writer& w) { w.MemberReference(3); }},
+        {arr("_updateguns"), [](Writer& w) { w.MemberReference(4); }},
+        {arr("_precios"), [](Writer& w) { w.MemberReference(5); }},
+        {arr("_guns"), [](Writer& w) { w.MemberReference(6); }},
+    };
+    std::vector<M> members;
+    for (M& m : all) {
+        if (m.info.name == skip) continue;
+        if (m.info.name == asString) {
+            m.info.type = BinaryType::String;
+            m.value = [](Writer& w) { w.BinaryObjectString(40, "7"); };
+        }
+        members.push_back(m);
+    }
+    std::vector<MemberInfo> infos;
+    for (const M& m : members)
+        infos.push_back(m.info);
+    Writer w;
+    w.Header();
+    w.BinaryLibrary(2, kName);
+    w.ClassWithMembersAndTypes(1, className, infos, 2);
+    for (const M& m : members)
+        m.value(w);
+    w.ArraySinglePrimitive(3, d.CantUpdateGuns());
+    w.ArraySinglePrimitive(4, d.UpdateGuns());
+    w.ArraySinglePrimitive(5, d.Precios());
+    w.ArraySinglePrimitive(6, d.Guns());
+    w.MessageEnd();
+    return w.Take();
+}
+
+TEST(SaveFile, StreamsThatAreNotAGameDataRecordAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* reason;
+    };
+    Writer array;  // the root is an array, not a class
+    array.Header(3);
+    array.ArraySinglePrimitive(3, std::vector<int32_t>{1, 2});
+    array.MessageEnd();
+    Bytes selfRef = NewRecordFile(kName);  // _cantupdateguns refers to the record itself
+    const std::string_view ref3("\x09\x03\x00\x00\x00", 5);
+    auto at = std::search(selfRef.begin(), selfRef.end(), ref3.begin(), ref3.end());
+    ASSERT_NE(at, selfRef.end());
+    at[1] = 1;
+    const Case cases[] = {
+        {"another class", Shaped("PlayerData", "", ""), "the root object is PlayerData"},
+        {"root is an array", array.Take(), "not a class"},
+        {"member missing", Shaped("GameData", "_coins", ""), "member _coins is missing"},
+        {"array missing", Shaped("GameData", "_guns", ""), "member _guns is missing"},
+        {"int as string", Shaped("GameData", "", "_nArma"), "_nArma is not a 32-bit integer"},
+        {"bool as string", Shaped("GameData", "", "_vibrate"), "_vibrate is not a boolean"},
+        {"float as string", Shaped("GameData", "", "_best"), "_best is not a float"},
+        {"array as string", Shaped("GameData", "", "_precios"), "_precios is not an array"},
+        {"array refers to the record", selfRef, "_cantupdateguns is not an array"},
+        {"empty", {}, "ends inside the header"},
+    };
+    for (const Case& c : cases) {
+        auto r = DecodeGameData(c.bytes);
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.error();
+    }
+    EXPECT_TRUE(DecodeGameData(Shaped("GameData", "", ""))) << "the shape itself is valid";
+}
+
+TEST(SaveFile, LoadRepairsWhatTheGameCannotUse) {
+    struct Case {
+        const char* what;
+        int mundo, arma, maxGuns;
+        int wantMundo, wantArma;
+    };
+    const Case cases[] = {
+        {"in range", 3, 2, 9, 3, 2},
+        {"no gun unlocked", 0, 1, 9, 1, 1},
+        {"negative mundo", -5, 3, 9, 1, 1},
+        {"selection beyond unlocked", 5, 7, 9, 5, 5},
+        {"no selection", 5, 0, 9, 5, 1},
+        {"most negative selection", 4, std::numeric_limits<int>::min(), 9, 4, 1},
+        {"more won than the game has", 12, 11, 9, 12, 9},
+        {"more won, valid selection", 12, 4, 9, 12, 4},
+        {"a game with more guns", 20, 15, 30, 20, 15},
+    };
+    for (const Case& c : cases) {
+        GameData d = EveryFieldChanged();
+        d.SetMundo(c.mundo);
+        d.SetArma(c.arma);
+        auto r = DecodeGameData(EncodeGameData(d), c.maxGuns);
+        ASSERT_TRUE(r) << c.what << ": " << r.error();
+        EXPECT_EQ(r->Mundo(), c.wantMundo) << c.what;
+        EXPECT_EQ(r->Arma(), c.wantArma) << c.what;
+        // Nothing else is touched.
+        GameData rest = r.value();
+        rest.SetMundo(d.Mundo());
+        rest.SetArma(d.Arma());
+        EXPECT_EQ(rest, d) << c.what;
+    }
+}
+
+TEST(SaveFile, ShortArraysAreFilledWithDefaultsAndLongOnesKept) {
+    GameData d;
+    d.SetCantUpdateGuns({5, 6});
+    d.SetUpdateGuns({7});
+    d.SetPrecios({});
+    std::vector<int32_t> many(40);
+    for (int k = 0; k < 40; ++k)
+        many[static_cast<size_t>(k)] = k;
+    d.SetGunsArray(many);
+    auto r = DecodeGameData(EncodeGameData(d));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->CantUpdateGuns(), (std::vector<int32_t>{5, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r->UpdateGuns(), (std::vector<int32_t>{7, 1325, 1150, 200, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r->Precios(), GameData::DefaultPrecios());
+    EXPECT_EQ(r->Guns(), many);
+}
+
+size_t Find(const Bytes& b, std::string_view s) {
+    return static_cast<size_t>(std::search(b.begin(), b.end(), s.begin(), s.end()) - b.begin());
+}
+
+TEST(SaveFile, NullArrayIsRepairedLikeAnEmptyOne) {
+    Bytes b = NewRecordFile(kName);
+    // Replace the reference to the _precios array (id 5) with an object-null record and drop
+    // the array itself.
+    const size_t ref = Find(b, std::string_view("\x09\x05\x00\x00\x00", 5));
+    const size_t arr = Find(b, std::string_view("\x0f\x05\x00\x00\x00", 5));
+    b.erase(b.begin() + static_cast<long>(arr), b.begin() + static_cast<long>(arr + 50));
+    b.erase(b.begin() + static_cast<long>(ref + 1), b.begin() + static_cast<long>(ref + 5));
+    b[ref] = 10;
+    auto r = DecodeGameData(b);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->Precios(), GameData::DefaultPrecios());
+}
+
+class SaveFileOnDisk : public testing::TempDir {};
+
+TEST_F(SaveFileOnDisk, SaveThenLoad) {
+    const std::string path = Path("test3.dat");
+    EXPECT_FALSE(LoadGameData(path)) << "no file, no record";
+    ASSERT_TRUE(SaveGameData(path, EveryFieldChanged()));
+    auto bytes = kb::ReadWholeFile(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, EncodeGameData(EveryFieldChanged(), GameLibraryName()));
+    EXPECT_EQ(LoadGameData(path), EveryFieldChanged());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"}) << "no temporary left behind";
+}
+
+TEST_F(SaveFileOnDisk, EmptyOrGarbageFileGivesNoRecord) {
+    const std::string path = Path("test3.dat");
+    for (const std::string& content : {std::string(), std::string("not a save file")}) {
+        std::ofstream(path, std::ios::binary) << content;
+        auto r = ReadGameDataFile(path);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error().empty());
+        EXPECT_FALSE(LoadGameData(path));
+    }
+    EXPECT_FALSE(LoadGameData(dir_)) << "a folder is not a save file";
+}
+
+TEST(SaveFilePath, IsTheDataFolderFollowedByTheFileName) {
+    kb::SetPersistentDataPath("/some/where/");
+    EXPECT_EQ(SaveFilePath(), "/some/where/test3.dat");
+    kb::SetPersistentDataPath("");
+}
+
+}  // namespace
+}  // namespace kickback
