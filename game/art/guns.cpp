@@ -355,12 +355,16 @@ Draft RayGun() {
     Builder& b = d.b;
     // Fins and grip behind the bulbous body, rings and emitter in front.
     b.Part({{0.02f, 0.26f}, {0.24f, 0.44f}, {0.4f, 0.46f}, {0.34f, 0.26f}}, kPurple);
-    b.Part({{0.36f, 0.06f}, {0.58f, -0.06f}, {0.62f, 0.3f}, {0.4f, 0.24f}}, kPurple);
-    b.Detail({{0.42f, 0.1f}, {0.56f, 0.02f}, {0.58f, 0.12f}, {0.44f, 0.16f}}, kPurpleDark);
-    const Poly grip{{0.06f, 0.0f}, {0.28f, 0.0f}, {0.34f, -0.4f}, {0.14f, -0.42f}};
+    b.Part({{0.36f, 0.04f}, {0.5f, -0.04f}, {0.54f, 0.3f}, {0.38f, 0.24f}}, kPurple);
+    b.Detail({{0.42f, 0.08f}, {0.48f, 0.04f}, {0.5f, 0.22f}, {0.42f, 0.2f}}, kPurpleDark);
+    const Poly grip{{0.04f, 0.0f}, {0.26f, 0.0f}, {0.28f, -0.34f}, {0.1f, -0.36f}};
     b.Part(grip, kPurple);
     b.Detail(Offset(grip, -0.045f), Shade(kPurple, 1.25f));
-    b.Part(Circle({0.24f, -0.44f}, 0.07f, 14), kGold);
+    for (int i = 0; i < 3; ++i) {
+        const float y = -0.1f - i * 0.08f;
+        b.Detail(Rect(0.1f, y - 0.025f, 0.24f, y), kPurpleDark);
+    }
+    b.Part(Ellipse({0.19f, -0.37f}, 0.1f, 0.05f, 16), kGold);
     TriggerGuard(b, -0.1f, 0.08f, 0.02f, 0.13f, kGold);
     Trigger(b, -0.02f, 0.01f, kSilverDark);
     b.Part({{-0.46f, 0.08f}, {-0.08f, 0.04f}, {-0.08f, 0.22f}, {-0.46f, 0.17f}}, kSilver);

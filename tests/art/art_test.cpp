@@ -312,4 +312,40 @@ TEST(ArtSheet, RendersEverySpriteVisiblyIntoAContactSheet) {
     EXPECT_EQ(IMG_SavePNG(canvas.surface, path.c_str()), 0) << IMG_GetError();
 }
 
+// A close-up of every gun with its muzzle and collider marked, for judging the drawing.
+TEST(ArtSheet, RendersGunCloseUpsWithMuzzleAndColliderMarks) {
+    const int cellW = 600, cellH = 300, cols = 2;
+    const int rows = (art::GunCount() + cols - 1) / cols;
+    Canvas canvas(cellW * cols, cellH * rows);
+    ASSERT_NE(canvas.renderer, nullptr) << SDL_GetError();
+    canvas.Fill({0, 0, cellW * cols, cellH * rows}, {72, 98, 130, 255});
+    const float scale = 240.0f;
+    for (int n = 1; n <= art::GunCount(); ++n) {
+        const art::GunArt& g = art::Gun(n);
+        const SDL_Rect r{((n - 1) % cols) * cellW, ((n - 1) / cols) * cellH, cellW, cellH};
+        const float cx = r.x + cellW * 0.5f, cy = r.y + cellH * 0.5f;
+        // Draw in the gun's own frame (origin at the cell centre), not bounds-centred.
+        const kb::SpriteBounds& b = g.sprite->Bounds();
+        const float ox = cx + (b.min.x + b.max.x) * 0.5f * scale;
+        const float oy = cy - (b.min.y + b.max.y) * 0.5f * scale;
+        canvas.Draw(*g.sprite, ox, oy, scale);
+        SDL_SetRenderDrawColor(canvas.renderer, 255, 255, 255, 160);
+        for (size_t i = 0; i < g.collider.size(); ++i) {
+            const Vec2 a = g.collider[i], c = g.collider[(i + 1) % g.collider.size()];
+            SDL_RenderDrawLineF(canvas.renderer, cx + a.x * scale, cy - a.y * scale,
+                                cx + c.x * scale, cy - c.y * scale);
+        }
+        const SDL_FRect muzzle{cx + g.muzzle.x * scale - 4, cy - g.muzzle.y * scale - 4, 8, 8};
+        SDL_SetRenderDrawColor(canvas.renderer, 255, 60, 60, 255);
+        SDL_RenderFillRectF(canvas.renderer, &muzzle);
+        const SDL_FRect centre{cx - 3, cy - 3, 6, 6};
+        SDL_SetRenderDrawColor(canvas.renderer, 60, 255, 120, 255);
+        SDL_RenderFillRectF(canvas.renderer, &centre);
+        canvas.Label(g.name, r.x + 8, r.y + 6);
+    }
+    SDL_RenderPresent(canvas.renderer);
+    const std::string path = std::string(KB_BINARY_DIR) + "/art-guns.png";
+    EXPECT_EQ(IMG_SavePNG(canvas.surface, path.c_str()), 0) << IMG_GetError();
+}
+
 }  // namespace
