@@ -1,0 +1,133 @@
+// The kickback-save program, run as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "game/data/save_file.hpp"
+#include "platform/files/files.hpp"
+#include "tests/data/temp_dir.hpp"
+
+namespace kickback {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out;  // stdout and stderr together
+};
+
+Outcome RunTool(const std::string& args) {
+    const std::string command = std::string(KB_BINARY_DIR) + "/kickback-save " + args + " 2>&1";
+    Outcome o;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return o;
+    char buf[512];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        o.out.append(buf, n);
+    const int status = pclose(p);
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+const char* kNewRecordText =
+    "level=1\nmusic=1\nsound=1\ncoins=0\nbest=0\nmundo=1\narma=1\nvibrate=1\n"
+    "counts=0,0,0,0,0,0,0,0,0,0\n"
+    "values=3,1325,1150,200,0,0,0,0,0,0\n"
+    "prices=100,100,80,100,0,0,0,0,0,0\n"
+    "guns=0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+
+class KickbackSave : public testing::TempDir {
+protected:
+    std::string file() const { return Path("test3.dat"); }
+};
+
+TEST_F(KickbackSave, NewThenShow) {
+    ASSERT_EQ(RunTool("new " + file()).code, 0);
+    EXPECT_EQ(kb::ReadWholeFile(file())->size(), 504 + GameLibraryName().size());
+    const Outcome o = RunTool("show " + file());
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, kNewRecordText);
+}
+
+TEST_F(KickbackSave, SetEveryKeyAndShowIt) {
+    const Outcome set =
+        RunTool("set " + file() +
+                " level=7 music=0 sound=0 coins=-12 best=123.5 mundo=4 arma=3 vibrate=0"
+                " counts=1,2,3,4,5,6,7,8,9,10 values=4,1358,1179,205,0,0,0,0,0,0"
+                " prices=135,135,108,135,0,0,0,0,0,0 guns=1,1,0,1");
+    ASSERT_EQ(set.code, 0) << set.out;
+    const Outcome o = RunTool("show " + file());
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out,
+              "level=7\nmusic=0\nsound=0\ncoins=-12\nbest=123.5\nmundo=4\narma=3\nvibrate=0\n"
+              "counts=1,2,3,4,5,6,7,8,9,10\n"
+              "values=4,1358,1179,205,0,0,0,0,0,0\n"
+              "prices=135,135,108,135,0,0,0,0,0,0\n"
+              "guns=1,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
+    // The game reads the same record.
+    auto d = LoadGameData(file());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Best(), 123.5f);
+    EXPECT_EQ(d->GetPrecio(2), 108);
+}
+
+TEST_F(KickbackSave, SetKeepsTheOtherFieldsAndBestReadsBackExactly) {
+    ASSERT_EQ(RunTool("set " + file() + " coins=99").code, 0);
+    ASSERT_EQ(RunTool("set " + file() + " best=0.1").code, 0);
+    auto d = LoadGameData(file());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Coins(), 99);
+    EXPECT_EQ(d->Best(), 0.1f);
+    const Outcome o = RunTool("show " + file());
+    EXPECT_NE(o.out.find("\nbest=0.1\n"), std::string::npos) << o.out;
+}
+
+TEST_F(KickbackSave, UnreadableFileGivesOneLineAndExitOne) {
+    for (const std::string& content : {std::string(), std::string("garbage here")}) {
+        std::ofstream(file(), std::ios::binary) << content;
+        const Outcome o = RunTool("show " + file());
+        EXPECT_EQ(o.code, 1);
+        ASSERT_FALSE(o.out.empty());
+        EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << o.out;
+        // set refuses to overwrite a file it cannot read
+        EXPECT_EQ(RunTool("set " + file() + " coins=1").code, 1);
+        EXPECT_EQ(kb::ReadWholeFile(file())->size(), content.size());
+    }
+    const Outcome missing = RunTool("show " + Path("missing.dat"));
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.out.find("cannot"), std::string::npos);
+}
+
+TEST_F(KickbackSave, BadArgumentsGiveUsageAndExitTwo) {
+    ASSERT_EQ(RunTool("new " + file()).code, 0);
+    const auto before = kb::ReadWholeFile(file());
+    const std::string f = file();
+    const std::string cases[] = {
+        "",
+        "show",
+        "show " + f + " extra",
+        "new " + f + " extra",
+        "frob " + f,
+        "set " + f,
+        "set " + f + " coins",
+        "set " + f + " coins=abc",
+        "set " + f + " coins=99999999999",
+        "set " + f + " music=2",
+        "set " + f + " best=fast",
+        "set " + f + " nope=1",
+        "set " + f + " counts=1,,2",
+        "set " + f + " coins=5 guns=1,x",  // a bad pair anywhere leaves the file alone
+    };
+    for (const std::string& args : cases) {
+        const Outcome o = RunTool(args);
+        EXPECT_EQ(o.code, 2) << args;
+        EXPECT_NE(o.out.find("usage: kickback-save"), std::string::npos) << args;
+    }
+    EXPECT_EQ(kb::ReadWholeFile(file()), before);
+}
+
+}  // namespace
+}  // namespace kickback
