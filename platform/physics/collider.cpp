@@ -1,0 +1,260 @@
+#include "platform/physics/collider.hpp"
+
+#include <algorithm>
+
+#include "platform/host/host.hpp"
+#include "platform/physics/box2d_convert.hpp"
+#include "platform/physics/convex.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace kb {
+
+namespace {
+
+// One Box2D polygon per convex piece of the points (already in body space); degenerate pieces,
+// which Box2D would assert on, are dropped by SplitConvex.
+void AddPolygons(std::span<const Vec2> points, std::vector<std::unique_ptr<b2Shape>>& out) {
+    for (auto& piece : SplitConvex(points)) {
+        std::vector<b2Vec2> v;
+        for (Vec2 p : piece)
+            v.push_back(ToB2(p));
+        auto shape = std::make_unique<b2PolygonShape>();
+        shape->Set(v.data(), static_cast<int32>(v.size()));
+        out.push_back(std::move(shape));
+    }
+}
+
+}  // namespace
+
+Vec2 Collider::Frame::ToBody(Vec2 local) const {
+    Vec2 world = node->TransformPoint({local.x, local.y, 0}).xy();
+    return Rotate(world - bodyPos, -bodyRot);
+}
+
+float Collider::Frame::Scale() const {
+    Vec3 s = node->LossyScale();
+    return std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+Collider::~Collider() {
+    if (world_) world_->Unregister(*this);
+}
+
+void Collider::OnAttached() {
+    world_ = GetHost().FindService<PhysicsWorld>();
+    if (world_) world_->Register(*this);
+}
+
+int Collider::Layer() const {
+    return Object().Layer();
+}
+
+void Collider::OnActiveChanged(bool active) {
+    if (!world_) return;
+    if (ownBody_) {
+        ownBody_->SetEnabled(active);
+        return;
+    }
+    if (!active) {
+        // A shape on a child object leaves its parent's body while the child is inactive.
+        if (rigidbody_ && &rigidbody_->Object() != &Object()) Unrealise();
+        return;
+    }
+    if (!realised_) world_->Queue(*this);
+}
+
+void Collider::Realise() {
+    pending_ = false;
+    if (realised_ || !world_ || Object().Destroyed()) return;
+    Rigidbody* rb = nullptr;
+    for (Node* n = &GetNode(); n && !rb; n = n->Parent())
+        rb = n->Object().Get<Rigidbody>();
+    if (rb && !rb->world_) rb = nullptr;
+    // Inactive shapes of a child stay out until the child is active again (OnActiveChanged).
+    if (rb && &rb->Object() != &Object() && !Object().ActiveInHierarchy()) return;
+
+    b2Body* body = nullptr;
+    Frame frame{&GetNode(), {}, 0};
+    if (rb) {
+        if (!rb->body_) world_->CreateBody(*rb);
+        body = rb->body_;
+        frame.bodyPos = rb->GetNode().Position().xy();
+        frame.bodyRot = rb->GetNode().Rotation();
+    } else {
+        frame.bodyPos = GetNode().Position().xy();
+        frame.bodyRot = GetNode().Rotation();
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = ToB2(frame.bodyPos);
+        def.angle = frame.bodyRot * kDegToRad;
+        def.enabled = Object().ActiveInHierarchy();
+        body = world_->World().CreateBody(&def);
+        ownBody_ = body;
+        syncedNodePos_ = frame.bodyPos;
+        syncedNodeRot_ = frame.bodyRot;
+    }
+    if (!body) return;
+
+    std::vector<std::unique_ptr<b2Shape>> shapes;
+    MakeShapes(frame, shapes);
+    for (auto& shape : shapes) {
+        b2FixtureDef def;
+        def.shape = shape.get();
+        def.density = density_;
+        def.friction = friction_;
+        def.restitution = bounciness_;
+        def.isSensor = isTrigger_;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+        fixtures_.push_back(body->CreateFixture(&def));
+    }
+    rigidbody_ = rb;
+    realised_ = true;
+    if (rb) rb->ApplyMass();
+}
+
+void Collider::Unrealise() {
+    if (ownBody_) {
+        world_->World().DestroyBody(ownBody_);  // takes its fixtures with it
+    } else if (rigidbody_ && rigidbody_->body_) {
+        for (b2Fixture* f : fixtures_)
+            rigidbody_->body_->DestroyFixture(f);
+        rigidbody_->ApplyMass();
+    }
+    ownBody_ = nullptr;
+    fixtures_.clear();
+    rigidbody_ = nullptr;
+    realised_ = false;
+}
+
+void Collider::Rebuild() {
+    if (!world_ || !realised_) return;
+    Unrealise();
+    world_->Queue(*this);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    isTrigger_ = trigger;
+    for (b2Fixture* f : fixtures_)
+        f->SetSensor(trigger);
+}
+
+void Collider::SetFriction(float friction) {
+    if (!Finite(friction)) return;
+    friction_ = std::max(0.0f, friction);
+    for (b2Fixture* f : fixtures_)
+        f->SetFriction(friction_);
+}
+
+void Collider::SetBounciness(float bounciness) {
+    if (!Finite(bounciness)) return;
+    bounciness_ = std::max(0.0f, bounciness);
+    for (b2Fixture* f : fixtures_)
+        f->SetRestitution(bounciness_);
+}
+
+void Collider::SetDensity(float density) {
+    if (!Finite(density)) return;
+    density_ = std::max(0.0f, density);
+    for (b2Fixture* f : fixtures_)
+        f->SetDensity(density_);
+    if (!fixtures_.empty() && rigidbody_ && rigidbody_->body_) {
+        rigidbody_->body_->ResetMassData();
+        rigidbody_->ApplyMass();
+    }
+}
+
+// ---- shapes ---------------------------------------------------------------------------------
+
+void BoxCollider::SetSize(Vec2 size) {
+    size_ = size;
+    Rebuild();
+}
+void BoxCollider::SetOffset(Vec2 offset) {
+    offset_ = offset;
+    Rebuild();
+}
+void BoxCollider::SetAngle(float deg) {
+    angle_ = deg;
+    Rebuild();
+}
+
+void BoxCollider::MakeShapes(const Frame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
+    if (!Finite(size_) || !Finite(offset_) || !Finite(angle_)) return;
+    Vec2 h{std::fabs(size_.x) * 0.5f, std::fabs(size_.y) * 0.5f};
+    Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    for (Vec2& c : corners)
+        c = frame.ToBody(offset_ + Rotate(c, angle_));
+    AddPolygons(corners, out);
+}
+
+void CircleCollider::SetRadius(float radius) {
+    radius_ = radius;
+    Rebuild();
+}
+void CircleCollider::SetOffset(Vec2 offset) {
+    offset_ = offset;
+    Rebuild();
+}
+
+void CircleCollider::MakeShapes(const Frame& frame,
+                                std::vector<std::unique_ptr<b2Shape>>& out) const {
+    float r = radius_ * frame.Scale();
+    if (!Finite(r) || !Finite(offset_) || r <= 0) return;
+    auto shape = std::make_unique<b2CircleShape>();
+    shape->m_p = ToB2(frame.ToBody(offset_));
+    shape->m_radius = r;
+    out.push_back(std::move(shape));
+}
+
+void PolygonCollider::SetPoints(std::vector<Vec2> points) {
+    points_ = std::move(points);
+    Rebuild();
+}
+void PolygonCollider::SetOffset(Vec2 offset) {
+    offset_ = offset;
+    Rebuild();
+}
+
+void PolygonCollider::MakeShapes(const Frame& frame,
+                                 std::vector<std::unique_ptr<b2Shape>>& out) const {
+    if (!Finite(offset_)) return;
+    std::vector<Vec2> local;
+    for (Vec2 p : points_)
+        local.push_back(p + offset_);
+    // Split in the node's own space (where the outline was drawn), then map every piece: the map
+    // is affine, so pieces stay convex; mirrored scales only flip their winding.
+    for (auto& piece : SplitConvex(local)) {
+        for (Vec2& p : piece)
+            p = frame.ToBody(p);
+        AddPolygons(piece, out);
+    }
+}
+
+void EdgeCollider::SetPoints(std::vector<Vec2> points) {
+    points_ = std::move(points);
+    Rebuild();
+}
+void EdgeCollider::SetOffset(Vec2 offset) {
+    offset_ = offset;
+    Rebuild();
+}
+
+void EdgeCollider::MakeShapes(const Frame& frame,
+                              std::vector<std::unique_ptr<b2Shape>>& out) const {
+    if (!Finite(offset_)) return;
+    // Separate two-sided segments: Box2D's chain shape is one-sided, and the ground must hold a
+    // gun that comes from either side.
+    std::vector<Vec2> pts;
+    for (Vec2 p : points_) {
+        if (!Finite(p)) return;
+        Vec2 q = frame.ToBody(p + offset_);
+        if (pts.empty() || (q - pts.back()).Length() > b2_linearSlop) pts.push_back(q);
+    }
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        auto shape = std::make_unique<b2EdgeShape>();
+        shape->SetTwoSided(ToB2(pts[i]), ToB2(pts[i + 1]));
+        out.push_back(std::move(shape));
+    }
+}
+
+}  // namespace kb

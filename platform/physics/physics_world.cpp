@@ -1,0 +1,389 @@
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+
+#include "platform/host/behaviour.hpp"
+#include "platform/physics/box2d_convert.hpp"
+
+namespace kb {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+
+// Calls fn on every behaviour of obj, enabled or not: a disabled behaviour stops ticking but
+// still hears its object's contacts. Stops if a callback deactivates or destroys the object.
+template <class F>
+void ForEachBehaviour(GameObject& obj, F&& fn) {
+    const auto& comps = obj.Components();
+    size_t n = comps.size();  // components added by a callback wait for the next contact
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        if (!obj.ActiveInHierarchy()) return;
+        if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) fn(*b);
+    }
+}
+
+// The collider's own object hears its contacts; so does the object of the body it belongs to,
+// when that is another (a shape on a child of the gun reports to the gun).
+template <class F>
+void DeliverToSide(Collider& c, F&& fn) {
+    ForEachBehaviour(c.Object(), fn);
+    Rigidbody* rb = c.AttachedRigidbody();
+    if (rb && &rb->Object() != &c.Object() && c.Object().ActiveInHierarchy())
+        ForEachBehaviour(rb->Object(), fn);
+}
+
+}  // namespace
+
+// Box2D's callbacks run inside its step, with the world locked: they only record.
+class PhysicsWorld::Listener : public b2ContactListener {
+public:
+    explicit Listener(PhysicsWorld& w) : world_(w) {}
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        Collider* a = ColliderOf(fa);
+        Collider* b = ColliderOf(fb);
+        if (!a || !b) return;
+        PendingContact e{a, b, fa->IsSensor() || fb->IsSensor(), {}, {}, {}};
+        if (!e.trigger) {
+            b2WorldManifold wm;
+            contact->GetWorldManifold(&wm);
+            int count = contact->GetManifold()->pointCount;
+            for (int i = 0; i < count; ++i)
+                e.points.push_back(FromB2(wm.points[i]));
+            e.velocityA = FromB2(fa->GetBody()->GetLinearVelocity());
+            e.velocityB = FromB2(fb->GetBody()->GetLinearVelocity());
+        }
+        world_.contacts_.push_back(std::move(e));
+    }
+
+private:
+    PhysicsWorld& world_;
+};
+
+class PhysicsWorld::Filter : public b2ContactFilter {
+public:
+    explicit Filter(const PhysicsWorld& w) : world_(w) {}
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        Collider* a = ColliderOf(fa);
+        Collider* b = ColliderOf(fb);
+        if (!a || !b) return false;
+        // Destroyed objects stay in the world until the frame ends; they touch nothing more.
+        if (a->Object().Destroyed() || b->Object().Destroyed()) return false;
+        return world_.LayersCollide(a->Layer(), b->Layer());
+    }
+
+private:
+    const PhysicsWorld& world_;
+};
+
+PhysicsWorld::PhysicsWorld()
+    : world_(std::make_unique<b2World>(b2Vec2{0.0f, -9.81f})),
+      listener_(std::make_unique<Listener>(*this)),
+      filter_(std::make_unique<Filter>(*this)) {
+    matrix_.fill(LayerMask::kEverything);
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the world (not the host's order, but possible) forget it.
+    for (Rigidbody* rb : bodies_) {
+        rb->world_ = nullptr;
+        rb->body_ = nullptr;
+    }
+    for (Collider* c : colliders_) {
+        c->world_ = nullptr;
+        c->rigidbody_ = nullptr;
+        c->ownBody_ = nullptr;
+        c->fixtures_.clear();
+        c->realised_ = false;
+    }
+}
+
+Vec2 PhysicsWorld::Gravity() const {
+    return FromB2(world_->GetGravity());
+}
+
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    if (Finite(gravity)) world_->SetGravity(ToB2(gravity));
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (!IsValidLayer(a) || !IsValidLayer(b)) return;
+    if (collide) {
+        matrix_[a] |= LayerMask::Of(b);
+        matrix_[b] |= LayerMask::Of(a);
+    } else {
+        matrix_[a] &= ~LayerMask::Of(b);
+        matrix_[b] &= ~LayerMask::Of(a);
+    }
+    RefilterAll();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    return IsValidLayer(a) && IsValidLayer(b) && LayerMask::Contains(matrix_[a], b);
+}
+
+void PhysicsWorld::RefilterAll() {
+    // Box2D keeps contacts it already made; Refilter makes it ask the filter again.
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            f->Refilter();
+}
+
+int PhysicsWorld::BodyCount() const {
+    return world_->GetBodyCount();
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+void PhysicsWorld::Register(Rigidbody& rb) {
+    bodies_.push_back(&rb);
+    // Shapes already realised under this node now belong to this body (a Rigidbody added after
+    // its colliders were used).
+    Node& node = rb.GetNode();
+    for (Collider* c : colliders_) {
+        if (!c->realised_) continue;
+        Node& cn = c->GetNode();
+        if (&cn == &node || cn.IsDescendantOf(node)) {
+            c->Unrealise();
+            Queue(*c);
+        }
+    }
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+    for (Collider* c : colliders_) {
+        if (c->rigidbody_ != &rb) continue;
+        c->Unrealise();
+        // A shape that outlives its body (not destroyed with it) finds another one.
+        if (!c->Object().Destroyed()) Queue(*c);
+    }
+    DestroyBody(rb);
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+    rb.world_ = nullptr;
+}
+
+void PhysicsWorld::Register(Collider& c) {
+    colliders_.push_back(&c);
+    Queue(c);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    c.Unrealise();
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), &c), pending_.end());
+    c.pending_ = false;
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::Queue(Collider& c) {
+    if (c.pending_) return;
+    c.pending_ = true;
+    pending_.push_back(&c);
+}
+
+void PhysicsWorld::CreateBody(Rigidbody& rb) {
+    if (rb.body_) return;
+    Node& node = rb.GetNode();
+    Vec2 pos = node.Position().xy();
+    float rot = node.Rotation();
+    bool driven = rb.drivenByTransform_;
+    b2BodyDef def;
+    switch (driven ? BodyType::Dynamic : rb.type_) {
+        case BodyType::Static:
+            def.type = b2_staticBody;
+            break;
+        case BodyType::Kinematic:
+            def.type = b2_kinematicBody;
+            break;
+        case BodyType::Dynamic:
+            def.type = b2_dynamicBody;
+            break;
+    }
+    def.position = ToB2(pos);
+    def.angle = rot * kDegToRad;
+    if (!driven) {
+        def.linearVelocity = ToB2(rb.velocity_);
+        def.angularVelocity = rb.angularVelocity_ * kDegToRad;
+    }
+    def.linearDamping = rb.drag_;
+    def.angularDamping = rb.angularDrag_;
+    def.fixedRotation = rb.fixedRotation_ || driven;
+    def.bullet = rb.bullet_;
+    def.gravityScale = driven ? 0.0f : rb.gravityScale_;
+    def.enabled = rb.Object().ActiveInHierarchy();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+    rb.body_ = world_->CreateBody(&def);
+    rb.syncedNodePos_ = pos;
+    rb.syncedNodeRot_ = rot;
+    rb.syncedBodyX_ = def.position.x;
+    rb.syncedBodyY_ = def.position.y;
+    rb.syncedBodyAngle_ = def.angle;
+    rb.ApplyMass();
+}
+
+void PhysicsWorld::DestroyBody(Rigidbody& rb) {
+    if (!rb.body_) return;
+    world_->DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+}
+
+void PhysicsWorld::RealisePending() {
+    if (pending_.empty()) return;
+    // Realising may create bodies but never queues; take the list so a re-entrant call is a
+    // no-op.
+    std::vector<Collider*> now;
+    now.swap(pending_);
+    for (Collider* c : now)
+        c->Realise();
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void PhysicsWorld::PushNodePose(Rigidbody& rb) {
+    b2Body* body = rb.body_;
+    if (!body) return;
+    Node& node = rb.GetNode();
+    Vec2 pos = node.Position().xy();
+    float rot = node.Rotation();
+    if (pos == rb.syncedNodePos_ && rot == rb.syncedNodeRot_) return;
+    body->SetTransform(ToB2(pos), rot * kDegToRad);
+    rb.syncedNodePos_ = pos;
+    rb.syncedNodeRot_ = rot;
+    rb.syncedBodyX_ = body->GetPosition().x;
+    rb.syncedBodyY_ = body->GetPosition().y;
+    rb.syncedBodyAngle_ = body->GetAngle();
+}
+
+void PhysicsWorld::PushNodePoses() {
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->body_) CreateBody(*rb);
+        PushNodePose(*rb);
+        if (rb->drivenByTransform_) {
+            // Only the node moves it: nothing the solver did last step carries over.
+            rb->body_->SetLinearVelocity(b2Vec2_zero);
+            rb->body_->SetAngularVelocity(0);
+        }
+    }
+    for (Collider* c : colliders_) {
+        if (!c->ownBody_) continue;
+        Node& node = c->GetNode();
+        Vec2 pos = node.Position().xy();
+        float rot = node.Rotation();
+        if (pos == c->syncedNodePos_ && rot == c->syncedNodeRot_) continue;
+        c->ownBody_->SetTransform(ToB2(pos), rot * kDegToRad);
+        c->syncedNodePos_ = pos;
+        c->syncedNodeRot_ = rot;
+    }
+}
+
+void PhysicsWorld::PullBodyPoses() {
+    for (Rigidbody* rb : bodies_) {
+        b2Body* body = rb->body_;
+        if (!body || rb->drivenByTransform_ || body->GetType() == b2_staticBody) continue;
+        const b2Vec2& p = body->GetPosition();
+        float angle = body->GetAngle();
+        if (p.x == rb->syncedBodyX_ && p.y == rb->syncedBodyY_ && angle == rb->syncedBodyAngle_)
+            continue;
+        Node& node = rb->GetNode();
+        float z = node.Position().z;
+        node.SetPosition({p.x, p.y, z});
+        node.SetRotation(angle * kRadToDeg);
+        // Read back what the node holds, so float noise through a parent's inverse is not taken
+        // for a move by the game next step.
+        rb->syncedNodePos_ = node.Position().xy();
+        rb->syncedNodeRot_ = node.Rotation();
+        rb->syncedBodyX_ = p.x;
+        rb->syncedBodyY_ = p.y;
+        rb->syncedBodyAngle_ = angle;
+    }
+}
+
+void PhysicsWorld::Step(Host&, float step) {
+    if (!(step > 0) || !Finite(step)) return;
+    RealisePending();
+    PushNodePoses();
+    world_->Step(step, kVelocityIterations, kPositionIterations);
+    PullBodyPoses();
+    DeliverContacts();
+}
+
+void PhysicsWorld::DeliverContacts() {
+    std::vector<PendingContact> events;
+    events.swap(contacts_);
+    for (PendingContact& e : events) {
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
+        // An earlier event may have switched off or destroyed either side.
+        auto live = [&] {
+            return a && b && a->Object().ActiveInHierarchy() && b->Object().ActiveInHierarchy();
+        };
+        if (!live()) continue;
+        ++delivered_;
+        if (e.trigger) {
+            DeliverToSide(*a, [&](Behaviour& h) { h.OnTriggerContact(*b); });
+            if (!live()) continue;
+            DeliverToSide(*b, [&](Behaviour& h) { h.OnTriggerContact(*a); });
+            continue;
+        }
+        Collision ca{&b->Object(), b, a, e.points, e.velocityA - e.velocityB};
+        DeliverToSide(*a, [&](Behaviour& h) { h.OnCollisionContact(ca); });
+        if (!live()) continue;
+        Collision cb{&a->Object(), a, b, std::move(e.points), e.velocityB - e.velocityA};
+        DeliverToSide(*b, [&](Behaviour& h) { h.OnCollisionContact(cb); });
+    }
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+namespace {
+
+class NearestRay : public b2RayCastCallback {
+public:
+    NearestRay(uint32_t mask, bool triggers) : mask_(mask), triggers_(triggers) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+        Collider* c = ColliderOf(f);
+        if (!c || (f->IsSensor() && !triggers_)) return -1;  // -1: ignore, go on
+        if (!LayerMask::Contains(mask_, c->Layer()) || !c->Object().ActiveInHierarchy()) return -1;
+        hit = c;
+        this->point = FromB2(point);
+        this->normal = FromB2(normal);
+        this->fraction = fraction;
+        return fraction;  // clip the ray here: only nearer hits are reported from now on
+    }
+    Collider* hit = nullptr;
+    Vec2 point, normal;
+    float fraction = 1;
+
+private:
+    uint32_t mask_;
+    bool triggers_;
+};
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, uint32_t layerMask,
+                                                float maxDistance, bool includeTriggers) const {
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || !(maxDistance > 0))
+        return std::nullopt;
+    float len = direction.Length();
+    if (!(len > 0) || !Finite(len)) return std::nullopt;
+    float distance = std::min(maxDistance, kUnlimitedRay);
+    Vec2 dir = direction * (1.0f / len);
+    Vec2 end = origin + dir * distance;
+    NearestRay cb(layerMask, includeTriggers);
+    world_->RayCast(&cb, ToB2(origin), ToB2(end));
+    if (!cb.hit) return std::nullopt;
+    return RaycastHit{cb.hit, cb.point, cb.normal, cb.fraction * distance};
+}
+
+}  // namespace kb

@@ -1,0 +1,111 @@
+// The physics world: a host service that owns the Box2D world and keeps it and the scene's nodes
+// in step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/host/host.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/layers.hpp"
+#include "platform/physics/rigidbody.hpp"
+
+class b2World;
+class b2Body;
+
+namespace kb {
+
+// "Unlimited length" for a ray is a long finite segment: 10 000 units, far beyond any view.
+constexpr float kUnlimitedRay = 10000.0f;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec2 point;
+    Vec2 normal;
+    float distance = 0;
+};
+
+// Add with host.AddService<PhysicsWorld>() before building objects that carry bodies or
+// colliders; reach it with host.FindService<PhysicsWorld>().
+//
+// One Step (called by the host once per fixed step, after the behaviours' physics ticks):
+//   1. bodies and fixtures of components added since the last step are created, at their nodes'
+//      poses of this moment;
+//   2. node poses the game changed are pushed into their bodies;
+//   3. Box2D steps (8 velocity, 3 position iterations): forces added since the last step act;
+//   4. dynamic and kinematic bodies write their poses back to their nodes;
+//   5. the begin-contact events of the step are delivered (never inside Box2D's callbacks: the
+//      world is locked there).
+class PhysicsWorld : public HostService {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    void Step(Host& host, float step) override;
+
+    Vec2 Gravity() const;
+    void SetGravity(Vec2 gravity);
+
+    // The layer matrix: by default every layer collides with every layer. Applies to triggers
+    // too. Out-of-range layers are ignored (and never collide).
+    void SetLayersCollide(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const;
+
+    // The nearest collider that a ray from origin along direction meets within maxDistance, on a
+    // layer of layerMask. Triggers are skipped unless includeTriggers. A zero or non-finite
+    // direction, or a distance that is not positive, hits nothing. A ray that starts inside a
+    // solid polygon does not hit that polygon (Box2D has no normal to give there).
+    std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, uint32_t layerMask,
+                                      float maxDistance = kUnlimitedRay,
+                                      bool includeTriggers = false) const;
+
+    // Counts for tests and diagnostics.
+    int BodyCount() const;
+    int ContactEventsDelivered() const { return delivered_; }
+
+    // Creates the bodies and fixtures still waiting (also done at the start of every step).
+    void RealisePending();
+
+private:
+    friend class Rigidbody;
+    friend class Collider;
+    class Listener;
+    class Filter;
+
+    struct PendingContact {
+        Ref<Collider> a, b;
+        bool trigger;
+        std::vector<Vec2> points;
+        Vec2 velocityA, velocityB;
+    };
+
+    void Register(Rigidbody& rb);
+    void Unregister(Rigidbody& rb);
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Queue(Collider& c);
+    void CreateBody(Rigidbody& rb);
+    void DestroyBody(Rigidbody& rb);
+    void RefilterAll();
+    void PushNodePoses();
+    void PushNodePose(Rigidbody& rb);
+    void PullBodyPoses();
+    void DeliverContacts();
+    b2World& World() { return *world_; }
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<Filter> filter_;
+    std::array<uint32_t, kLayerCount> matrix_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<Collider*> pending_;
+    std::vector<PendingContact> contacts_;
+    int delivered_ = 0;
+};
+
+}  // namespace kb

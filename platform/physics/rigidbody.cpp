@@ -1,0 +1,165 @@
+#include "platform/physics/rigidbody.hpp"
+
+#include "platform/host/host.hpp"
+#include "platform/physics/box2d_convert.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace kb {
+
+namespace {
+b2BodyType ToB2Type(BodyType t) {
+    switch (t) {
+        case BodyType::Static:
+            return b2_staticBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Dynamic:
+            break;
+    }
+    return b2_dynamicBody;
+}
+}  // namespace
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->Unregister(*this);
+}
+
+void Rigidbody::OnAttached() {
+    world_ = GetHost().FindService<PhysicsWorld>();
+    if (world_) world_->Register(*this);
+}
+
+void Rigidbody::OnActiveChanged(bool active) {
+    if (body_) body_->SetEnabled(active);
+}
+
+b2Body* Rigidbody::Body() const {
+    if (!world_) return nullptr;
+    auto* self = const_cast<Rigidbody*>(this);
+    if (!body_) world_->CreateBody(*self);
+    world_->RealisePending();
+    world_->PushNodePose(*self);
+    return body_;
+}
+
+void Rigidbody::SetType(BodyType type) {
+    type_ = type;
+    if (body_) {
+        body_->SetType(drivenByTransform_ ? b2_dynamicBody : ToB2Type(type));
+        ApplyMass();
+    }
+}
+
+Vec2 Rigidbody::Velocity() const {
+    if (b2Body* b = Body()) return FromB2(b->GetLinearVelocity());
+    return velocity_;
+}
+
+void Rigidbody::SetVelocity(Vec2 v) {
+    if (!Finite(v)) return;
+    velocity_ = v;
+    if (b2Body* b = Body(); b && !drivenByTransform_) b->SetLinearVelocity(kb::ToB2(v));
+}
+
+float Rigidbody::AngularVelocity() const {
+    if (b2Body* b = Body()) return b->GetAngularVelocity() * kRadToDeg;
+    return angularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(float degPerSecond) {
+    if (!Finite(degPerSecond)) return;
+    angularVelocity_ = degPerSecond;
+    if (b2Body* b = Body(); b && !drivenByTransform_)
+        b->SetAngularVelocity(degPerSecond * kDegToRad);
+}
+
+void Rigidbody::SetGravityScale(float scale) {
+    if (!Finite(scale)) return;
+    gravityScale_ = scale;
+    ApplyGravityScale();
+}
+
+void Rigidbody::ApplyGravityScale() {
+    if (body_) body_->SetGravityScale(drivenByTransform_ ? 0.0f : gravityScale_);
+}
+
+float Rigidbody::Mass() const {
+    if (b2Body* b = Body()) return b->GetMass();
+    return mass_;
+}
+
+void Rigidbody::SetMass(float mass) {
+    if (!Finite(mass) || mass <= 0) return;
+    mass_ = mass;
+    if (Body()) ApplyMass();
+}
+
+void Rigidbody::ApplyMass() {
+    if (!body_ || mass_ <= 0 || body_->GetType() != b2_dynamicBody) return;
+    // Start from what the shapes give, so the centre is theirs; then scale the inertia about that
+    // centre by the same factor as the mass, which is what a uniform change of density does.
+    body_->ResetMassData();
+    b2MassData md;
+    body_->GetMassData(&md);
+    float c2 = b2Dot(md.center, md.center);
+    float inertiaAtCentre = md.I - md.mass * c2;
+    float ratio = md.mass > 0 ? mass_ / md.mass : 0.0f;
+    md.mass = mass_;
+    md.I = inertiaAtCentre > 0 ? inertiaAtCentre * ratio + mass_ * c2 : 0.0f;
+    body_->SetMassData(&md);
+}
+
+void Rigidbody::SetDrag(float drag) {
+    if (!Finite(drag)) return;
+    drag_ = drag < 0 ? 0 : drag;
+    if (body_) body_->SetLinearDamping(drag_);
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    if (!Finite(drag)) return;
+    angularDrag_ = drag < 0 ? 0 : drag;
+    if (body_) body_->SetAngularDamping(angularDrag_);
+}
+
+void Rigidbody::SetFixedRotation(bool fixed) {
+    fixedRotation_ = fixed;
+    if (body_) {
+        body_->SetFixedRotation(fixed || drivenByTransform_);
+        ApplyMass();
+    }
+}
+
+void Rigidbody::SetBullet(bool bullet) {
+    bullet_ = bullet;
+    if (body_) body_->SetBullet(bullet);
+}
+
+void Rigidbody::SetDrivenByTransform(bool driven) {
+    drivenByTransform_ = driven;
+    if (!body_) return;
+    body_->SetType(driven ? b2_dynamicBody : ToB2Type(type_));
+    body_->SetFixedRotation(driven || fixedRotation_);
+    if (driven) {
+        body_->SetLinearVelocity(b2Vec2_zero);
+        body_->SetAngularVelocity(0);
+    }
+    ApplyGravityScale();
+    ApplyMass();
+}
+
+void Rigidbody::AddForce(Vec2 force) {
+    if (!Finite(force)) return;
+    if (b2Body* b = Body()) b->ApplyForceToCenter(kb::ToB2(force), true);
+}
+
+Vec2 Rigidbody::Position() const {
+    if (b2Body* b = Body()) return FromB2(b->GetPosition());
+    return GetNode().Position().xy();
+}
+
+float Rigidbody::Rotation() const {
+    if (b2Body* b = Body()) return b->GetAngle() * kRadToDeg;
+    return GetNode().Rotation();
+}
+
+}  // namespace kb
