@@ -34,6 +34,15 @@ float Exp2Small(float x) {
     return 1.0f + y + 0.5f * y * y + y * y * y * (1.0f / 6.0f);
 }
 
+// Sine of a phase in turns, phase already in [0, 1).
+inline float SinTurns(float phase) {
+    // t in [-1, 1) stands for an angle of t * pi; sin(2 pi x) = -sin(pi (2x - 1)).
+    const float t = 2.0f * phase - 1.0f;
+    float y = 4.0f * t * (1.0f - std::fabs(t));
+    y = 0.225f * (y * std::fabs(y) - y) + y;
+    return -y;
+}
+
 float ClampHz(float hz, int rate) {
     return std::clamp(hz, 10.0f, 0.45f * static_cast<float>(rate));
 }
@@ -54,59 +63,99 @@ float NoteHz(float midi) {
 }
 
 float FastSin(float turns) {
-    // t in [-1, 1) stands for an angle of t * pi; sin(2 pi x) = -sin(pi (2x - 1)).
-    const float t = 2.0f * Wrap01(turns) - 1.0f;
-    float y = 4.0f * t * (1.0f - std::fabs(t));
-    y = 0.225f * (y * std::fabs(y) - y) + y;
-    return -y;
+    return SinTurns(Wrap01(turns));
 }
+
+namespace {
+
+// The inner loop of AddTone, specialised per wave and per feature so the per-sample work has no
+// branches but the wave's own.
+template <Wave W, bool kVibrato, bool kSweep>
+void ToneLoop(Span out, float rate, const Tone& tone, std::size_t sweepN, double ratio) {
+    const float invRate = 1.0f / rate;
+    const float maxHz = 0.49f * rate;
+    const float duty = std::clamp(tone.duty, 0.05f, 0.95f);
+    const float squareDc = 2.0f * duty - 1.0f;  // a narrow pulse would otherwise carry DC
+    const float vibStep = tone.vibratoHz * invRate;
+    const float vibDepth = std::clamp(tone.vibratoSemitones, 0.0f, 2.0f) / 12.0f;
+    const float amp = tone.amp;
+    double hz = tone.hz;
+    float dtBase = std::min(static_cast<float>(hz), maxHz) * invRate;
+    float phase = Wrap01(tone.phase);
+    float vibPhase = 0.0f;
+    float vibMul = 1.0f;
+    const std::size_t n = out.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        float dt = dtBase;
+        if constexpr (kVibrato) {
+            // A vibrato is slow: refreshing its pitch factor every 16 samples (under a
+            // millisecond) sounds the same and costs a sixteenth.
+            if ((i & 15u) == 0) {
+                vibMul = Exp2Small(vibDepth * SinTurns(vibPhase));
+                vibPhase += 16.0f * vibStep;
+                vibPhase -= static_cast<float>(static_cast<int>(vibPhase));
+            }
+            dt = std::min(dt * vibMul, maxHz * invRate);
+        }
+        float v;
+        if constexpr (W == Wave::Sine) {
+            v = SinTurns(phase);
+        } else if constexpr (W == Wave::Saw) {
+            // Shifted half a cycle so the wave starts at zero, not on its edge.
+            float t = phase + 0.5f;
+            if (t >= 1.0f) t -= 1.0f;
+            v = 2.0f * t - 1.0f - PolyBlep(t, dt);
+        } else if constexpr (W == Wave::Square) {
+            float t = phase + 1.0f - duty;
+            if (t >= 1.0f) t -= 1.0f;
+            v = (phase < duty ? 1.0f : -1.0f) + PolyBlep(phase, dt) - PolyBlep(t, dt) - squareDc;
+        } else {
+            float t = phase + 0.25f;
+            if (t >= 1.0f) t -= 1.0f;
+            v = 1.0f - 4.0f * std::fabs(t - 0.5f);
+        }
+        out[i] += amp * v;
+        phase += dt;
+        if (phase >= 1.0f) phase -= 1.0f;
+        if constexpr (kSweep) {
+            if (i < sweepN) {
+                hz *= ratio;
+                dtBase = std::min(static_cast<float>(hz), maxHz) * invRate;
+            }
+        }
+    }
+}
+
+template <Wave W>
+void ToneFor(Span out, float rate, const Tone& tone, std::size_t sweepN, double ratio) {
+    const bool vibrato = tone.vibratoSemitones > 0.0f && tone.vibratoHz > 0.0f;
+    const bool sweep = ratio != 1.0;
+    if (vibrato && sweep) return ToneLoop<W, true, true>(out, rate, tone, sweepN, ratio);
+    if (vibrato) return ToneLoop<W, true, false>(out, rate, tone, sweepN, ratio);
+    if (sweep) return ToneLoop<W, false, true>(out, rate, tone, sweepN, ratio);
+    ToneLoop<W, false, false>(out, rate, tone, sweepN, ratio);
+}
+
+}  // namespace
 
 void AddTone(Span out, int rate, const Tone& tone) {
     if (out.empty() || rate <= 0 || !(tone.hz > 0.0f)) return;
-    const float nyquist = 0.5f * static_cast<float>(rate);
     const std::size_t n = out.size();
     std::size_t sweepN = tone.sweepSeconds > 0.0f ? Samples(tone.sweepSeconds, rate) : n;
     sweepN = std::clamp<std::size_t>(sweepN, 1, n);
     const bool sweeping = tone.hzEnd > 0.0f && tone.hzEnd != tone.hz;
     const double ratio =
         sweeping ? std::pow(static_cast<double>(tone.hzEnd) / tone.hz, 1.0 / sweepN) : 1.0;
-    const float duty = std::clamp(tone.duty, 0.05f, 0.95f);
-    const float vibStep = tone.vibratoHz / static_cast<float>(rate);
-    const float vibDepth = std::clamp(tone.vibratoSemitones, 0.0f, 2.0f) / 12.0f;
-
-    double hz = tone.hz;
-    float phase = Wrap01(tone.phase);
-    float vibPhase = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        float f = static_cast<float>(hz);
-        if (vibDepth > 0.0f) {
-            f *= Exp2Small(vibDepth * FastSin(vibPhase));
-            vibPhase = Wrap01(vibPhase + vibStep);
-        }
-        f = std::min(f, nyquist * 0.98f);
-        const float dt = f / static_cast<float>(rate);
-        float v = 0.0f;
-        switch (tone.wave) {
-            case Wave::Sine:
-                v = FastSin(phase);
-                break;
-            case Wave::Saw:
-                // Shifted half a cycle so the wave starts at zero, not on its edge.
-                v = 2.0f * Wrap01(phase + 0.5f) - 1.0f - PolyBlep(Wrap01(phase + 0.5f), dt);
-                break;
-            case Wave::Square:
-                v = (phase < duty ? 1.0f : -1.0f) + PolyBlep(phase, dt) -
-                    PolyBlep(Wrap01(phase + 1.0f - duty), dt);
-                v -= 2.0f * duty - 1.0f;  // a narrow pulse would otherwise carry DC
-                break;
-            case Wave::Triangle:
-                v = 1.0f - 4.0f * std::fabs(Wrap01(phase + 0.25f) - 0.5f);
-                break;
-        }
-        out[i] += tone.amp * v;
-        phase += dt;
-        if (phase >= 1.0f) phase -= 1.0f;
-        if (sweeping && i < sweepN) hz *= ratio;
+    const float r = static_cast<float>(rate);
+    switch (tone.wave) {
+        case Wave::Sine:
+            return ToneFor<Wave::Sine>(out, r, tone, sweepN, ratio);
+        case Wave::Square:
+            return ToneFor<Wave::Square>(out, r, tone, sweepN, ratio);
+        case Wave::Saw:
+            return ToneFor<Wave::Saw>(out, r, tone, sweepN, ratio);
+        case Wave::Triangle:
+            return ToneFor<Wave::Triangle>(out, r, tone, sweepN, ratio);
     }
 }
 
@@ -124,9 +173,17 @@ float Noise::Next() {
 }
 
 void AddWhiteNoise(Span out, std::uint32_t seed, float amp) {
-    Noise noise(seed);
-    for (float& s : out)
-        s += amp * noise.Next();
+    // Four generators take turns: their steps do not wait on each other, so this runs several
+    // times faster than one generator, and is just as repeatable.
+    Noise lanes[4] = {Noise(seed), Noise(seed * 2654435761u + 1u), Noise(seed ^ 0x85EBCA6Bu),
+                      Noise(seed * 40503u + 7u)};
+    std::size_t i = 0;
+    for (; i + 4 <= out.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k)
+            out[i + k] += amp * lanes[k].Next();
+    }
+    for (; i < out.size(); ++i)
+        out[i] += amp * lanes[0].Next();
 }
 
 void AddPinkNoise(Span out, std::uint32_t seed, float amp) {
@@ -183,11 +240,22 @@ void ApplyExpDecay(Span out, int rate, float seconds, float attack) {
         out[i] *= static_cast<float>(i) / static_cast<float>(a);
     if (!(seconds > 0.0f)) return;
     const float k = std::exp(-1.0f / (seconds * static_cast<float>(rate)));
-    float g = 1.0f;
-    for (std::size_t i = a; i < out.size(); ++i) {
-        out[i] *= g;
-        g *= k;
+    // Eight gains a step apart, each advanced by k^8: independent multiplies that vectorise,
+    // where one running gain would be a chain of dependent ones.
+    float g[8];
+    g[0] = 1.0f;
+    for (int j = 1; j < 8; ++j)
+        g[j] = g[j - 1] * k;
+    const float k8 = g[7] * k;
+    std::size_t i = a;
+    for (; i + 8 <= out.size(); i += 8) {
+        for (std::size_t j = 0; j < 8; ++j) {
+            out[i + j] *= g[j];
+            g[j] *= k8;
+        }
     }
+    for (std::size_t j = 0; i < out.size(); ++i, ++j)
+        out[i] *= g[j];
 }
 
 void FadeIn(Span out, int rate, float seconds) {
@@ -297,9 +365,10 @@ void FilterSweep(Span out, int rate, FilterKind kind, float hzStart, float hzEnd
 
 void SoftClip(Span out, float drive) {
     for (float& s : out) {
-        const float x = std::clamp(s * drive, -3.0f, 3.0f);
-        // Rational tanh: exact at 0 and +-3 (where it reaches +-1), smooth between.
-        s = x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
+        const float x = std::min(std::max(s * drive, -1.5f), 1.5f);
+        // Cubic knee: slope 1 at 0, reaches +-1 with slope 0 at +-1.5. No division, so the
+        // loop vectorises.
+        s = x - (4.0f / 27.0f) * x * x * x;
     }
 }
 
@@ -330,18 +399,23 @@ void MixInto(Span dst, ConstSpan src, float gain, std::size_t offset) {
 void MixIntoLooped(Span dst, ConstSpan src, float gain, std::size_t offset) {
     const std::size_t n = dst.size();
     if (n == 0) return;
-    std::size_t j = offset % n;
-    for (float s : src) {
-        dst[j] += gain * s;
-        if (++j == n) j = 0;
+    // Contiguous runs, not a wrapping index per sample: each run is a plain vectorised mix.
+    std::size_t at = offset % n;
+    while (!src.empty()) {
+        const std::size_t run = std::min(src.size(), n - at);
+        MixInto(dst, src.first(run), gain, at);
+        src = src.subspan(run);
+        at = 0;
     }
 }
 
 float Peak(ConstSpan in) {
-    float p = 0.0f;
-    for (float s : in)
-        p = std::max(p, std::fabs(s));
-    return p;
+    float lo = 0.0f, hi = 0.0f;
+    for (float s : in) {
+        lo = s < lo ? s : lo;
+        hi = s > hi ? s : hi;
+    }
+    return std::max(-lo, hi);
 }
 
 float Rms(ConstSpan in) {
@@ -354,10 +428,16 @@ float Rms(ConstSpan in) {
 
 float Mean(ConstSpan in) {
     if (in.empty()) return 0.0f;
-    double sum = 0.0;
-    for (float s : in)
-        sum += s;
-    return static_cast<float>(sum / static_cast<double>(in.size()));
+    // Four partial sums: the adds no longer wait on each other.
+    double sum[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= in.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k)
+            sum[k] += in[i + k];
+    }
+    for (; i < in.size(); ++i)
+        sum[0] += in[i];
+    return static_cast<float>((sum[0] + sum[1] + sum[2] + sum[3]) / static_cast<double>(in.size()));
 }
 
 float MaxStep(ConstSpan in) {
@@ -371,6 +451,20 @@ void RemoveDc(Span out) {
     const float m = Mean(out);
     for (float& s : out)
         s -= m;
+}
+
+void Level(Span out, float peak) {
+    if (out.empty()) return;
+    const float mean = Mean(out);
+    float lo = 0.0f, hi = 0.0f;
+    for (float s : out) {
+        lo = s < lo ? s : lo;
+        hi = s > hi ? s : hi;
+    }
+    const float p = std::max(hi - mean, mean - lo);
+    const float g = p > 0.0f && std::isfinite(p) ? peak / p : 1.0f;
+    for (float& s : out)
+        s = (s - mean) * g;
 }
 
 void Normalize(Span out, float peak) {

@@ -111,7 +111,7 @@ void FilterSweep(Span out, int rate, FilterKind kind, float hzStart, float hzEnd
 
 // ---- shaping and time effects --------------------------------------------------------------
 
-// tanh-like soft clip after `drive` gain; output stays inside (-1, 1).
+// Soft clip after `drive` gain; output stays inside [-1, 1].
 void SoftClip(Span out, float drive);
 void HardClip(Span out, float limit);
 // Feedback echo: y[n] = x[n] + feedback * y[n - delay], blended by mix.
@@ -134,5 +134,7 @@ float MaxStep(ConstSpan in);
 void RemoveDc(Span out);  // subtracts the mean
 // Scales so the peak is `peak`; a silent buffer is left alone.
 void Normalize(Span out, float peak);
+// RemoveDc then Normalize, in two passes instead of four.
+void Level(Span out, float peak);
 
 }  // namespace kb::synth

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/audio/audio_clip.hpp"
+
+namespace kickback::sounds {
+
+// Every clip the sound manager plays, synthesised in code. Each clip's name is its field's name;
+// the shots are "shot1".."shot9" in gun-number order.
+struct GameClips {
+    kb::Clip musica;  // the seamless music loop
+    kb::Clip explosion;
+    kb::Clip box1;  // crate break; sounds together with box2
+    kb::Clip box2;  // pickup chime
+    kb::Clip suelo1;
+    kb::Clip suelo2;
+    kb::Clip win;
+    kb::Clip countscore;
+    kb::Clip zoom;
+    kb::Clip best;
+    kb::Clip newgun;
+    kb::Clip touch;
+    kb::Clip touchinfo;
+    kb::Clip touchgun;
+    kb::Clip touchlocked;
+    kb::Clip coin1;
+    kb::Clip coin2;
+    kb::Clip coin3;
+    // 1 pistol, 2 revolver, 3 submachine gun, 4 shotgun, 5 assault rifle, 6 sniper rifle,
+    // 7 minigun, 8 rocket launcher, 9 ray gun (index = gun number - 1).
+    std::array<kb::Clip, 9> shots;
+};
+
+// Builds every clip afresh. Deterministic: two calls give identical samples.
+GameClips Synthesize();
+
+// The game's clips, synthesised on first use and shared from then on.
+const GameClips& Clips();
+
+// The shot of gun `gunNumber` (1..9); nullptr for any other number.
+kb::Clip ShotClip(int gunNumber);
+
+// Every clip of `clips`, music first, shots last.
+std::vector<kb::Clip> AllClips(const GameClips& clips);
+
+// The sample rate every clip is built at: the device resamples, and half the device rate keeps
+// start-up synthesis within a few milliseconds with nothing lost on a phone speaker.
+inline constexpr int kSampleRate = 22050;
+
+}  // namespace kickback::sounds
