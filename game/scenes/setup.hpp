@@ -1,0 +1,34 @@
+// Everything a host needs to run the game: its services and its scenes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_backend.hpp"
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+struct GameSetup {
+    bool headless = true;  // software drawing, recorded device
+    bool draw = true;      // draw frames at all (tests may skip it)
+    int width = 1280, height = 720;
+    std::string title = "Kickback";
+    // The audio device; the mixer (or silence when no device opens) when left empty.
+    std::shared_ptr<kb::AudioBackend> audio;
+};
+
+// Adds the physics world, the renderer, the audio output and the system service, and registers
+// every scene. Returns false when a window was asked for and could not be opened.
+bool InstallGame(kb::Host& host, const GameSetup& setup);
+
+void RegisterScenes(kb::Host& host);
+
+// The scene the app opens with.
+inline constexpr const char* kFirstScene = "Game";
+
+// Builds the objects that every first scene must hold (save owner, sound manager, globals).
+void BuildPersistentObjects(kb::Host& host);
+void BuildGameScene(kb::Host& host);
+
+}  // namespace kickback

@@ -1,0 +1,205 @@
+#include "game/scenes/templates.hpp"
+
+#include <array>
+
+#include "game/art/art.hpp"
+#include "game/run/debris.hpp"
+#include "game/run/player_script.hpp"
+#include "game/scenes/layers.hpp"
+#include "game/sounds/game_clips.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/particles.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/render/trail.hpp"
+#include "platform/ui/animator.hpp"
+
+namespace kickback {
+
+namespace {
+
+// Light guns fly far and spin wildly; heavy ones carry their speed and settle sooner.
+constexpr std::array<GunTuning, 9> kTunings = {{
+    {0.80f, 0.05f, 0.30f, 0.35f, 0.45f},  // pistol
+    {0.85f, 0.05f, 0.30f, 0.30f, 0.45f},  // revolver
+    {0.85f, 0.06f, 0.35f, 0.35f, 0.40f},  // submachine gun
+    {0.95f, 0.05f, 0.30f, 0.30f, 0.50f},  // shotgun
+    {0.90f, 0.05f, 0.30f, 0.30f, 0.45f},  // assault rifle
+    {0.95f, 0.04f, 0.25f, 0.25f, 0.40f},  // sniper rifle
+    {1.05f, 0.05f, 0.35f, 0.20f, 0.55f},  // minigun
+    {1.00f, 0.04f, 0.30f, 0.25f, 0.45f},  // rocket launcher
+    {0.80f, 0.03f, 0.25f, 0.40f, 0.35f},  // ray gun
+}};
+
+kb::Template Timed(std::string name, float delay, std::function<void(kb::GameObject&)> build) {
+    return {std::move(name), [delay, build = std::move(build)](kb::GameObject& root) {
+                build(root);
+                root.Add<DestroyByTime>().delay = delay;
+            }};
+}
+
+}  // namespace
+
+const GunTuning& GunTuningFor(int number) {
+    int i = number < 1 ? 0 : (number > 9 ? 8 : number - 1);
+    return kTunings[static_cast<size_t>(i)];
+}
+
+kb::Template MuzzleFlashTemplate(int gunNumber) {
+    const art::GunArt& g = art::Gun(gunNumber);
+    return Timed("Fogonazo", 0.07f, [&g](kb::GameObject& root) {
+        auto& sr = root.Add<kb::SpriteRenderer>();
+        sr.sprite = g.flash;
+        sr.sortingOrder = 20;
+        auto& ps = root.Add<kb::ParticleSystem>();
+        ps.burst = 8;
+        ps.rate = 0;
+        ps.looping = false;
+        ps.lifetime = {0.08f, 0.2f};
+        ps.speed = {2.0f, 6.0f};
+        ps.direction = 180;  // out of the muzzle, along the gun's -x
+        ps.spread = 35;
+        ps.startSize = {0.05f, 0.12f};
+        ps.startColor = g.flashColor;
+        ps.sortingOrder = 21;
+    });
+}
+
+kb::Template CasingTemplate(int gunNumber) {
+    const art::GunArt& g = art::Gun(gunNumber);
+    if (!g.ejectsCasing || !g.casing) return {};
+    kb::Sprite casing = g.casing;
+    return Timed("Casquillo", 2.5f, [casing](kb::GameObject& root) {
+        root.SetLayer(layers::kDebris);
+        auto& sr = root.Add<kb::SpriteRenderer>();
+        sr.sprite = casing;
+        sr.sortingOrder = 15;
+        auto& body = root.Add<kb::Rigidbody>();
+        // Heavy enough that the fixed ejection push throws it a few units, like a real casing.
+        body.SetMass(4.0f);
+        body.SetAngularDrag(0.5f);
+        root.Add<kb::BoxCollider>(kb::Vec2{0.22f, 0.08f}).SetBounciness(0.45f);
+        root.Add<Casquillo>();
+    });
+}
+
+kb::Template GroundExplosionTemplate() {
+    return Timed("ExploSuelo", 0.6f, [](kb::GameObject& root) {
+        auto& sr = root.Add<kb::SpriteRenderer>();
+        sr.sprite = art::GroundExplosion();
+        sr.sortingOrder = 18;
+        auto& anim = root.Add<kb::Animator>();
+        kb::AnimationClip pop;
+        pop.duration = 0.35f;
+        pop.tracks.push_back({"", kb::AnimProperty::ScaleX, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
+        pop.tracks.push_back({"", kb::AnimProperty::ScaleY, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
+        pop.tracks.push_back({"", kb::AnimProperty::Alpha, {{0, 1}, {0.15f, 1}, {0.35f, 0}}});
+        anim.AddState("Explode", pop);
+        anim.Play("Explode");
+    });
+}
+
+kb::Template ConfettiTemplate() {
+    return Timed("Confeti", 3.0f, [](kb::GameObject& root) {
+        for (int i = 0; i < 4; ++i) {
+            kb::GameObject& part = root.GetHost().Create("Confeti part", &root.GetNode());
+            auto& ps = part.Add<kb::ParticleSystem>();
+            ps.burst = 18;
+            ps.rate = 0;
+            ps.looping = false;
+            ps.lifetime = {1.6f, 2.6f};
+            ps.speed = {4.0f, 11.0f};
+            ps.direction = 90;
+            ps.spread = 70;
+            ps.gravity = 0.6f;
+            ps.startSize = {0.18f, 0.3f};
+            ps.shape = art::Confetti(i);
+            ps.startColor = {1, 1, 1, 1};
+            ps.spin = {-360.0f, 360.0f};
+            ps.sortingOrder = 30;
+        }
+    });
+}
+
+kb::Template AmmoBoxTemplate() {
+    return {"BoxMunicion", [](kb::GameObject& root) {
+                root.SetTag("box");
+                root.SetLayer(layers::kPickup);
+                auto& sr = root.Add<kb::SpriteRenderer>();
+                sr.sprite = art::AmmoBox();
+                sr.sortingOrder = 12;
+                root.Add<kb::BoxCollider>(kb::Vec2{1.25f, 1.25f}).SetTrigger(true);
+                auto& anim = root.Add<kb::Animator>();
+                kb::AnimationClip idle;
+                idle.duration = 1.2f;
+                idle.loop = true;
+                idle.tracks.push_back(
+                    {"", kb::AnimProperty::Rotation, {{0, -6}, {0.6f, 6}, {1.2f, -6}}});
+                anim.AddState("Idle", idle);
+                kb::AnimationClip destroy;
+                destroy.duration = 0.3f;
+                destroy.tracks.push_back(
+                    {"", kb::AnimProperty::ScaleX, {{0, 1}, {0.1f, 1.35f}, {0.3f, 1.7f}}});
+                destroy.tracks.push_back(
+                    {"", kb::AnimProperty::ScaleY, {{0, 1}, {0.1f, 1.35f}, {0.3f, 1.7f}}});
+                destroy.tracks.push_back({"", kb::AnimProperty::Alpha, {{0, 1}, {0.3f, 0}}});
+                destroy.events.push_back({0.3f, "DestroyGameObject"});
+                anim.AddState("BoxAmmoDestroy", destroy);
+                anim.Play("Idle");
+                root.Add<DestroyByEnd>();
+            }};
+}
+
+kb::Template GunTemplate(int number) {
+    return {"Arma" + std::to_string(number), [number](kb::GameObject& root) {
+                const art::GunArt& g = art::Gun(number);
+                const GunTuning& t = GunTuningFor(number);
+                kb::Host& host = root.GetHost();
+                root.SetTag("Player");
+                root.SetLayer(layers::kPlayer);
+                auto& sr = root.Add<kb::SpriteRenderer>();
+                sr.sprite = g.sprite;
+                sr.sortingOrder = 16;
+
+                auto& body = root.Add<kb::Rigidbody>();
+                body.SetMass(t.mass);
+                body.SetDrag(t.linearDamping);
+                body.SetAngularDrag(t.angularDamping);
+                body.SetBullet(true);  // fast shots must not tunnel through thin ground
+                auto& col = root.Add<kb::PolygonCollider>(g.collider);
+                col.SetBounciness(t.bounciness);
+                col.SetFriction(t.friction);
+
+                kb::GameObject& mira = host.Create("Mira", &root.GetNode());
+                mira.GetNode().SetLocalPosition({g.muzzle.x, g.muzzle.y, 0});
+
+                kb::GameObject& trail = host.Create("Trail", &root.GetNode());
+                auto& tr = trail.Add<kb::TrailRenderer>();
+                tr.time = 0.35f;
+                tr.width = 0.28f;
+                tr.color = g.trailColor;
+                tr.sortingOrder = 14;
+                trail.SetActive(false);
+
+                auto& p = root.Add<PlayerScript>();
+                p.myBody = &body;
+                p.mira = &mira;
+                p.trail = &trail;
+                p.confeti = ConfettiTemplate();
+                p.pfFogonazo = MuzzleFlashTemplate(number);
+                p.layerSuelo = layers::Mask(layers::kGround);
+                p.exploSuelo = GroundExplosionTemplate();
+                p.pfCasquillo = CasingTemplate(number);
+                p.soundFire = sounds::ShotClip(number);
+            }};
+}
+
+std::vector<kb::Template> GunTemplates() {
+    std::vector<kb::Template> out;
+    for (int n = 1; n <= art::GunCount(); ++n) out.push_back(GunTemplate(n));
+    return out;
+}
+
+}  // namespace kickback

@@ -1,0 +1,31 @@
+// The templates of a run: the nine guns, the ammunition box and the short-lived effects.
+#pragma once
+
+#include <vector>
+
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+// How a gun flies: chosen per gun so that each has its own feel.
+struct GunTuning {
+    float mass;
+    float linearDamping;
+    float angularDamping;
+    float bounciness;
+    float friction;
+};
+
+const GunTuning& GunTuningFor(int number);
+
+// Gun number n (from 1) at entry n - 1, in gun-number order.
+std::vector<kb::Template> GunTemplates();
+kb::Template GunTemplate(int number);
+
+kb::Template AmmoBoxTemplate();
+kb::Template MuzzleFlashTemplate(int gunNumber);
+kb::Template CasingTemplate(int gunNumber);  // empty for a gun that ejects no casing
+kb::Template GroundExplosionTemplate();
+kb::Template ConfettiTemplate();
+
+}  // namespace kickback

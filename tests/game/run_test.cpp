@@ -1,0 +1,349 @@
+// The run in the headless game: the run manager, the gun, the debris.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "game/audio/sound_manager.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/debris.hpp"
+#include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
+#include "game/scenes/templates.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/text.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+std::unique_ptr<GameData> RecordWith(std::function<void(GameData&)> edit) {
+    auto d = std::make_unique<GameData>();
+    edit(*d);
+    return d;
+}
+
+struct Run {
+    explicit Run(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    TestGame game;
+    kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
+    PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
+    kb::Rigidbody& Body() { return *Gun().Get<kb::Rigidbody>(); }
+    GameManager& Manager() { return *GameManager::instance; }
+    std::string Bullets() { return Manager().txtBullets->GetText(); }
+    std::string Metres() { return Manager().txtMetros->GetText(); }
+    int Count(const std::string& tag) {
+        int n = 0;
+        for (auto& o : game.Host().Objects())
+            if (!o->Destroyed() && o->Tag() == tag) ++n;
+        return n;
+    }
+    int CountNamed(const std::string& name) {
+        int n = 0;
+        for (auto& o : game.Host().Objects())
+            if (!o->Destroyed() && o->Name() == name) ++n;
+        return n;
+    }
+    // Holds the gun still in the air, flying (past its first shot), out of the ground rule.
+    void Launch(kb::Vec2 velocity = {25, 0}) {
+        Player().primerTiro = false;
+        Body().SetGravityScale(0);
+        Body().SetAngularDrag(0);
+        Body().SetDrag(0);
+        Gun().GetNode().SetPosition({Gun().GetNode().Position().x, 10, 0});
+        Body().SetVelocity(velocity);
+    }
+};
+
+TEST(RunManager, BulletTextCountsDownAndTapsWithoutBulletsDoNothing) {
+    Run r;
+    EXPECT_EQ(r.Bullets(), "x3");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        r.game.Tap();
+        seen.push_back(r.Bullets());
+        r.game.RunSeconds(0.3f);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"x2", "x1", "x0", "x0"}));
+    EXPECT_EQ(r.game.Audio().CountPlayed("shot1"), 3);
+    EXPECT_EQ(r.Player().totBullets, 0);
+    // The fourth tap started no shake either: the holder is back where it was.
+    kb::Vec3 shake = r.Manager().camShake->Position();
+    EXPECT_EQ(shake, (kb::Vec3{0, 0, 0}));
+}
+
+TEST(RunManager, FirstShotUsesFirstForceLaterShotsForceAndSpinComesFromShotPower) {
+    Run r;
+    PlayerScript& p = r.Player();
+    EXPECT_FLOAT_EQ(p.firstForce, 1150);
+    EXPECT_FLOAT_EQ(p.force, 1325);
+    r.Body().SetDrag(0);
+    const float mass = r.Body().Mass();
+
+    for (float power : {1150.0f, 1325.0f}) {
+        r.game.Tap();
+        EXPECT_FLOAT_EQ(r.Body().AngularVelocity(), -1325 * 0.25f);  // never force / -5
+        float theta = r.Gun().GetNode().LocalRotation() * kb::kDegToRad;
+        kb::Vec2 v0 = r.Body().Velocity();
+        r.game.RunFrames(1);  // the step that applies the push
+        kb::Vec2 v1 = r.Body().Velocity();
+        EXPECT_NEAR(v1.x - v0.x, std::cos(theta) * power * kStep / mass, 0.02f) << power;
+        r.game.RunSeconds(0.4f);
+    }
+    EXPECT_FALSE(p.primerTiro);
+    EXPECT_FLOAT_EQ(r.Body().GravityScale(), 2.5f);
+}
+
+TEST(RunManager, BulletFreePushWorksAtZeroBullets) {
+    Run r;
+    r.Launch({0, 0});
+    r.Player().totBullets = 0;
+    kb::Vec2 v0 = r.Body().Velocity();
+    r.Player().Shoot(false);
+    EXPECT_FLOAT_EQ(r.Body().AngularVelocity(), 1325 / -5.0f);
+    EXPECT_NE(r.Manager().camShake->Position(), (kb::Vec3{0, 0, 0}));  // the view shakes
+    r.game.RunFrames(1);
+    kb::Vec2 v1 = r.Body().Velocity();
+    EXPECT_NEAR(v1.x - v0.x, 1325 * 0.5f * kStep / r.Body().Mass(), 0.02f);
+    EXPECT_NEAR(v1.y - v0.y, 0, 1e-4);
+    EXPECT_EQ(r.Player().totBullets, 0);
+    EXPECT_EQ(r.game.Audio().CountPlayed("shot1"), 0);
+}
+
+TEST(RunManager, ScoreNeverGoesDownAndTextShowsWholeMetres) {
+    Run r;
+    GameManager& gm = r.Manager();
+    gm.SetMetrosText(0);
+    EXPECT_EQ(r.Metres(), "0m");  // the scene's text until the score first rises
+    gm.SetMetrosText(164.5f);     // 123.375 m
+    EXPECT_EQ(r.Metres(), "123m");
+    gm.SetMetrosText(50);
+    EXPECT_FLOAT_EQ(gm.GetScore(), 164.5f * 0.75f);
+    EXPECT_EQ(r.Metres(), "123m");
+}
+
+TEST(RunManager, GameOverTwiceSavesOnceAndShowsOnePanel) {
+    Run r({.record = RecordWith([](GameData& d) { d.SetBest(500); })});
+    r.Manager().SetMetrosText(100);
+    int saves = r.game.Saves();
+    r.Manager().GameOver();
+    r.Manager().GameOver();
+    EXPECT_EQ(r.game.Saves(), saves + 1);
+    EXPECT_FLOAT_EQ(r.game.Data().Best(), 500);  // a lower score leaves the best alone
+    kb::GameObject* panel = r.Manager().goGameOver.Get();
+    r.game.RunSeconds(0.2f);
+    EXPECT_FALSE(panel->ActiveSelf());
+    r.game.RunSeconds(0.1f);
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(r.game.Audio().CountPlayed("win"), 1);
+    r.game.RunSeconds(1);
+    EXPECT_EQ(r.game.Audio().CountPlayed("win"), 1);
+}
+
+TEST(RunManager, BestLineStandsAtBestTimesOnePointThreeFourOrHides) {
+    for (float best : {0.0f, 100.0f}) {
+        Run r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
+        kb::Node& line = *r.Manager().BestLine;
+        EXPECT_EQ(line.Object().ActiveSelf(), best > 0);
+        if (best > 0) EXPECT_FLOAT_EQ(line.Position().x, 134);
+    }
+}
+
+TEST(RunManager, FirstRunWithAGunMarksItPlayedAndSaves) {
+    Run r({.record = RecordWith([](GameData& d) {
+        d.SetMundo(3);
+        d.SetArma(3);
+    })});
+    EXPECT_EQ(r.game.Data().GetGuns(2), 1);
+    EXPECT_EQ(r.Gun().Name(), "Arma3");
+    auto stored = LoadGameData(r.game.SavePath());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetGuns(2), 1);
+}
+
+TEST(RunManager, BoxesAppearAHundredAheadAtWholeHeightsThreeToThirtyNine) {
+    Run r;
+    float camX = kb::Camera::Main(r.game.Host())->GetNode().Position().x;
+    std::set<int> heights;
+    for (int i = 0; i < 600; ++i) r.Manager().CrearBox();
+    for (auto& o : r.game.Host().Objects()) {
+        if (o->Tag() != "box") continue;
+        kb::Vec3 p = o->GetNode().Position();
+        EXPECT_FLOAT_EQ(p.x, camX + 100);
+        EXPECT_EQ(p.y, std::floor(p.y));
+        heights.insert(static_cast<int>(p.y));
+    }
+    EXPECT_EQ(*heights.begin(), 3);
+    EXPECT_EQ(*heights.rbegin(), 39);
+}
+
+TEST(RunManager, OverlappingShakesLeaveTheHolderDisplaced) {
+    Run r;
+    PlayerScript& p = r.Player();
+    p.StartRoutine(r.Manager().Shake(0.1f, 0.15f));
+    r.game.RunSeconds(0.05f);
+    p.StartRoutine(r.Manager().Shake(0.1f, 0.15f));
+    r.game.RunSeconds(0.5f);
+    kb::Vec3 at = r.Manager().camShake->Position();
+    EXPECT_NE(at, (kb::Vec3{0, 0, 0}));
+    EXPECT_LE(std::fabs(at.x), 0.15f);
+    EXPECT_GE(at.y, 0.2f * 0.15f - 1e-6f);
+    EXPECT_LE(at.y, 0.15f);
+}
+
+TEST(PlayerGun, BoxRequestsComeEverySixtyUnits) {
+    Run r;
+    r.Launch({0, 0});
+    auto moveTo = [&](float x) {
+        r.Gun().GetNode().SetPosition({x, 10, 0});
+        r.game.RunFrames(1);
+    };
+    moveTo(59);
+    EXPECT_EQ(r.Count("box"), 0);
+    moveTo(60);
+    EXPECT_EQ(r.Count("box"), 1);
+    moveTo(130);  // one request per frame: 120 now, 180 not yet
+    moveTo(130);
+    EXPECT_EQ(r.Count("box"), 2);
+    moveTo(180);
+    EXPECT_EQ(r.Count("box"), 3);
+}
+
+TEST(PlayerGun, ConfettiOnceWhenPassingBestDistance) {
+    for (float best : {0.0f, 100.0f}) {
+        Run r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
+        r.Launch({0, 0});
+        for (float x : {134.0f, 134.5f, 140.0f, 200.0f}) {
+            r.Gun().GetNode().SetPosition({x, 10, 0});
+            r.game.RunFrames(1);
+            if (x == 134.0f) EXPECT_EQ(r.CountNamed("Confeti"), 0);
+        }
+        EXPECT_EQ(r.CountNamed("Confeti"), best > 0 ? 1 : 0) << best;
+        EXPECT_EQ(r.game.Audio().CountPlayed("best"), best > 0 ? 1 : 0);
+    }
+}
+
+TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
+    Run r;
+    r.Launch();
+    r.Player().totBullets = 0;
+    auto hold = [&](kb::Vec2 v, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) {
+            r.Body().SetVelocity(v);
+            r.game.RunFrames(1);
+        }
+    };
+    hold({0, 0}, 1.2f);
+    hold({12, 0}, 1.0f);
+    EXPECT_FALSE(r.Manager().IsGameOver());
+    hold({0, 0}, 0.75f);
+    EXPECT_FALSE(r.Manager().IsGameOver());
+    hold({0, 0}, 0.1f);
+    EXPECT_TRUE(r.Manager().IsGameOver());
+    EXPECT_FALSE(r.Player().Enabled());
+}
+
+TEST(PlayerGun, ZeroBulletsHangsStillAndEndsAtZeroMetresAfterTwoSeconds) {
+    Run r({.record = RecordWith([](GameData& d) { d.SetUpdate(0, 0); })});
+    float rot = r.Gun().GetNode().Rotation();
+    r.game.Tap();
+    r.game.RunSeconds(1.5f);
+    EXPECT_FLOAT_EQ(r.Gun().GetNode().Rotation(), rot);  // no sway
+    EXPECT_EQ(r.Body().Velocity(), (kb::Vec2{0, 0}));
+    EXPECT_FALSE(r.Manager().IsGameOver());
+    r.game.RunSeconds(0.6f);
+    EXPECT_TRUE(r.Manager().IsGameOver());
+    EXPECT_FLOAT_EQ(r.Manager().GetScore(), 0);
+    EXPECT_EQ(r.game.Audio().CountPlayed("shot1"), 0);
+}
+
+TEST(PlayerGun, SpinRules) {
+    struct Case {
+        float spin;
+        int bullets;
+        bool low;  // resting on low ground, slow
+        float want;
+    };
+    const Case cases[] = {
+        {900, 3, false, 780},  {-900, 3, false, -780}, {900, 0, false, 780},
+        {-900, 0, false, -780}, {10, 3, false, 20},    {-10, 3, false, -20},
+        {0, 3, false, 0},       {10, 0, false, 10},    {-100, 3, true, 350},
+        {-100, 0, true, -100},
+    };
+    for (const Case& c : cases) {
+        Run r;
+        r.Launch();
+        r.Player().totBullets = c.bullets;
+        if (c.low) {
+            r.Gun().GetNode().SetPosition({r.Gun().GetNode().Position().x, 2.0f, 0});
+            r.Body().SetVelocity({5, 0});
+        }
+        r.Body().SetAngularVelocity(c.spin);
+        r.game.RunFrames(1);
+        EXPECT_NEAR(r.Body().AngularVelocity(), c.want, 1e-3)
+            << c.spin << " bullets " << c.bullets << " low " << c.low;
+    }
+}
+
+TEST(Debris, CasingAnglesCoverZeroTo179AndFlyUpSpinningClockwise) {
+    TestGame game;
+    game.RunFrames(2);
+    kb::Template casing = CasingTemplate(1);
+    std::set<int> angles;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Casquillo*> batch;
+        for (int i = 0; i < 250; ++i)
+            batch.push_back(
+                game.Host().Spawn(casing, {0, 50, 0}, 123, nullptr).Get<Casquillo>());
+        game.RunFrames(2);
+        for (Casquillo* c : batch) {
+            angles.insert(c->LastAngle());
+            auto& body = *c->Object().Get<kb::Rigidbody>();
+            kb::Vec2 v = body.Velocity();
+            float a = c->LastAngle() * kb::kDegToRad;
+            // The push dominates one step of gravity: direction (cos a, sin a) upwards.
+            EXPECT_NEAR(v.x / v.Length(), std::cos(a), 0.05f);
+            EXPECT_LT(body.AngularVelocity(), 0);
+            game.Host().Destroy(c->Object());
+        }
+        game.RunFrames(1);
+    }
+    EXPECT_EQ(*angles.begin(), 0);
+    EXPECT_EQ(*angles.rbegin(), 179);
+    EXPECT_GT(angles.size(), 170u);
+}
+
+TEST(Debris, DestroyByTimeCountsFromTheFirstFrame) {
+    TestGame game;
+    game.RunFrames(2);
+    kb::GameObject& o = game.Host().Create("short-lived");
+    o.Add<DestroyByTime>().delay = 1.5f;
+    kb::Ref<kb::GameObject> ref(&o);
+    game.RunSeconds(1.0f);  // created now, first frame in the next frame
+    double firstFrame = game.Host().Time() - 1.0 + TestGame::kFrame;
+    double gone = -1;
+    for (int i = 0; i < 120 && ref; ++i) {
+        game.RunFrames(1);
+        gone = game.Host().Time();
+    }
+    EXPECT_FALSE(ref);
+    EXPECT_NEAR(gone - firstFrame, 1.5, TestGame::kFrame * 1.5);
+}
+
+TEST(Debris, DestroyByEndGoesWhenItsAnimationCallsIt) {
+    TestGame game;
+    game.RunFrames(2);
+    kb::GameObject& box = game.Host().Spawn(AmmoBoxTemplate(), {5, 5, 0}, 0);
+    kb::Ref<kb::GameObject> ref(&box);
+    game.RunFrames(2);
+    EXPECT_TRUE(box.SendOperation("DestroyGameObject"));
+    game.RunFrames(1);
+    EXPECT_FALSE(ref);
+}
+
+}  // namespace
+}  // namespace kickback

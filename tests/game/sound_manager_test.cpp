@@ -1,0 +1,105 @@
+#include "game/audio/sound_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/data/save_load.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+TEST(SoundManager, GroundSoundAtMostOncePerHalfSecond) {
+    TestGame game;
+    game.RunFrames(2);
+    auto& sm = *SoundManager::instance;
+    auto grounds = [&] {
+        return game.Audio().CountPlayed("suelo1") + game.Audio().CountPlayed("suelo2");
+    };
+    int before = grounds();
+    sm.Suelo();  // t = 0
+    game.RunSeconds(0.2f);
+    sm.Suelo();  // t = 0.2: dropped, not queued
+    game.RunSeconds(0.4f);
+    sm.Suelo();  // t = 0.6
+    EXPECT_EQ(grounds() - before, 2);
+}
+
+TEST(SoundManager, MusicStartsOnceAndSurvivesSceneLoads) {
+    TestGame game;
+    game.RunFrames(2);  // the run manager's first frame starts the music
+    SoundManager* first = SoundManager::instance.Get();
+    first->PlayMusic();
+    game.Host().LoadScene("Game");  // the new scene's copy removes itself
+    game.RunFrames(3);
+    EXPECT_EQ(SoundManager::instance.Get(), first);
+    EXPECT_EQ(game.Audio().CountPlayed("musica"), 1);
+    EXPECT_TRUE(first->MusicSource()->IsPlaying());
+    first->StopMusic();
+    first->PlayMusic();  // stopped music is not started again
+    EXPECT_EQ(game.Audio().CountPlayed("musica"), 1);
+}
+
+TEST(SoundManager, MuteByExactNameOnlyAndMutedEffectsAreNotHeard) {
+    TestGame game;
+    game.RunFrames(2);
+    auto& sm = *SoundManager::instance;
+    sm.Mute("Music");
+    sm.Mute("FX");
+    sm.Mute("");
+    EXPECT_FALSE(sm.MusicSource()->Mute());
+    EXPECT_FALSE(sm.FxSource()->Mute());
+
+    sm.Mute("fx");
+    sm.Touch();
+    EXPECT_EQ(game.Audio().CountPlayed("touch"), 1);
+    EXPECT_EQ(game.Audio().CountHeard("touch"), 0);
+    sm.UnMute("fx");
+    sm.Touch();
+    EXPECT_EQ(game.Audio().CountHeard("touch"), 1);
+
+    sm.Mute("music");
+    EXPECT_TRUE(sm.MusicSource()->IsPlaying());  // muted music keeps running silently
+}
+
+TEST(SoundManager, BoxPlaysBothLayersTogetherAndCoinsPickAVariant) {
+    TestGame game;
+    game.RunFrames(2);
+    SoundManager::instance->Box();
+    EXPECT_EQ(game.Audio().CountPlayed("box1"), 1);
+    EXPECT_EQ(game.Audio().CountPlayed("box2"), 1);
+    for (int i = 0; i < 200; ++i) SoundManager::instance->Coins();
+    int c1 = game.Audio().CountPlayed("coin1"), c2 = game.Audio().CountPlayed("coin2"),
+        c3 = game.Audio().CountPlayed("coin3");
+    EXPECT_EQ(c1 + c2 + c3, 200);
+    EXPECT_GT(c1, 0);
+    EXPECT_GT(c2, 0);
+    EXPECT_GT(c3, 0);
+}
+
+TEST(SaveLoad, StoredSwitchesMuteFromTheFirstFrame) {
+    auto record = std::make_unique<GameData>();
+    record->SetSoundOn(false);
+    record->SetMusicOn(true);
+    TestGame game({.record = std::move(record)});
+    game.RunFrames(2);
+    EXPECT_TRUE(SoundManager::instance->FxSource()->Mute());
+    EXPECT_FALSE(SoundManager::instance->MusicSource()->Mute());
+}
+
+TEST(SaveLoad, SecondCopyInALaterSceneRemovesItselfAndKeepsUnsavedChange) {
+    TestGame game;
+    game.RunFrames(2);
+    SaveLoad* first = SaveLoad::instance.Get();
+    first->gameData.SetCoins(777);  // not saved
+    game.Host().LoadScene("Game");
+    game.RunFrames(3);
+    EXPECT_EQ(SaveLoad::instance.Get(), first);
+    EXPECT_EQ(SaveLoad::instance->gameData.Coins(), 777);
+    int copies = 0;
+    for (auto& o : game.Host().Objects())
+        if (o->Get<SaveLoad>() && !o->Destroyed()) ++copies;
+    EXPECT_EQ(copies, 1);
+}
+
+}  // namespace
+}  // namespace kickback

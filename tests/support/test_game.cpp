@@ -1,0 +1,62 @@
+#include "tests/support/test_game.hpp"
+
+#include <filesystem>
+#include <random>
+
+#include "game/data/save_file.hpp"
+#include "game/data/save_load.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+
+namespace kickback {
+
+std::string MakeTempDir(const std::string& stem) {
+    static std::mt19937_64 rng(std::random_device{}());
+    namespace fs = std::filesystem;
+    for (;;) {
+        fs::path p = fs::temp_directory_path() / (stem + "-" + std::to_string(rng() % 100000000));
+        std::error_code ec;
+        if (fs::create_directories(p, ec)) return p.string();
+    }
+}
+
+TestGame::TestGame(TestGameOptions options) {
+    dataDir_ = MakeTempDir("kickback-test");
+    kb::SetPersistentDataPath(dataDir_);
+    if (options.record) SaveGameData(SavePath(), *options.record);
+    audio_ = std::make_shared<kb::NullAudioBackend>();
+    host_ = std::make_unique<kb::Host>(kb::HostConfig{.seed = options.seed});
+    GameSetup setup;
+    setup.headless = true;
+    setup.draw = options.draw;
+    setup.audio = audio_;
+    InstallGame(*host_, setup);
+    host_->LoadSceneNow(options.scene);
+}
+
+TestGame::~TestGame() {
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+}
+
+std::string TestGame::SavePath() const { return dataDir_ + std::string(kSaveFileName); }
+
+void TestGame::RunFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        host_->RunFrame(kFrame);
+        audio_->Advance(kFrame);
+    }
+}
+
+void TestGame::RunSeconds(float seconds) { RunFrames(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+void TestGame::Tap() {
+    host_->Input().pointerDown = true;
+    RunFrames(1);
+}
+
+GameData& TestGame::Data() { return SaveLoad::instance->gameData; }
+int TestGame::Saves() const { return SaveLoad::instance ? SaveLoad::instance->SaveCount() : 0; }
+
+}  // namespace kickback

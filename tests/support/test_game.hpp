@@ -1,0 +1,54 @@
+// A headless game for tests: the real services (physics, software drawing, recording audio,
+// recording device), a private data folder, scripted taps and a fixed frame time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/data/game_data.hpp"
+#include "platform/audio/null_backend.hpp"
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+struct TestGameOptions {
+    std::string scene = "Game";
+    uint64_t seed = 1;
+    bool draw = false;  // draw every frame into the software backend
+    // Written as the save file before the scene loads, when set.
+    std::unique_ptr<GameData> record;
+};
+
+class TestGame {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    explicit TestGame(TestGameOptions options = {});
+    ~TestGame();
+
+    kb::Host& Host() { return *host_; }
+    kb::NullAudioBackend& Audio() { return *audio_; }
+    const std::string& DataDir() const { return dataDir_; }
+    std::string SavePath() const;
+
+    void RunFrames(int n);
+    void RunSeconds(float seconds);
+    // Presses the pointer in the next frame and runs that frame.
+    void Tap();
+
+    kb::GameObject* Find(const std::string& name) { return host_->Find(name); }
+    kb::GameObject* FindWithTag(const std::string& tag) { return host_->FindWithTag(tag); }
+    GameData& Data();
+    int Saves() const;
+
+private:
+    std::string dataDir_;
+    std::shared_ptr<kb::NullAudioBackend> audio_;
+    std::unique_ptr<kb::Host> host_;
+};
+
+// A fresh empty folder under the system's temp folder, removed by the caller.
+std::string MakeTempDir(const std::string& stem);
+
+}  // namespace kickback
