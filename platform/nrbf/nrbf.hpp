@@ -206,7 +206,7 @@ struct Graph {
 struct ReadLimits {
     int maxDepth = 64;             // nesting of inline objects
     int64_t maxObjects = 1 << 20;  // objects and libraries in one stream
-    int64_t maxNullRun = 1 << 18;  // elements an object array may fill with nulls in total
+    int64_t maxValues = 1 << 20;   // member values and array elements, nulls included
 };
 
 // Parses one whole stream: header, records, message end. Every member reference must name an

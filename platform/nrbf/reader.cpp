@@ -208,6 +208,13 @@ private:
         return true;
     }
 
+    // Bounds the memory a stream can ask for: every value costs far more than its bytes.
+    bool CountValues(int64_t n) {
+        values_ += n;
+        if (values_ > limits_.maxValues) return Fail("too many values");
+        return true;
+    }
+
     bool Register(int32_t id, Object&& object) {
         if (++objectCount_ > limits_.maxObjects) return Fail("too many objects");
         if (graph_.objects.count(id))
@@ -377,6 +384,7 @@ private:
         if (!String(meta.name, "a class name") || !Count(count, "member count")) return false;
         // Every member needs at least a name byte and (if typed) a type byte.
         if (static_cast<size_t>(count) > Remaining()) return Fail("member count past the end");
+        if (!CountValues(count)) return false;
         meta.memberNames.resize(static_cast<size_t>(count));
         for (std::string& name : meta.memberNames) {
             if (!String(name, "a member name")) return false;
@@ -458,9 +466,8 @@ private:
             int64_t nulls = 0;
             bool end = false;
             if (!ReadRecord(Slot::Element, depth + 1, v, nulls, end)) return false;
+            if (!CountValues(nulls > 0 ? nulls : 1)) return false;
             if (nulls > 0) {
-                nullRun_ += nulls;
-                if (nullRun_ > limits_.maxNullRun) return Fail("too many null elements");
                 if (static_cast<int64_t>(a.elements.size()) + nulls > length) {
                     return Fail("null run past the end of its array");
                 }
@@ -481,7 +488,7 @@ private:
     std::map<int32_t, ClassMeta> meta_;
     std::vector<int32_t> references_;
     int64_t objectCount_ = 0;
-    int64_t nullRun_ = 0;
+    int64_t values_ = 0;
 };
 
 }  // namespace

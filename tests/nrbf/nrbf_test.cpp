@@ -349,12 +349,26 @@ TEST(NrbfReader, EveryTruncationIsRefused) {
     EXPECT_TRUE(Read(full));
 }
 
-TEST(NrbfReader, NullRunsAreBounded) {
-    // One five-byte record must not make the reader fill billions of elements.
-    const Bytes body = {16, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 14, 0xff, 0xff, 0xff, 0x7f};
-    auto r = Read(WithBody(body));
+TEST(NrbfReader, ValueCountsAreBounded) {
+    // A few bytes must not make the reader build millions of values.
+    const Bytes nullRun = {16, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 14, 0xff, 0xff, 0xff, 0x7f};
+    Bytes manyMembers = {3, 1, 0, 0, 0, 1, 'C', 0x10, 0x00, 0x10, 0x00};  // 2^20 + 16 members
+    manyMembers.resize(manyMembers.size() + (1u << 21) + 32, 0);
+    for (const Bytes& body : {nullRun, manyMembers}) {
+        auto r = Read(WithBody(body));
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().find("too many values"), std::string::npos) << r.error();
+    }
+    // Null records one by one count too.
+    Bytes manyNulls = {16, 1, 0, 0, 0, 0xe9, 0x03, 0x00, 0x00};  // 1001 single nulls
+    manyNulls.resize(manyNulls.size() + 1001, 10);
+    ReadLimits tight;
+    tight.maxValues = 1000;
+    auto r = Read(WithBody(manyNulls), tight);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("too many null"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("too many values"), std::string::npos) << r.error();
+    tight.maxValues = 1001;
+    EXPECT_TRUE(Read(WithBody(manyNulls), tight)) << "the limit, not the shape, refused it";
 }
 
 }  // namespace
