@@ -108,7 +108,7 @@ kb::Clip BuildShot(int gunNumber) {
         {0.45f, 202, 0.9f, 1800.0f, 0.9f, 0.015f, 1.0f, 3000.0f, 350.0f, 0.090f, 1.0f, 130.0f, 45.0f, 0.08f, 0.12f, 2.5f, 0.09f, 0.30f, 0.30f},  // revolver
         {0.16f, 303, 0.8f, 3500.0f, 1.5f, 0.008f, 0.7f, 5000.0f, 1200.0f, 0.030f, 0.5f, 260.0f, 110.0f, 0.03f, 0.035f, 1.8f, 0.0f, 0.0f, 0.0f},  // submachine gun
         {0.68f, 404, 0.7f, 1500.0f, 0.7f, 0.020f, 1.2f, 2500.0f, 250.0f, 0.140f, 1.1f, 100.0f, 35.0f, 0.10f, 0.18f, 3.0f, 0.11f, 0.25f, 0.20f},  // shotgun
-        {0.28f, 505, 0.9f, 2200.0f, 1.0f, 0.010f, 0.9f, 4500.0f, 800.0f, 0.045f, 0.8f, 200.0f, 70.0f, 0.045f, 0.06f, 2.2f, 0.06f, 0.20f, 0.20f},  // assault rifle
+        {0.24f, 505, 1.0f, 3200.0f, 1.0f, 0.010f, 0.9f, 6500.0f, 1400.0f, 0.040f, 0.7f, 210.0f, 75.0f, 0.04f, 0.05f, 2.4f, 0.05f, 0.20f, 0.20f},  // assault rifle
         {1.10f, 606, 1.2f, 4000.0f, 0.8f, 0.006f, 1.0f, 6000.0f, 300.0f, 0.120f, 1.0f, 90.0f, 30.0f, 0.12f, 0.20f, 2.8f, 0.16f, 0.45f, 0.45f},  // sniper rifle
         {0.10f, 707, 0.6f, 3000.0f, 2.0f, 0.006f, 0.6f, 4000.0f, 1500.0f, 0.020f, 0.5f, 300.0f, 140.0f, 0.02f, 0.025f, 1.6f, 0.0f, 0.0f, 0.0f},  // minigun
         {0.90f, 808, 0.5f, 1200.0f, 0.8f, 0.015f, 0.6f, 2000.0f, 300.0f, 0.080f, 0.9f, 120.0f, 40.0f, 0.10f, 0.15f, 1.5f, 0.12f, 0.30f, 0.20f},  // rocket launcher
@@ -121,6 +121,14 @@ kb::Clip BuildShot(int gunNumber) {
     const ShotRecipe& r = kRecipes[gun - 1];
     Buffer out = RenderShot(r);
     if (gun == 4) AddPump(out);
+    if (gun == 5) {
+        // The rifle's bolt: a short metallic bark over the blast.
+        synth::MixInto(
+            out,
+            Pluck(r.seconds, Tone{.wave = Wave::Square, .hz = 900.0f, .hzEnd = 400.0f, .amp = 0.3f},
+                  0.025f, 0.001f),
+            1.0f);
+    }
     if (gun == 7) {
         // The minigun's motor: a low buzz under each very short round.
         synth::MixInto(
