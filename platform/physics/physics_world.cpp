@@ -218,6 +218,7 @@ void PhysicsWorld::CreateBody(Rigidbody& rb) {
     def.angularDamping = rb.angularDrag_;
     def.fixedRotation = rb.fixedRotation_ || driven;
     def.bullet = rb.bullet_;
+    def.allowSleep = !driven;  // asleep, it would meet no trigger
     def.gravityScale = driven ? 0.0f : rb.gravityScale_;
     def.enabled = rb.Object().ActiveInHierarchy();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
@@ -256,6 +257,8 @@ void PhysicsWorld::PushNodePose(Rigidbody& rb) {
     float rot = node.Rotation();
     if (pos == rb.syncedNodePos_ && rot == rb.syncedNodeRot_) return;
     body->SetTransform(ToB2(pos), rot * kDegToRad);
+    // A moved body must be awake: Box2D updates no contact between two resting bodies.
+    if (body->GetType() != b2_staticBody) body->SetAwake(true);
     rb.syncedNodePos_ = pos;
     rb.syncedNodeRot_ = rot;
     rb.syncedBodyX_ = body->GetPosition().x;
@@ -372,7 +375,7 @@ private:
 }  // namespace
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, uint32_t layerMask,
-                                                float maxDistance, bool includeTriggers) const {
+                                                float maxDistance, bool includeTriggers) {
     if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance) || !(maxDistance > 0))
         return std::nullopt;
     float len = direction.Length();
@@ -380,6 +383,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, uin
     float distance = std::min(maxDistance, kUnlimitedRay);
     Vec2 dir = direction * (1.0f / len);
     Vec2 end = origin + dir * distance;
+    RealisePending();
+    PushNodePoses();
     NearestRay cb(layerMask, includeTriggers);
     world_->RayCast(&cb, ToB2(origin), ToB2(end));
     if (!cb.hit) return std::nullopt;

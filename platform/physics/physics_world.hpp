@@ -58,10 +58,11 @@ public:
     // The nearest collider that a ray from origin along direction meets within maxDistance, on a
     // layer of layerMask. Triggers are skipped unless includeTriggers. A zero or non-finite
     // direction, or a distance that is not positive, hits nothing. A ray that starts inside a
-    // solid polygon does not hit that polygon (Box2D has no normal to give there).
+    // solid polygon does not hit that polygon (Box2D has no normal to give there). Shapes added or
+    // moved since the last step are brought up to date first.
     std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, uint32_t layerMask,
                                       float maxDistance = kUnlimitedRay,
-                                      bool includeTriggers = false) const;
+                                      bool includeTriggers = false);
 
     // Counts for tests and diagnostics.
     int BodyCount() const;

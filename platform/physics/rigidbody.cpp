@@ -88,6 +88,18 @@ float Rigidbody::Mass() const {
     return mass_;
 }
 
+Vec2 Rigidbody::CenterOfMass() const {
+    if (b2Body* b = Body()) return FromB2(b->GetWorldCenter());
+    return GetNode().Position().xy();
+}
+
+float Rigidbody::Inertia() const {
+    b2Body* b = Body();
+    if (!b) return 0;
+    // Box2D reports inertia about the body origin; ours is about the centre of mass.
+    return b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter());
+}
+
 void Rigidbody::SetMass(float mass) {
     if (!Finite(mass) || mass <= 0) return;
     mass_ = mass;
@@ -139,6 +151,7 @@ void Rigidbody::SetDrivenByTransform(bool driven) {
     if (!body_) return;
     body_->SetType(driven ? b2_dynamicBody : ToB2Type(type_));
     body_->SetFixedRotation(driven || fixedRotation_);
+    body_->SetSleepingAllowed(!driven);
     if (driven) {
         body_->SetLinearVelocity(b2Vec2_zero);
         body_->SetAngularVelocity(0);

@@ -40,6 +40,9 @@ public:
     // Keeps the centre of mass the shapes give and scales the rotational inertia to the new mass.
     // A mass that is not positive and finite is ignored.
     void SetMass(float mass);
+    // World centre of mass, and rotational inertia about it (0 without a world).
+    Vec2 CenterOfMass() const;
+    float Inertia() const;
     // Linear damping ("drag") and angular damping, both per second, never negative.
     float Drag() const { return drag_; }
     void SetDrag(float drag);
