@@ -80,7 +80,10 @@ void Rigidbody::SetGravityScale(float scale) {
 }
 
 void Rigidbody::ApplyGravityScale() {
-    if (body_) body_->SetGravityScale(drivenByTransform_ ? 0.0f : gravityScale_);
+    if (!body_) return;
+    body_->SetGravityScale(drivenByTransform_ ? 0.0f : gravityScale_);
+    // A body that hung weightless has fallen asleep; new gravity must reach it.
+    body_->SetAwake(true);
 }
 
 float Rigidbody::Mass() const {

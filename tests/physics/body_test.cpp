@@ -148,6 +148,18 @@ TEST_F(PhysicsTest, GameMovingANodeMovesItsBody) {
     EXPECT_NEAR(rb.Rotation(), 45, 1e-3f);
 }
 
+TEST_F(PhysicsTest, WeightlessBodyFallsOnceGravityIsSwitchedOn) {
+    GameObject& gun = Ball("gun", {0, 5});
+    auto& rb = *gun.Get<Rigidbody>();
+    rb.SetGravityScale(0);
+    Run(120);  // long enough for Box2D to put a still body to sleep
+    EXPECT_FLOAT_EQ(gun.GetNode().Position().y, 5);
+    rb.SetGravityScale(2.5f);
+    Run(1);
+    EXPECT_NEAR(rb.Velocity().y, -9.81f * 2.5f * kFrame, 1e-4f);
+    EXPECT_LT(gun.GetNode().Position().y, 5);
+}
+
 TEST_F(PhysicsTest, DestroyingAnObjectRemovesItsBodies) {
     GameObject& ball = Ball("ball", {0, 5});
     GameObject& ground = Ground("ground", {0, 0}, {10, 1});
