@@ -1,0 +1,212 @@
+// The SDL_Renderer backends: one over a window, one over a memory surface. Both share the drawing
+// code below; only their creation and their events differ.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/input/backend_sdl_input.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace kb {
+
+namespace {
+
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+class SdlBackend : public RenderBackend {
+public:
+    // Takes ownership of whichever of window, surface and renderer it is given.
+    SdlBackend(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, bool videoInit)
+        : window_(window), surface_(surface), renderer_(renderer), videoInit_(videoInit) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlBackend() override {
+        for (auto& [key, entry] : textures_)
+            SDL_DestroyTexture(entry.texture);
+        SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Headless() const override { return window_ == nullptr; }
+
+    IntSize OutputSize() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return {w, h};
+    }
+
+    void PollEvents(Host& host) override {
+        if (!window_) return;
+        IntSize s = OutputSize();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (ApplySdlEvent(e, host.Input(), s.width, s.height)) {
+                case WindowRequest::Quit:
+                    host.RequestQuit();
+                    break;
+                case WindowRequest::ToggleFullscreen: {
+                    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    break;
+                }
+                case WindowRequest::None:
+                    break;
+            }
+        }
+    }
+
+    void Clear(Color c) override {
+        SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+        SDL_RenderClear(renderer_);
+        ForgetUnusedTextures();
+    }
+
+    void DrawTriangles(const std::vector<DrawVertex>& vertices,
+                       const TexturePtr& texture) override {
+        SDL_Texture* tex = texture ? Upload(texture) : nullptr;
+        if (texture && !tex) return;
+        sdl_.resize(vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            const DrawVertex& v = vertices[i];
+            sdl_[i] = {{v.position.x, v.position.y},
+                       {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
+                       {v.uv.x, v.uv.y}};
+        }
+        SDL_RenderGeometry(renderer_, tex, sdl_.data(), static_cast<int>(sdl_.size()), nullptr, 0);
+    }
+
+    void Present() override { SDL_RenderPresent(renderer_); }
+
+    Bitmap ReadPixels() override {
+        Bitmap b;
+        IntSize s = OutputSize();
+        if (s.width <= 0 || s.height <= 0) return b;
+        b.width = s.width;
+        b.height = s.height;
+        b.rgba.resize(static_cast<size_t>(s.width) * s.height * 4);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, b.rgba.data(),
+                                 s.width * 4) != 0)
+            return {};
+        // The screen has no transparency, whatever the surface kept in its alpha channel.
+        for (size_t i = 3; i < b.rgba.size(); i += 4)
+            b.rgba[i] = 255;
+        return b;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Texture> owner;
+        SDL_Texture* texture;
+    };
+
+    SDL_Texture* Upload(const TexturePtr& t) {
+        auto it = textures_.find(t.get());
+        if (it != textures_.end() && !it->second.owner.expired()) return it->second.texture;
+        if (it != textures_.end()) {
+            SDL_DestroyTexture(it->second.texture);
+            textures_.erase(it);
+        }
+        const Bitmap& bm = t->bitmap;
+        if (bm.Empty()) return nullptr;
+        SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, bm.width, bm.height);
+        if (!tex) return nullptr;
+        SDL_UpdateTexture(tex, nullptr, bm.rgba.data(), bm.width * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        textures_[t.get()] = {t, tex};
+        return tex;
+    }
+
+    // Textures whose last user has gone; once a frame, so that a text that changes every frame
+    // does not grow the device's memory.
+    void ForgetUnusedTextures() {
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.owner.expired()) {
+                SDL_DestroyTexture(it->second.texture);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+    bool videoInit_;
+    std::vector<SDL_Vertex> sdl_;
+    std::unordered_map<const Texture*, Entry> textures_;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error) {
+    auto fail = [&](const char* what) -> std::unique_ptr<RenderBackend> {
+        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "bad surface size";
+        return nullptr;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return fail("cannot create a drawing surface");
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        return fail("cannot create a software renderer");
+    }
+    return std::make_unique<SdlBackend>(nullptr, surface, renderer, false);
+}
+
+std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std::string* error) {
+    auto fail = [&](const char* what) -> std::unique_ptr<RenderBackend> {
+        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        return nullptr;
+    };
+    if (config.width <= 0 || config.height <= 0) {
+        if (error) *error = "bad window size";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        auto r = fail("cannot open a window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return r;
+    }
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        auto r = fail("cannot create a renderer for the window");
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return r;
+    }
+    return std::make_unique<SdlBackend>(window, nullptr, renderer, true);
+}
+
+bool SavePng(const Bitmap& b, const std::string& path) {
+    if (b.Empty() || b.rgba.size() < static_cast<size_t>(b.width) * b.height * 4) return false;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(b.rgba.data()), b.width, b.height,
+                                           32, b.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace kb

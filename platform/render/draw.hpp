@@ -1,0 +1,136 @@
+// What every drawing part shares: pixel buffers, vertices in pixels, the device interface that
+// the SDL backends implement, the batching draw list, and the two kinds of drawable (world and
+// screen).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/math.hpp"
+
+namespace kb {
+
+class Host;
+
+// An RGBA picture, 8 bits per channel, rows top to bottom, bytes in R, G, B, A order.
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    const uint8_t* At(int x, int y) const {
+        return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
+    // Pixels whose alpha is above the threshold.
+    size_t CountOpaque(uint8_t minAlpha = 1) const;
+};
+
+struct Texture {
+    Bitmap bitmap;
+};
+// Textures are shared by their users; the backend uploads each once and forgets it when the
+// last user lets go.
+using TexturePtr = std::shared_ptr<const Texture>;
+
+// A vertex in window pixels (y down), with a colour and a texture coordinate in 0..1.
+struct DrawVertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
+};
+
+struct IntSize {
+    int width = 0, height = 0;
+    bool operator==(const IntSize&) const = default;
+};
+
+// The device side of drawing. Implemented over an SDL_Renderer (window or software surface).
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Window events into the host's input (the software backend has none).
+    virtual void PollEvents(Host& /*host*/) {}
+    virtual IntSize OutputSize() const = 0;
+    virtual void Clear(Color c) = 0;
+    // A triangle list; every three vertices make one triangle.
+    virtual void DrawTriangles(const std::vector<DrawVertex>& vertices,
+                               const TexturePtr& texture) = 0;
+    virtual void Present() = 0;
+    // What has been drawn since the last Clear.
+    virtual Bitmap ReadPixels() = 0;
+    virtual bool Headless() const = 0;
+};
+
+// Writes a bitmap as a PNG file; false when it cannot.
+bool SavePng(const Bitmap& bitmap, const std::string& path);
+
+struct DrawStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+// Collects triangles and hands them to the backend in as few calls as it can: one call per run
+// of triangles that share a texture.
+class DrawList {
+public:
+    explicit DrawList(RenderBackend* backend) : backend_(backend) {}
+    ~DrawList() { Flush(); }
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+
+    void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,
+                  const TexturePtr& texture = nullptr);
+    // A convex quad a-b-c-d (in order around it).
+    void Quad(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, const DrawVertex& d,
+              const TexturePtr& texture = nullptr);
+    void Flush();
+
+    const DrawStats& Stats() const { return stats_; }
+    // Vertices waiting for the next flush (tests look at them without a device).
+    const std::vector<DrawVertex>& Pending() const { return vertices_; }
+
+private:
+    void Use(const TexturePtr& texture);
+    RenderBackend* backend_;
+    std::vector<DrawVertex> vertices_;
+    TexturePtr texture_;
+    DrawStats stats_;
+};
+
+// Where the world lands in the window: pixels per world unit around the camera's position.
+struct WorldView {
+    Vec2 cameraPosition;
+    float cameraRotation = 0;  // degrees
+    float pixelsPerUnit = 1;
+    IntSize viewport;
+
+    Vec2 ToPixels(Vec2 world) const {
+        Vec2 d = Rotate(world - cameraPosition, -cameraRotation);
+        return {viewport.width * 0.5f + d.x * pixelsPerUnit,
+                viewport.height * 0.5f - d.y * pixelsPerUnit};
+    }
+};
+
+// Something drawn in the world through the main camera (sprites, particles, trails, lines).
+// A mix-in of a component: the renderer finds it among the components of active objects.
+class WorldDrawable {
+public:
+    virtual ~WorldDrawable() = default;
+    virtual int SortingOrder() const = 0;
+    virtual bool Visible() const = 0;
+    // The world z used to order drawables of equal sorting order: farther (larger z) first.
+    virtual float SortDepth() const = 0;
+    virtual void DrawWorld(DrawList& list, const WorldView& view) const = 0;
+};
+
+// Something drawn over the world in window space (a UI canvas), in ascending layer order.
+class ScreenDrawable {
+public:
+    virtual ~ScreenDrawable() = default;
+    virtual int LayerOrder() const = 0;
+    virtual void DrawScreen(DrawList& list, IntSize viewport) const = 0;
+};
+
+}  // namespace kb

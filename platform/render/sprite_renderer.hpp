@@ -1,0 +1,39 @@
+// Draws a vector sprite at its node's world transform.
+#pragma once
+
+#include "platform/host/host.hpp"
+#include "platform/render/draw.hpp"
+#include "platform/render/vector_sprite.hpp"
+
+namespace kb {
+
+// A world placement: position, rotation (degrees) and scale, composed as p' = pos + R(s * p).
+struct Placement {
+    Vec2 position;
+    float rotation = 0;
+    Vec2 scale{1, 1};
+
+    Vec2 Apply(Vec2 p) const { return position + Rotate({p.x * scale.x, p.y * scale.y}, rotation); }
+    static Placement Of(const Node& node);
+};
+
+// Draws a sprite's triangles, tinted, through a placement and a view.
+void DrawSprite(DrawList& list, const WorldView& view, const VectorSprite& sprite,
+                const Placement& at, Color tint);
+
+class SpriteRenderer : public Component, public WorldDrawable {
+public:
+    Sprite sprite;
+    Color color;  // multiplies every shape's colour
+    int sortingOrder = 0;
+    bool flipX = false;
+    bool flipY = false;
+    bool visible = true;
+
+    int SortingOrder() const override { return sortingOrder; }
+    bool Visible() const override { return visible && sprite && color.a > 0; }
+    float SortDepth() const override { return GetNode().Position().z; }
+    void DrawWorld(DrawList& list, const WorldView& view) const override;
+};
+
+}  // namespace kb
