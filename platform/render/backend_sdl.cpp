@@ -178,9 +178,9 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         config.width, config.height, SDL_WINDOW_RESIZABLE);
     if (!window) {
         auto r = fail("cannot open a window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,0 +1,25 @@
+// Text pictures from SDL_ttf: white glyphs on transparency, tinted when drawn.
+#pragma once
+
+#include <string>
+
+#include "platform/render/draw.hpp"
+
+namespace kb::fonts {
+
+struct TextStyle {
+    int pixelSize = 32;
+    bool bold = false;
+    int outlinePixels = 0;  // > 0: the outline around the glyphs, alone
+    bool operator==(const TextStyle&) const = default;
+};
+
+// The picture of a text (lines split at '\n'), cached per string and style; nullptr for an
+// empty text or when no font can be opened.
+TexturePtr Render(const std::string& text, const TextStyle& style);
+// Whether the fonts could be opened (for tests and the launcher's report).
+bool Available();
+// Pictures held by the cache now.
+size_t CachedCount();
+
+}  // namespace kb::fonts

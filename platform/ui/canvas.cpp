@@ -1,0 +1,117 @@
+#include "platform/ui/canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/render/renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/graphic.hpp"
+
+namespace kb {
+
+IntSize Canvas::ScreenSize() const {
+    if (const auto* r = GetHost().FindService<Renderer>()) {
+        IntSize s = r->OutputSize();
+        if (s.width > 0 && s.height > 0) return s;
+    }
+    return {static_cast<int>(referenceResolution.x), static_cast<int>(referenceResolution.y)};
+}
+
+float Canvas::ScaleFor(IntSize screen) const {
+    if (screen.width <= 0 || screen.height <= 0 || referenceResolution.x <= 0 ||
+        referenceResolution.y <= 0)
+        return 1;
+    float lw = std::log2(screen.width / referenceResolution.x);
+    float lh = std::log2(screen.height / referenceResolution.y);
+    float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+UiBox Canvas::RectFor(IntSize screen) const {
+    float s = ScaleFor(screen);
+    return {{0, 0}, {screen.width / s, screen.height / s}};
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 pixels) const {
+    IntSize screen = ScreenSize();
+    float s = ScaleFor(screen);
+    return {pixels.x / s, (screen.height - pixels.y) / s};
+}
+
+namespace {
+
+void WalkNode(const Node& node, const UiBox& parentBox, const Affine& parentMap, Color parentTint,
+              const std::function<void(const Canvas::Visit&)>& fn) {
+    GameObject& obj = node.Object();
+    if (!obj.ActiveInHierarchy()) return;
+    const UiRect* r = obj.Get<UiRect>();
+    UiBox box = r ? r->RectIn(parentBox) : parentBox;
+    Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
+    Vec2 at{box.min.x + box.Size().x * pivot.x, box.min.y + box.Size().y * pivot.y};
+    Vec3 s = node.LocalScale();
+    float press = 1;
+    Color tint = parentTint;
+    if (const Button* b = obj.Get<Button>()) {
+        press = b->VisualScale();
+        if (!b->interactable) tint = tint * b->disabledTint;
+    }
+    // Scale and rotation turn the element (and everything below it) about its pivot.
+    Affine map = parentMap * Affine::Translate(at) *
+                 Affine::RotateScale(node.LocalRotation(), {s.x * press, s.y * press}) *
+                 Affine::Translate(-at);
+    fn({&obj, box, map, tint});
+    for (const Node* child : node.Children())
+        WalkNode(*child, box, map, tint, fn);
+}
+
+}  // namespace
+
+void Canvas::Walk(IntSize viewport, const std::function<void(const Visit&)>& fn) const {
+    if (!Object().ActiveInHierarchy()) return;
+    float s = ScaleFor(viewport);
+    UiBox box = RectFor(viewport);
+    // Canvas units (y up) to window pixels (y down).
+    Affine toPixels{s, 0, 0, -s, 0, static_cast<float>(viewport.height)};
+    fn({&Object(), box, toPixels, Color{}});
+    for (const Node* child : GetNode().Children())
+        WalkNode(*child, box, toPixels, Color{}, fn);
+}
+
+void Canvas::DrawScreen(DrawList& list, IntSize viewport) const {
+    float s = ScaleFor(viewport);
+    Walk(viewport, [&](const Visit& v) {
+        for (const auto& c : v.object->Components()) {
+            if (auto* g = dynamic_cast<const UiGraphic*>(c.get()))
+                g->DrawUi({&list, v.rect, v.toPixels, v.tint, s});
+        }
+    });
+}
+
+GameObject* Canvas::RaycastTopmost(Host& host, Vec2 pixels) {
+    std::vector<const Canvas*> canvases;
+    for (const auto& obj : host.Objects()) {
+        if (!obj->ActiveInHierarchy()) continue;
+        if (const Canvas* c = obj->Get<Canvas>()) canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto* a, auto* b) { return a->sortingOrder > b->sortingOrder; });
+    for (const Canvas* canvas : canvases) {
+        GameObject* hit = nullptr;
+        // The last element drawn under the point is the one on top.
+        canvas->Walk(canvas->ScreenSize(), [&](const Visit& v) {
+            bool target = false;
+            for (const auto& c : v.object->Components())
+                if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && g->raycastTarget)
+                    target = true;
+            if (!target) return;
+            Affine inv;
+            if (!v.toPixels.Inverse(inv)) return;
+            if (v.rect.Contains(inv.Apply(pixels))) hit = v.object;
+        });
+        if (hit) return hit;
+    }
+    return nullptr;
+}
+
+}  // namespace kb

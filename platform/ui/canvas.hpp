@@ -1,0 +1,50 @@
+// A UI canvas: the root of a tree of UI elements, laid out on a 1920×1080 reference canvas scaled
+// to the window, drawn over the world in hierarchy order.
+#pragma once
+
+#include <functional>
+
+#include "platform/host/host.hpp"
+#include "platform/render/draw.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+namespace kb {
+
+class Canvas : public Component, public ScreenDrawable {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    // 0 scales with the width, 1 with the height, between: a blend (in log space), as mobile
+    // canvases do so that both orientations of a phone stay usable.
+    float matchWidthOrHeight = 0.5f;
+    int sortingOrder = 0;
+
+    // The window size it lays out for: the renderer's output, or the reference size without one.
+    IntSize ScreenSize() const;
+    // Window pixels per canvas unit for a window size.
+    float ScaleFor(IntSize screen) const;
+    float Scale() const { return ScaleFor(ScreenSize()); }
+    // The whole canvas in canvas units: (0, 0) to the window size over the scale.
+    UiBox Rect() const { return RectFor(ScreenSize()); }
+    UiBox RectFor(IntSize screen) const;
+    // Window pixels (y down) to canvas units (y up).
+    Vec2 ScreenToCanvas(Vec2 pixels) const;
+
+    int LayerOrder() const override { return sortingOrder; }
+    void DrawScreen(DrawList& list, IntSize viewport) const override;
+
+    // One element of the tree in drawing order, with its box and its map to window pixels.
+    struct Visit {
+        GameObject* object;
+        UiBox rect;
+        Affine toPixels;
+        Color tint;
+    };
+    // Every active element below the canvas, parents before children, siblings in order.
+    void Walk(IntSize viewport, const std::function<void(const Visit&)>& fn) const;
+
+    // The topmost raycast target under a window pixel across every active canvas (higher
+    // sorting order first, then the last drawn), or nullptr.
+    static GameObject* RaycastTopmost(Host& host, Vec2 pixels);
+};
+
+}  // namespace kb

@@ -1,0 +1,36 @@
+// A UI text: DejaVu Sans at a size in canvas units, tinted by its colour.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/graphic.hpp"
+
+namespace kb {
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public UiGraphic {
+public:
+    Text() { raycastTarget = false; }  // labels let presses through to what is under them
+    explicit Text(std::string text) : Text() { text_ = std::move(text); }
+
+    void SetText(std::string text) { text_ = std::move(text); }
+    const std::string& GetText() const { return text_; }
+
+    float fontSize = 36;                      // canvas units
+    TextAlign alignment = TextAlign::Center;  // across the rectangle; lines sit at its middle
+    bool bold = false;
+    float outlineWidth = 0;  // canvas units; 0 for none
+    Color outlineColor{0, 0, 0, 1};
+    Vec2 shadowOffset{0, 0};  // canvas units; (0, 0) for no shadow
+    Color shadowColor{0, 0, 0, 0.5f};
+
+    // The text's size in canvas units at a canvas scale (window pixels per canvas unit).
+    Vec2 MeasuredSize(float canvasScale = 1) const;
+    void DrawUi(const UiDraw& at) const override;
+
+private:
+    std::string text_;
+};
+
+}  // namespace kb

@@ -1,0 +1,61 @@
+#include "platform/ui/ui_rect.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/ui/canvas.hpp"
+
+namespace kb {
+
+bool Affine::Inverse(Affine& out) const {
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) {
+        out = {};
+        return false;
+    }
+    float id = 1.0f / det;
+    out.a = d * id;
+    out.b = -b * id;
+    out.c = -c * id;
+    out.d = a * id;
+    out.tx = -(out.a * tx + out.c * ty);
+    out.ty = -(out.b * tx + out.d * ty);
+    return true;
+}
+
+Affine Affine::RotateScale(float degrees, Vec2 s) {
+    float cs = std::cos(degrees * kDegToRad), sn = std::sin(degrees * kDegToRad);
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
+}
+
+UiBox UiRect::RectIn(const UiBox& parent) const {
+    Vec2 ps = parent.Size();
+    Vec2 lo{parent.min.x + ps.x * anchorMin.x, parent.min.y + ps.y * anchorMin.y};
+    Vec2 hi{parent.min.x + ps.x * anchorMax.x, parent.min.y + ps.y * anchorMax.y};
+    Vec2 size = hi - lo + sizeDelta;
+    Vec2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
+            lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
+    Vec2 min{at.x - size.x * pivot.x, at.y - size.y * pivot.y};
+    return {min, min + size};
+}
+
+UiBox UiRect::Rect() const {
+    return CanvasBoxOf(GetNode());
+}
+
+UiBox CanvasBoxOf(const Node& node) {
+    // The chain from the canvas down to this node.
+    std::vector<const Node*> chain;
+    const Canvas* canvas = nullptr;
+    for (const Node* n = &node; n; n = n->Parent()) {
+        if ((canvas = n->Object().Get<Canvas>())) break;
+        chain.push_back(n);
+    }
+    if (!canvas) return {};
+    UiBox box = canvas->Rect();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (const auto* r = (*it)->Object().Get<UiRect>()) box = r->RectIn(box);
+    return box;
+}
+
+}  // namespace kb
