@@ -5,10 +5,6 @@
 
 namespace kb {
 
-void TrailRenderer::OnFirstFrame() {
-    Sample();
-}
-
 void TrailRenderer::Sample() {
     double now = Time();
     while (!points_.empty() && now - points_.front().born > time)

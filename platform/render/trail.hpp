@@ -22,7 +22,6 @@ public:
     void Clear() { points_.clear(); }
     size_t PointCount() const { return points_.size(); }
 
-    void OnFirstFrame() override;
     void FrameTick() override;
     // A trail switched off and on again starts afresh rather than jumping across the gap.
     void OnActiveChanged(bool active) override {
