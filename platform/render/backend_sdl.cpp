@@ -79,7 +79,16 @@ public:
                        {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
                        {v.uv.x, v.uv.y}};
         }
-        SDL_RenderGeometry(renderer_, tex, sdl_.data(), static_cast<int>(sdl_.size()), nullptr, 0);
+        // With an index list: SDL's software path reads unindexed pairs of right-angled
+        // triangles as rectangles and fills the wrong area.
+        if (indices_.size() < sdl_.size()) {
+            size_t from = indices_.size();
+            indices_.resize(sdl_.size());
+            for (size_t i = from; i < indices_.size(); ++i)
+                indices_[i] = static_cast<int>(i);
+        }
+        SDL_RenderGeometry(renderer_, tex, sdl_.data(), static_cast<int>(sdl_.size()),
+                           indices_.data(), static_cast<int>(sdl_.size()));
     }
 
     void Present() override { SDL_RenderPresent(renderer_); }
@@ -143,6 +152,7 @@ private:
     SDL_Renderer* renderer_;
     bool videoInit_;
     std::vector<SDL_Vertex> sdl_;
+    std::vector<int> indices_;
     std::unordered_map<const Texture*, Entry> textures_;
 };
 

@@ -7,13 +7,23 @@ namespace kb {
 
 std::vector<Vec2> ClipConvex(const std::vector<Vec2>& poly, Vec2 n, float limit) {
     std::vector<Vec2> out;
+    // Repeated corners make zero-area triangles, which some renderers drop along with their
+    // neighbours.
+    auto add = [&out](Vec2 p) {
+        if (out.empty() || std::fabs(out.back().x - p.x) > 1e-5f ||
+            std::fabs(out.back().y - p.y) > 1e-5f)
+            out.push_back(p);
+    };
     size_t count = poly.size();
     for (size_t i = 0; i < count; ++i) {
         Vec2 a = poly[i], b = poly[(i + 1) % count];
         float da = a.x * n.x + a.y * n.y - limit, db = b.x * n.x + b.y * n.y - limit;
-        if (da <= 0) out.push_back(a);
-        if ((da < 0 && db > 0) || (da > 0 && db < 0)) out.push_back(a + (b - a) * (da / (da - db)));
+        if (da <= 0) add(a);
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) add(a + (b - a) * (da / (da - db)));
     }
+    while (out.size() > 1 && std::fabs(out.back().x - out.front().x) <= 1e-5f &&
+           std::fabs(out.back().y - out.front().y) <= 1e-5f)
+        out.pop_back();
     return out;
 }
 
