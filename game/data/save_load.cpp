@@ -21,7 +21,9 @@ void SaveLoad::OnFirstFrame() {
     if (!d.MusicOn()) SoundManager::instance->Mute("music");
 }
 
-std::string SaveLoad::Path() const { return kb::PersistentDataPath() + DATA_PATH; }
+std::string SaveLoad::Path() const {
+    return kb::PersistentDataPath() + DATA_PATH;
+}
 
 void SaveLoad::LoadData() {
     if (auto loaded = LoadGameData(Path())) gameData = std::move(*loaded);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "platform/physics/physics.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
 
 namespace kickback {
 
@@ -18,12 +21,18 @@ void Casquillo::OnFirstFrame() {
 void DestroyByTime::OnCreate() {
     Operation("DestroyObject", [this] { DestroyObject(); });
 }
-void DestroyByTime::OnFirstFrame() { CallLater("DestroyObject", delay); }
-void DestroyByTime::DestroyObject() { Destroy(Object()); }
+void DestroyByTime::OnFirstFrame() {
+    CallLater("DestroyObject", delay);
+}
+void DestroyByTime::DestroyObject() {
+    Destroy(Object());
+}
 
 void DestroyByEnd::OnCreate() {
     Operation("DestroyGameObject", [this] { DestroyGameObject(); });
 }
-void DestroyByEnd::DestroyGameObject() { Destroy(Object()); }
+void DestroyByEnd::DestroyGameObject() {
+    Destroy(Object());
+}
 
 }  // namespace kickback

@@ -6,7 +6,10 @@
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
-#include "platform/physics/physics.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
@@ -131,8 +134,8 @@ void PlayerScript::Shoot(bool fire) {
     } else if (myBody) {
         myBody->AddForce(d * force);
     }
-    float power = SaveLoad::instance ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(1))
-                                     : force;
+    float power =
+        SaveLoad::instance ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(1)) : force;
     if (myBody) myBody->SetAngularVelocity(-power * 0.25f);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_rect.hpp"
 
 namespace kickback {
 
@@ -29,7 +30,7 @@ namespace {
 
 // Layout of a run, in world units.
 constexpr float kGroundTop = -2.0f;
-constexpr kb::Vec3 kSpawn{-3.47f, 1.0f, 0};
+constexpr kb::Vec3 kSpawn{-3.47f, 4.0f, 0};
 constexpr float kSpawnRotation = 40.0f;
 constexpr float kCameraZ = -10.0f;
 constexpr float kMarkerOffset = 40.0f;
@@ -149,8 +150,8 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& canvas = b.Canvas("Canvas");
 
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
-    kb::GameObject& bulletIcon = b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1},
-                                        {90, -80}, {90, 90});
+    kb::GameObject& bulletIcon =
+        b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
     (void)bulletIcon;
     kb::GameObject& bullets =
         b.Label(canvas, "TxtBullets", "x3", {0, 1}, {215, -80}, 72, kb::TextAlign::Left);
@@ -158,16 +159,16 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& uiGame = b.Panel(canvas, "UIGame");
     kb::GameObject& barBg = b.Bar(uiGame, "BgProcesoBarra", {0.5f, 1}, {0, -170}, {620, 34},
                                   kb::Color::Rgb(0x000000, 0.35f));
-    kb::GameObject& barFill = b.Bar(uiGame, "BgProceso", {0.5f, 1}, {0, -170}, {620, 34},
-                                    kb::Color::Rgb(0xffd23f));
+    kb::GameObject& barFill =
+        b.Bar(uiGame, "BgProceso", {0.5f, 1}, {0, -170}, {620, 34}, kb::Color::Rgb(0xffd23f));
     barFill.Get<kb::Image>()->fillAmount = 0;
     kb::GameObject& percent = b.Label(uiGame, "TxtPercent", "0%", {0.5f, 1}, {0, -225}, 40);
     uiGame.SetActive(false);
 
-    kb::GameObject& marca = b.Icon(canvas, "GunMarca", art::OffScreenMarker(), {0.42f, 1},
-                                   {0, -120}, {170, 170});
-    kb::GameObject& marcaPic = b.Icon(marca, "GunPicture", nullptr, {0.5f, 0.5f}, {0, 0},
-                                      {110, 110});
+    kb::GameObject& marca =
+        b.Icon(canvas, "GunMarca", art::OffScreenMarker(), {0.42f, 1}, {0, -120}, {170, 170});
+    kb::GameObject& marcaPic =
+        b.Icon(marca, "GunPicture", nullptr, {0.5f, 0.5f}, {0, 0}, {110, 110});
     marca.Add<UiOutScreen>().mySpr = marcaPic.Get<kb::Image>();
 
     kb::GameObject& results = b.Panel(canvas, "GameOver");

@@ -93,8 +93,10 @@ kb::Template GroundExplosionTemplate() {
         auto& anim = root.Add<kb::Animator>();
         kb::AnimationClip pop;
         pop.duration = 0.35f;
-        pop.tracks.push_back({"", kb::AnimProperty::ScaleX, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
-        pop.tracks.push_back({"", kb::AnimProperty::ScaleY, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
+        pop.tracks.push_back(
+            {"", kb::AnimProperty::ScaleX, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
+        pop.tracks.push_back(
+            {"", kb::AnimProperty::ScaleY, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
         pop.tracks.push_back({"", kb::AnimProperty::Alpha, {{0, 1}, {0.15f, 1}, {0.35f, 0}}});
         anim.AddState("Explode", pop);
         anim.Play("Explode");
@@ -165,6 +167,7 @@ kb::Template GunTemplate(int number) {
 
                 auto& body = root.Add<kb::Rigidbody>();
                 body.SetMass(t.mass);
+                body.SetGravityScale(0);  // it hangs at the spawn point until the first shot
                 body.SetDrag(t.linearDamping);
                 body.SetAngularDrag(t.angularDamping);
                 body.SetBullet(true);  // fast shots must not tunnel through thin ground
@@ -198,7 +201,8 @@ kb::Template GunTemplate(int number) {
 
 std::vector<kb::Template> GunTemplates() {
     std::vector<kb::Template> out;
-    for (int n = 1; n <= art::GunCount(); ++n) out.push_back(GunTemplate(n));
+    for (int n = 1; n <= art::GunCount(); ++n)
+        out.push_back(GunTemplate(n));
     return out;
 }
 

@@ -54,7 +54,9 @@ TEST_P(SynthWave, HasItsPitchAmplitudeAndNoDc) {
     EXPECT_LT(Peak(b), 2.2f);  // a pulse minus its DC, plus band-limiting ripple
     // Symmetric waves start mid-swing, so a note has no step at its start; a narrow pulse
     // carries its DC correction there, which the note's attack takes away.
-    if (duty == 0.5f) EXPECT_LT(std::fabs(b[0]), 0.05f);
+    if (duty == 0.5f) {
+        EXPECT_LT(std::fabs(b[0]), 0.05f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SynthWave,

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "game/audio/sound_manager.hpp"
+#include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/debris.hpp"
 #include "game/run/game_manager.hpp"
@@ -27,8 +28,8 @@ std::unique_ptr<GameData> RecordWith(std::function<void(GameData&)> edit) {
     return d;
 }
 
-struct Run {
-    explicit Run(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+struct GameRun {
+    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
@@ -60,7 +61,7 @@ struct Run {
 };
 
 TEST(RunManager, BulletTextCountsDownAndTapsWithoutBulletsDoNothing) {
-    Run r;
+    GameRun r;
     EXPECT_EQ(r.Bullets(), "x3");
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
@@ -77,7 +78,7 @@ TEST(RunManager, BulletTextCountsDownAndTapsWithoutBulletsDoNothing) {
 }
 
 TEST(RunManager, FirstShotUsesFirstForceLaterShotsForceAndSpinComesFromShotPower) {
-    Run r;
+    GameRun r;
     PlayerScript& p = r.Player();
     EXPECT_FLOAT_EQ(p.firstForce, 1150);
     EXPECT_FLOAT_EQ(p.force, 1325);
@@ -99,7 +100,7 @@ TEST(RunManager, FirstShotUsesFirstForceLaterShotsForceAndSpinComesFromShotPower
 }
 
 TEST(RunManager, BulletFreePushWorksAtZeroBullets) {
-    Run r;
+    GameRun r;
     r.Launch({0, 0});
     r.Player().totBullets = 0;
     kb::Vec2 v0 = r.Body().Velocity();
@@ -115,7 +116,7 @@ TEST(RunManager, BulletFreePushWorksAtZeroBullets) {
 }
 
 TEST(RunManager, ScoreNeverGoesDownAndTextShowsWholeMetres) {
-    Run r;
+    GameRun r;
     GameManager& gm = r.Manager();
     gm.SetMetrosText(0);
     EXPECT_EQ(r.Metres(), "0m");  // the scene's text until the score first rises
@@ -127,7 +128,7 @@ TEST(RunManager, ScoreNeverGoesDownAndTextShowsWholeMetres) {
 }
 
 TEST(RunManager, GameOverTwiceSavesOnceAndShowsOnePanel) {
-    Run r({.record = RecordWith([](GameData& d) { d.SetBest(500); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(500); })});
     r.Manager().SetMetrosText(100);
     int saves = r.game.Saves();
     r.Manager().GameOver();
@@ -146,18 +147,20 @@ TEST(RunManager, GameOverTwiceSavesOnceAndShowsOnePanel) {
 
 TEST(RunManager, BestLineStandsAtBestTimesOnePointThreeFourOrHides) {
     for (float best : {0.0f, 100.0f}) {
-        Run r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
+        GameRun r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
         kb::Node& line = *r.Manager().BestLine;
         EXPECT_EQ(line.Object().ActiveSelf(), best > 0);
-        if (best > 0) EXPECT_FLOAT_EQ(line.Position().x, 134);
+        if (best > 0) {
+            EXPECT_FLOAT_EQ(line.Position().x, 134);
+        }
     }
 }
 
 TEST(RunManager, FirstRunWithAGunMarksItPlayedAndSaves) {
-    Run r({.record = RecordWith([](GameData& d) {
-        d.SetMundo(3);
-        d.SetArma(3);
-    })});
+    GameRun r({.record = RecordWith([](GameData& d) {
+                   d.SetMundo(3);
+                   d.SetArma(3);
+               })});
     EXPECT_EQ(r.game.Data().GetGuns(2), 1);
     EXPECT_EQ(r.Gun().Name(), "Arma3");
     auto stored = LoadGameData(r.game.SavePath());
@@ -166,10 +169,11 @@ TEST(RunManager, FirstRunWithAGunMarksItPlayedAndSaves) {
 }
 
 TEST(RunManager, BoxesAppearAHundredAheadAtWholeHeightsThreeToThirtyNine) {
-    Run r;
+    GameRun r;
     float camX = kb::Camera::Main(r.game.Host())->GetNode().Position().x;
     std::set<int> heights;
-    for (int i = 0; i < 600; ++i) r.Manager().CrearBox();
+    for (int i = 0; i < 600; ++i)
+        r.Manager().CrearBox();
     for (auto& o : r.game.Host().Objects()) {
         if (o->Tag() != "box") continue;
         kb::Vec3 p = o->GetNode().Position();
@@ -182,7 +186,7 @@ TEST(RunManager, BoxesAppearAHundredAheadAtWholeHeightsThreeToThirtyNine) {
 }
 
 TEST(RunManager, OverlappingShakesLeaveTheHolderDisplaced) {
-    Run r;
+    GameRun r;
     PlayerScript& p = r.Player();
     p.StartRoutine(r.Manager().Shake(0.1f, 0.15f));
     r.game.RunSeconds(0.05f);
@@ -196,7 +200,7 @@ TEST(RunManager, OverlappingShakesLeaveTheHolderDisplaced) {
 }
 
 TEST(PlayerGun, BoxRequestsComeEverySixtyUnits) {
-    Run r;
+    GameRun r;
     r.Launch({0, 0});
     auto moveTo = [&](float x) {
         r.Gun().GetNode().SetPosition({x, 10, 0});
@@ -215,12 +219,14 @@ TEST(PlayerGun, BoxRequestsComeEverySixtyUnits) {
 
 TEST(PlayerGun, ConfettiOnceWhenPassingBestDistance) {
     for (float best : {0.0f, 100.0f}) {
-        Run r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
+        GameRun r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
         r.Launch({0, 0});
         for (float x : {134.0f, 134.5f, 140.0f, 200.0f}) {
             r.Gun().GetNode().SetPosition({x, 10, 0});
             r.game.RunFrames(1);
-            if (x == 134.0f) EXPECT_EQ(r.CountNamed("Confeti"), 0);
+            if (x == 134.0f) {
+                EXPECT_EQ(r.CountNamed("Confeti"), 0);
+            }
         }
         EXPECT_EQ(r.CountNamed("Confeti"), best > 0 ? 1 : 0) << best;
         EXPECT_EQ(r.game.Audio().CountPlayed("best"), best > 0 ? 1 : 0);
@@ -228,7 +234,7 @@ TEST(PlayerGun, ConfettiOnceWhenPassingBestDistance) {
 }
 
 TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
-    Run r;
+    GameRun r;
     r.Launch();
     r.Player().totBullets = 0;
     auto hold = [&](kb::Vec2 v, float seconds) {
@@ -248,7 +254,7 @@ TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
 }
 
 TEST(PlayerGun, ZeroBulletsHangsStillAndEndsAtZeroMetresAfterTwoSeconds) {
-    Run r({.record = RecordWith([](GameData& d) { d.SetUpdate(0, 0); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(0, 0); })});
     float rot = r.Gun().GetNode().Rotation();
     r.game.Tap();
     r.game.RunSeconds(1.5f);
@@ -269,13 +275,12 @@ TEST(PlayerGun, SpinRules) {
         float want;
     };
     const Case cases[] = {
-        {900, 3, false, 780},  {-900, 3, false, -780}, {900, 0, false, 780},
-        {-900, 0, false, -780}, {10, 3, false, 20},    {-10, 3, false, -20},
-        {0, 3, false, 0},       {10, 0, false, 10},    {-100, 3, true, 350},
-        {-100, 0, true, -100},
+        {900, 3, false, 780}, {-900, 3, false, -780}, {900, 0, false, 780}, {-900, 0, false, -780},
+        {10, 3, false, 20},   {-10, 3, false, -20},   {0, 3, false, 0},     {10, 0, false, 10},
+        {-100, 3, true, 350}, {-100, 0, true, -100},
     };
     for (const Case& c : cases) {
-        Run r;
+        GameRun r;
         r.Launch();
         r.Player().totBullets = c.bullets;
         if (c.low) {
@@ -297,8 +302,7 @@ TEST(Debris, CasingAnglesCoverZeroTo179AndFlyUpSpinningClockwise) {
     for (int round = 0; round < 4; ++round) {
         std::vector<Casquillo*> batch;
         for (int i = 0; i < 250; ++i)
-            batch.push_back(
-                game.Host().Spawn(casing, {0, 50, 0}, 123, nullptr).Get<Casquillo>());
+            batch.push_back(game.Host().Spawn(casing, {0, 50, 0}, 123, nullptr).Get<Casquillo>());
         game.RunFrames(2);
         for (Casquillo* c : batch) {
             angles.insert(c->LastAngle());

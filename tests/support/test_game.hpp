@@ -17,7 +17,7 @@ struct TestGameOptions {
     uint64_t seed = 1;
     bool draw = false;  // draw every frame into the software backend
     // Written as the save file before the scene loads, when set.
-    std::unique_ptr<GameData> record;
+    std::unique_ptr<GameData> record = nullptr;
 };
 
 class TestGame {

@@ -1,0 +1,121 @@
+// The desktop launcher: a window you can play in, or the whole game headless for tests and demos.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/launcher/autoplay.hpp"
+#include "app/launcher/options.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+#include "platform/render/renderer.hpp"
+
+using kickback::LaunchOptions;
+
+namespace {
+
+uint64_t ClockSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk) {
+    auto host =
+        std::make_unique<kb::Host>(kb::HostConfig{.seed = o.seedGiven ? o.seed : ClockSeed()});
+    kickback::GameSetup setup;
+    setup.headless = headless;
+    setup.width = o.width;
+    setup.height = o.height;
+    windowOk = kickback::InstallGame(*host, setup);
+    return host;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    kickback::ParseResult parsed = kickback::ParseLaunchOptions(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "kickback: %s\n%s\n", parsed.error.c_str(),
+                     kickback::LaunchUsage().c_str());
+        return 2;
+    }
+    LaunchOptions o = *parsed.options;
+    if (o.help) {
+        std::printf("%s\n", kickback::LaunchUsage().c_str());
+        return 0;
+    }
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", o.dataDir.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+        kb::SetPersistentDataPath(std::filesystem::absolute(o.dataDir).string());
+    }
+
+    bool windowOk = true;
+    std::unique_ptr<kb::Host> host = MakeHost(o, o.headless, windowOk);
+    if (!o.headless && !windowOk) {
+        std::printf("kickback: no display could be opened; running the headless autoplay demo\n");
+        o.headless = true;
+        if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 1;
+        host = MakeHost(o, true, windowOk);
+    }
+    if (o.headless && o.seconds < 0 && o.frames < 0) {
+        o.seconds = 60;
+        std::printf("kickback: headless with no --seconds or --frames; stopping after 60 s\n");
+    }
+
+    std::string scene = o.scene.empty() ? kickback::kFirstScene : o.scene;
+    if (!host->LoadSceneNow(scene)) {
+        std::fprintf(stderr, "kickback: unknown scene: %s\n", scene.c_str());
+        return 2;
+    }
+
+    // Headless, only the frame that becomes the screenshot is drawn.
+    auto* renderer = host->FindService<kb::Renderer>();
+    if (renderer && o.headless) renderer->SetDrawing(false);
+
+    std::unique_ptr<kickback::Autoplay> bot;
+    if (o.autoplay > 0) bot = std::make_unique<kickback::Autoplay>(o.autoplay);
+
+    const float fixedFrame = 1.0f / 60.0f;
+    size_t nextTap = 0;
+    int frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!host->QuitRequested()) {
+        if (o.frames >= 0 && frames >= o.frames) break;
+        if (o.seconds >= 0 && host->Time() + fixedFrame * 0.5 > o.seconds) break;
+        float dt = fixedFrame;
+        if (!o.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (dt <= 0) dt = 0.001f;
+        }
+        double frameTime = host->Time() + dt;
+        while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
+            host->Input().pointerDown = true;
+            ++nextTap;
+        }
+        if (bot) bot->BeforeFrame(*host);
+        host->RunFrame(dt);
+        ++frames;
+        if (!o.headless && dt < 0.004f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    if (!o.screenshot.empty()) {
+        if (renderer && o.headless) renderer->Render();
+        if (!renderer || !renderer->SaveScreenshot(o.screenshot)) {
+            std::fprintf(stderr, "kickback: could not write the screenshot %s\n",
+                         o.screenshot.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "game/scenes/setup.hpp"
+
+#include "game/audio/sound_manager.hpp"
+#include "game/scenes/layers.hpp"
+#include "platform/audio/null_backend.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/system/system.hpp"
+
+namespace kickback {
+
+namespace {
+
+void SetUpLayers(kb::PhysicsWorld& world) {
+    using namespace layers;
+    // Casings bounce on the ground only; markers meet only the terrain's triggers; boxes are
+    // there for the gun alone.
+    for (int other : {kDefault, kPlayer, kDebris, kMarker, kPickup})
+        world.SetLayersCollide(kDebris, other, false);
+    for (int other : {kPlayer, kMarker, kPickup})
+        world.SetLayersCollide(kMarker, other, false);
+    for (int other : {kGround, kPickup})
+        world.SetLayersCollide(kPickup, other, false);
+}
+
+}  // namespace
+
+bool InstallGame(kb::Host& host, const GameSetup& setup) {
+    auto& world = host.AddService<kb::PhysicsWorld>();
+    world.SetGravity({0, -9.81f});
+    SetUpLayers(world);
+    host.AddService<kb::SystemService>(setup.headless);
+
+    std::shared_ptr<kb::AudioBackend> audio = setup.audio;
+    if (!audio) {
+        if (setup.headless)
+            audio = std::make_shared<kb::NullAudioBackend>();
+        else
+            audio = kb::CreateAudioBackend();
+    }
+    host.AddService<AudioOutput>(audio);
+
+    bool ok = true;
+    if (setup.draw) {
+        kb::RenderConfig rc;
+        rc.width = setup.width;
+        rc.height = setup.height;
+        rc.headless = setup.headless;
+        rc.title = setup.title;
+        ok = kb::AddRenderer(host, rc).Ok();
+    }
+    RegisterScenes(host);
+    return ok;
+}
+
+void RegisterScenes(kb::Host& host) {
+    host.RegisterScene("Game", BuildGameScene);
+}
+
+}  // namespace kickback
