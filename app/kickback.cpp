@@ -9,8 +9,11 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/host/numbers.hpp"
 #include "platform/render/renderer.hpp"
 
 using kickback::LaunchOptions;
@@ -109,6 +112,14 @@ int main(int argc, char** argv) {
         if (!o.headless && dt < 0.004f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
+    if (o.headless) {
+        float score =
+            kickback::GameManager::instance ? kickback::GameManager::instance->GetScore() : 0;
+        float best =
+            kickback::SaveLoad::instance ? kickback::SaveLoad::instance->gameData.Best() : 0;
+        std::printf("kickback: %d frames, %.1f s; this run %sm, best %sm\n", frames, host->Time(),
+                    kb::FormatWhole(score).c_str(), kb::FormatWhole(best).c_str());
+    }
     if (!o.screenshot.empty()) {
         if (renderer && o.headless) renderer->Render();
         if (!renderer || !renderer->SaveScreenshot(o.screenshot)) {

@@ -85,7 +85,11 @@ void SoundManager::SetMuted(const std::string& sound, bool muted) {
     }
 }
 
-void SoundManager::Mute(const std::string& sound) { SetMuted(sound, true); }
-void SoundManager::UnMute(const std::string& sound) { SetMuted(sound, false); }
+void SoundManager::Mute(const std::string& sound) {
+    SetMuted(sound, true);
+}
+void SoundManager::UnMute(const std::string& sound) {
+    SetMuted(sound, false);
+}
 
 }  // namespace kickback

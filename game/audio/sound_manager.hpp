@@ -14,7 +14,8 @@ namespace kickback {
 // The audio device of a host: the mixer when a device opens, the recording null backend otherwise.
 class AudioOutput : public kb::HostService {
 public:
-    explicit AudioOutput(std::shared_ptr<kb::AudioBackend> backend) : backend_(std::move(backend)) {}
+    explicit AudioOutput(std::shared_ptr<kb::AudioBackend> backend)
+        : backend_(std::move(backend)) {}
     const std::shared_ptr<kb::AudioBackend>& Backend() const { return backend_; }
 
 private:

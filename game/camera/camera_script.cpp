@@ -19,7 +19,9 @@ void UiOutScreen::SetUp(const kb::Sprite& spr) {
     if (mySpr) mySpr->overrideSprite = spr;
 }
 
-float CameraScript::Size() const { return cam ? cam->orthographicSize : kFollowSize; }
+float CameraScript::Size() const {
+    return cam ? cam->orthographicSize : kFollowSize;
+}
 void CameraScript::SetSize(float s) {
     if (cam) cam->orthographicSize = s;
 }
@@ -53,7 +55,9 @@ void CameraScript::EndIntro() {
     StopRoutine("MakeIntro");
 }
 
-void CameraScript::StartIntro() { StartRoutine("MakeIntro", MakeIntro()); }
+void CameraScript::StartIntro() {
+    StartRoutine("MakeIntro", MakeIntro());
+}
 
 kb::Routine CameraScript::MakeIntro() {
     float steps = 30;

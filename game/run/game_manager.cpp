@@ -48,7 +48,10 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::SetBulletText(int totBullets) {
-    if (txtBullets) txtBullets->SetText("x" + std::to_string(totBullets));
+    if (!txtBullets) return;
+    std::string text = "x";  // appended, not "x" + …: g++ 12 warns falsely on that form
+    text += std::to_string(totBullets);
+    txtBullets->SetText(text);
 }
 
 void GameManager::SetPercentText(int percent) {

@@ -22,9 +22,9 @@ constexpr int kShotVibrationMs = 40;
 }  // namespace
 
 int GroundColourIndex(const std::string& tag) {
-    for (int i = 0; i < 9; ++i)
-        if (tag == "suelo" + std::to_string(i + 1)) return i;
-    return -1;
+    if (tag.size() != 6 || tag.compare(0, 5, "suelo") != 0) return -1;
+    char digit = tag[5];
+    return digit >= '1' && digit <= '9' ? digit - '1' : -1;
 }
 
 void PlayerScript::OnFirstFrame() {

@@ -154,7 +154,7 @@ void BuildGameScene(kb::Host& host) {
         b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
     (void)bulletIcon;
     kb::GameObject& bullets =
-        b.Label(canvas, "TxtBullets", "x3", {0, 1}, {215, -80}, 72, kb::TextAlign::Left);
+        b.Label(canvas, "TxtBullets", "x3", {0, 1}, {150, -80}, 72, kb::TextAlign::Left);
 
     kb::GameObject& uiGame = b.Panel(canvas, "UIGame");
     kb::GameObject& barBg = b.Bar(uiGame, "BgProcesoBarra", {0.5f, 1}, {0, -170}, {620, 34},

@@ -12,6 +12,8 @@ constexpr int kDebris = 10;  // casings: they bounce on the ground and nothing e
 constexpr int kMarker = 11;  // terrain creation and removal markers: triggers only
 constexpr int kPickup = 12;  // ammunition boxes
 
-constexpr uint32_t Mask(int layer) { return 1u << layer; }
+constexpr uint32_t Mask(int layer) {
+    return 1u << layer;
+}
 
 }  // namespace kickback::layers

@@ -155,7 +155,9 @@ kb::Template AmmoBoxTemplate() {
 }
 
 kb::Template GunTemplate(int number) {
-    return {"Arma" + std::to_string(number), [number](kb::GameObject& root) {
+    std::string name = "Arma";
+    name += std::to_string(number);
+    return {name, [number](kb::GameObject& root) {
                 const art::GunArt& g = art::Gun(number);
                 const GunTuning& t = GunTuningFor(number);
                 kb::Host& host = root.GetHost();
