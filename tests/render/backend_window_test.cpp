@@ -77,7 +77,9 @@ TEST(PointerMapping, MouseTouchAndKeysBecomeOnePrimaryPointer) {
     EXPECT_FALSE(in.pointerDown);
 }
 
-TEST(WindowBackend, OpensUnderTheDummyDriverAndFeedsTheHost) {
+void OpenAndFeed() {
+    // The dummy driver, whatever display the machine has (an environment setting still wins).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     kb::Host host;
     kb::Renderer& r = kb::AddRenderer(host, {160, 90, false, "test window"});
     if (!r.Ok()) GTEST_SKIP() << "no video driver here: " << r.Error();
@@ -104,6 +106,12 @@ TEST(WindowBackend, OpensUnderTheDummyDriverAndFeedsTheHost) {
     host.RunFrame(1 / 60.0f);
     EXPECT_TRUE(host.QuitRequested());
     EXPECT_FALSE(r.Capture().Empty());
+}
+
+TEST(WindowBackend, OpensUnderTheDummyDriverAndFeedsTheHost) {
+    OpenAndFeed();
+    // What the video system loaded for itself (its message bus) goes only with SDL as a whole.
+    SDL_Quit();
 }
 
 }  // namespace
