@@ -188,6 +188,15 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
+    // With no display SDL quietly picks its off-screen driver: a window nobody can see. Only a
+    // driver asked for by name (SDL_VIDEODRIVER) may be one without a display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && SDL_strcmp(driver, "offscreen") == 0 && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no display";
+        return nullptr;
+    }
     SDL_Window* window =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          config.width, config.height, SDL_WINDOW_RESIZABLE);

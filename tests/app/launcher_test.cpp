@@ -22,8 +22,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome Launch(const std::string& args) {
-    std::string cmd = std::string(KB_BINARY_DIR) + "/kickback " + args + " 2>&1";
+const std::string kGame = std::string(KB_BINARY_DIR) + "/kickback";
+
+Outcome RunCommand(const std::string& command) {
+    std::string cmd = command + " 2>&1";
     Outcome o{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return o;
@@ -33,6 +35,10 @@ Outcome Launch(const std::string& args) {
     int status = pclose(p);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
+}
+
+Outcome Launch(const std::string& args) {
+    return RunCommand(kGame + " " + args);
 }
 
 TEST(LauncherOptions, ParsesEveryFlagAndRefusesBadOnesWithOneLine) {
@@ -84,6 +90,36 @@ TEST(Launcher, HeadlessRunWithTapsEndsByItselfAndKeepsTheBest) {
     EXPECT_EQ(record->GetGuns(0), 1);
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::file_size(shot), 20000u);  // a drawn frame, not an empty one
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, WithoutADisplayFallsBackToTheHeadlessDemoAndSaysSo) {
+    std::string dir = MakeTempDir("kickback-nodisplay");
+    // No display at all: the test environment's dummy video driver is taken away too.
+    Outcome bare = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kGame +
+                              " --data-dir " + dir + " --seconds 25 --seed 2");
+    EXPECT_EQ(bare.exitCode, 0) << bare.output;
+    EXPECT_NE(bare.output.find("headless autoplay demo"), std::string::npos) << bare.output;
+    auto record = LoadGameData(dir + std::string(kSaveFileName));
+    ASSERT_TRUE(record);
+    EXPECT_GT(record->Best(), 0);  // the demo played
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, OpensARealWindowUnderXvfb) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    std::string dir = MakeTempDir("kickback-window");
+    std::string shot = dir + "/window.png";
+    // The X and GL driver libraries keep a few allocations until exit; they are not ours, so the
+    // leak check is off for this one process.
+    std::string cmd =
+        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+        "1280x720x24' " +
+        kGame + " --data-dir " + dir + " --seconds 2 --taps 1 --screenshot " + shot +
+        " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::file_size(shot), 20000u);
     fs::remove_all(dir);
 }
 

@@ -14,6 +14,8 @@
 #include "game/scenes/templates.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/system/system.hpp"
+#include "platform/ui/animator.hpp"
 #include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
 
@@ -292,6 +294,54 @@ TEST(PlayerGun, SpinRules) {
         EXPECT_NEAR(r.Body().AngularVelocity(), c.want, 1e-3)
             << c.spin << " bullets " << c.bullets << " low " << c.low;
     }
+}
+
+TEST(PlayerGun, ShotsVibrateOnlyWhileTheSwitchIsOn) {
+    for (bool on : {true, false}) {
+        GameRun r({.record = RecordWith([on](GameData& d) { d.SetVibrate(on); })});
+        r.game.Tap();
+        r.game.RunSeconds(0.3f);
+        r.game.Tap();
+        auto* sys = r.game.Host().FindService<kb::SystemService>();
+        EXPECT_EQ(sys->Vibrations().size(), on ? 2u : 0u);
+    }
+}
+
+TEST(PlayerGun, TouchingABoxBreaksItAndPushesWithoutABullet) {
+    GameRun r;
+    r.Launch({0, 0});
+    r.Player().totBullets = 0;
+    kb::Vec3 at = r.Gun().GetNode().Position();
+    kb::GameObject& box = r.game.Host().Spawn(AmmoBoxTemplate(), at, 0);
+    kb::Ref<kb::GameObject> boxRef(&box);
+    r.game.RunFrames(1);  // the step in which they overlap
+    EXPECT_EQ(box.Get<kb::Animator>()->CurrentState(), "BoxAmmoDestroy");
+    EXPECT_EQ(r.game.Audio().CountPlayed("box1"), 1);
+    EXPECT_EQ(r.game.Audio().CountPlayed("box2"), 1);
+    r.game.RunFrames(1);  // the push acts in the next step
+    EXPECT_NEAR(r.Body().Velocity().x, 1325 * 0.5f * kStep / r.Body().Mass(), 0.02f);
+    EXPECT_EQ(r.Player().totBullets, 0);
+    r.game.RunSeconds(0.5f);
+    EXPECT_FALSE(boxRef);  // its break animation removed it
+}
+
+TEST(PlayerGun, ShotAimedAtTheGroundExplodesWhereTheRayMeetsIt) {
+    GameRun r;
+    r.Launch({0, 0});
+    r.Body().SetAngularVelocity(0);
+    // Muzzle (local -x) pointing straight down: the gun's +x points up.
+    r.Gun().GetNode().SetRotation(90);
+    r.game.RunFrames(1);
+    r.Player().Shoot(true);
+    kb::GameObject* boom = r.game.Find("ExploSuelo");
+    ASSERT_TRUE(boom);
+    EXPECT_NEAR(boom->GetNode().Position().y, -2.0f, 1e-3);  // the ground's top, far below
+    EXPECT_EQ(r.game.Audio().CountPlayed("explosion"), 1);
+
+    r.Gun().GetNode().SetRotation(-90);  // muzzle up: nothing above to strike
+    r.game.RunFrames(1);
+    r.Player().Shoot(true);
+    EXPECT_EQ(r.game.Audio().CountPlayed("explosion"), 1);
 }
 
 TEST(Debris, CasingAnglesCoverZeroTo179AndFlyUpSpinningClockwise) {
