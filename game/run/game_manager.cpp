@@ -3,7 +3,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/global_vars.hpp"
+#include "game/run/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/text.hpp"
@@ -11,12 +11,6 @@
 namespace kickback {
 
 kb::Ref<GameManager> GameManager::instance;
-kb::Ref<GlobalVars> GlobalVars::instance;
-
-namespace {
-// The best line, the pennant and the confetti stand at Best × 1.34 in world x.
-constexpr float kBestToWorld = 1.34f;
-}  // namespace
 
 void GameManager::OnCreate() {
     kb::RegisterSceneSingleton(*this);
@@ -59,7 +53,7 @@ void GameManager::SetPercentText(int percent) {
 }
 
 void GameManager::SetMetrosText(float metros) {
-    float v = metros * 0.75f;
+    float v = metros * kMetresPerUnit;
     if (v > score) {
         score = v;
         if (txtMetros) txtMetros->SetText(kb::FormatWhole(score) + "m");

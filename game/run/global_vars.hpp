@@ -11,7 +11,7 @@ public:
     int totGuns = 9;
     bool newGun = false;
 
-    void OnCreate() override { kb::RegisterKeptSingleton(*this); }
+    void OnCreate() override;
 };
 
 }  // namespace kickback

@@ -5,6 +5,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
+#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
@@ -17,7 +18,6 @@
 namespace kickback {
 
 namespace {
-constexpr float kBestToWorld = 1.34f;
 constexpr int kShotVibrationMs = 40;
 }  // namespace
 

@@ -1,0 +1,11 @@
+#include "game/run/global_vars.hpp"
+
+namespace kickback {
+
+kb::Ref<GlobalVars> GlobalVars::instance;
+
+void GlobalVars::OnCreate() {
+    kb::RegisterKeptSingleton(*this);
+}
+
+}  // namespace kickback
