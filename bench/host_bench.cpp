@@ -17,9 +17,11 @@ public:
 void BM_HostFrameIdleBehaviours(benchmark::State& state) {
     kb::Host host;
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) host.Create("idle").Add<Idle>();
+    for (int i = 0; i < n; ++i)
+        host.Create("idle").Add<Idle>();
     host.RunFrame(1.0f / 60.0f);
-    for (auto _ : state) host.RunFrame(1.0f / 60.0f);
+    for (auto _ : state)
+        host.RunFrame(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_HostFrameIdleBehaviours)->Arg(1000);
@@ -28,9 +30,11 @@ void BM_HostFrameTickingBehavioursUnderParents(benchmark::State& state) {
     kb::Host host;
     const int n = static_cast<int>(state.range(0));
     kb::GameObject& root = host.Create("root");
-    for (int i = 0; i < n; ++i) host.Create("t", &root.GetNode()).Add<Ticker>();
+    for (int i = 0; i < n; ++i)
+        host.Create("t", &root.GetNode()).Add<Ticker>();
     host.RunFrame(1.0f / 60.0f);
-    for (auto _ : state) host.RunFrame(1.0f / 60.0f);
+    for (auto _ : state)
+        host.RunFrame(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_HostFrameTickingBehavioursUnderParents)->Arg(1000);
@@ -38,7 +42,8 @@ BENCHMARK(BM_HostFrameTickingBehavioursUnderParents)->Arg(1000);
 class Spinner : public kb::Behaviour {
 public:
     kb::Routine Loop() {
-        for (;;) co_await kb::NextFrame{};
+        for (;;)
+            co_await kb::NextFrame{};
     }
 };
 
@@ -50,7 +55,8 @@ void BM_HostFrameRoutines(benchmark::State& state) {
         s.StartRoutine("loop", s.Loop());
     }
     host.RunFrame(1.0f / 60.0f);
-    for (auto _ : state) host.RunFrame(1.0f / 60.0f);
+    for (auto _ : state)
+        host.RunFrame(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_HostFrameRoutines)->Arg(1000);

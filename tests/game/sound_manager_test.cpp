@@ -67,7 +67,8 @@ TEST(SoundManager, BoxPlaysBothLayersTogetherAndCoinsPickAVariant) {
     SoundManager::instance->Box();
     EXPECT_EQ(game.Audio().CountPlayed("box1"), 1);
     EXPECT_EQ(game.Audio().CountPlayed("box2"), 1);
-    for (int i = 0; i < 200; ++i) SoundManager::instance->Coins();
+    for (int i = 0; i < 200; ++i)
+        SoundManager::instance->Coins();
     int c1 = game.Audio().CountPlayed("coin1"), c2 = game.Audio().CountPlayed("coin2"),
         c3 = game.Audio().CountPlayed("coin3");
     EXPECT_EQ(c1 + c2 + c3, 200);

@@ -40,7 +40,9 @@ TestGame::~TestGame() {
     std::filesystem::remove_all(dataDir_, ec);
 }
 
-std::string TestGame::SavePath() const { return dataDir_ + std::string(kSaveFileName); }
+std::string TestGame::SavePath() const {
+    return dataDir_ + std::string(kSaveFileName);
+}
 
 void TestGame::RunFrames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -49,14 +51,20 @@ void TestGame::RunFrames(int n) {
     }
 }
 
-void TestGame::RunSeconds(float seconds) { RunFrames(static_cast<int>(seconds / kFrame + 0.5f)); }
+void TestGame::RunSeconds(float seconds) {
+    RunFrames(static_cast<int>(seconds / kFrame + 0.5f));
+}
 
 void TestGame::Tap() {
     host_->Input().pointerDown = true;
     RunFrames(1);
 }
 
-GameData& TestGame::Data() { return SaveLoad::instance->gameData; }
-int TestGame::Saves() const { return SaveLoad::instance ? SaveLoad::instance->SaveCount() : 0; }
+GameData& TestGame::Data() {
+    return SaveLoad::instance->gameData;
+}
+int TestGame::Saves() const {
+    return SaveLoad::instance ? SaveLoad::instance->SaveCount() : 0;
+}
 
 }  // namespace kickback
