@@ -54,9 +54,8 @@ kb::GameObject& Marker(kb::Host& host, const char* name, const char* tag) {
 }  // namespace
 
 void FlatGround::FrameTick() {
-    kb::Camera* cam = kb::Camera::Main(GetHost());
-    if (!cam) return;
-    float cx = cam->GetNode().Position().x;
+    if (!view) return;
+    float cx = view->Position().x;
     float first = std::floor((cx - slabWidth * slabs.size() / 2) / slabWidth) * slabWidth;
     for (size_t i = 0; i < slabs.size(); ++i) {
         if (!slabs[i]) continue;
@@ -111,6 +110,7 @@ void BuildGameScene(kb::Host& host) {
         .SetFriction(0.5f);
     auto& flat = ground.Add<FlatGround>();
     flat.top = kGroundTop;
+    flat.view = &camObj.GetNode();
     for (int i = 0; i < 18; ++i) {
         kb::GameObject& slab = host.Create("Slab", &ground.GetNode());
         slab.GetNode().SetLocalScale({1, 2.2f, 1});

@@ -40,6 +40,21 @@ kb::Template Timed(std::string name, float delay, std::function<void(kb::GameObj
             }};
 }
 
+// A system that throws `count` particles once, when it starts.
+kb::ParticleSystem& AddBurst(kb::GameObject& obj, int count) {
+    auto& ps = obj.Add<kb::ParticleSystem>();
+    ps.burst = count;
+    ps.rate = 0;
+    ps.looping = false;
+    return ps;
+}
+
+// The same keys on both scale axes: the object grows or shrinks evenly.
+void AddUniformScale(kb::AnimationClip& clip, std::vector<kb::Keyframe> keys) {
+    clip.tracks.push_back({"", kb::AnimProperty::ScaleX, keys});
+    clip.tracks.push_back({"", kb::AnimProperty::ScaleY, std::move(keys)});
+}
+
 }  // namespace
 
 const GunTuning& GunTuningFor(int number) {
@@ -53,10 +68,7 @@ kb::Template MuzzleFlashTemplate(int gunNumber) {
         auto& sr = root.Add<kb::SpriteRenderer>();
         sr.sprite = g.flash;
         sr.sortingOrder = 20;
-        auto& ps = root.Add<kb::ParticleSystem>();
-        ps.burst = 8;
-        ps.rate = 0;
-        ps.looping = false;
+        auto& ps = AddBurst(root, 8);
         ps.lifetime = {0.08f, 0.2f};
         ps.speed = {2.0f, 6.0f};
         ps.direction = 180;  // out of the muzzle, along the gun's -x
@@ -93,10 +105,7 @@ kb::Template GroundExplosionTemplate() {
         auto& anim = root.Add<kb::Animator>();
         kb::AnimationClip pop;
         pop.duration = 0.35f;
-        pop.tracks.push_back(
-            {"", kb::AnimProperty::ScaleX, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
-        pop.tracks.push_back(
-            {"", kb::AnimProperty::ScaleY, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}}});
+        AddUniformScale(pop, {{0, 0.3f}, {0.12f, 1.1f}, {0.35f, 1.3f}});
         pop.tracks.push_back({"", kb::AnimProperty::Alpha, {{0, 1}, {0.15f, 1}, {0.35f, 0}}});
         anim.AddState("Explode", pop);
         anim.Play("Explode");
@@ -107,10 +116,7 @@ kb::Template ConfettiTemplate() {
     return Timed("Confeti", 3.0f, [](kb::GameObject& root) {
         for (int i = 0; i < 4; ++i) {
             kb::GameObject& part = root.GetHost().Create("Confeti part", &root.GetNode());
-            auto& ps = part.Add<kb::ParticleSystem>();
-            ps.burst = 18;
-            ps.rate = 0;
-            ps.looping = false;
+            auto& ps = AddBurst(part, 18);
             ps.lifetime = {1.6f, 2.6f};
             ps.speed = {4.0f, 11.0f};
             ps.direction = 90;
@@ -142,10 +148,7 @@ kb::Template AmmoBoxTemplate() {
                 anim.AddState("Idle", idle);
                 kb::AnimationClip destroy;
                 destroy.duration = 0.3f;
-                destroy.tracks.push_back(
-                    {"", kb::AnimProperty::ScaleX, {{0, 1}, {0.1f, 1.35f}, {0.3f, 1.7f}}});
-                destroy.tracks.push_back(
-                    {"", kb::AnimProperty::ScaleY, {{0, 1}, {0.1f, 1.35f}, {0.3f, 1.7f}}});
+                AddUniformScale(destroy, {{0, 1}, {0.1f, 1.35f}, {0.3f, 1.7f}});
                 destroy.tracks.push_back({"", kb::AnimProperty::Alpha, {{0, 1}, {0.3f, 0}}});
                 destroy.events.push_back({0.3f, "DestroyGameObject"});
                 anim.AddState("BoxAmmoDestroy", destroy);

@@ -39,17 +39,18 @@ struct GameRun {
     GameManager& Manager() { return *GameManager::instance; }
     std::string Bullets() { return Manager().txtBullets->GetText(); }
     std::string Metres() { return Manager().txtMetros->GetText(); }
-    int Count(const std::string& tag) {
+    // Live objects with this tag (Count) or name (CountNamed).
+    int CountWhere(const std::function<bool(const kb::GameObject&)>& match) {
         int n = 0;
         for (auto& o : game.Host().Objects())
-            if (!o->Destroyed() && o->Tag() == tag) ++n;
+            if (!o->Destroyed() && match(*o)) ++n;
         return n;
     }
+    int Count(const std::string& tag) {
+        return CountWhere([&](const kb::GameObject& o) { return o.Tag() == tag; });
+    }
     int CountNamed(const std::string& name) {
-        int n = 0;
-        for (auto& o : game.Host().Objects())
-            if (!o->Destroyed() && o->Name() == name) ++n;
-        return n;
+        return CountWhere([&](const kb::GameObject& o) { return o.Name() == name; });
     }
     // Holds the gun still in the air, flying (past its first shot), out of the ground rule.
     void Launch(kb::Vec2 velocity = {25, 0}) {
