@@ -136,8 +136,8 @@ kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns)
         if (!graph) return Fail::Fail(graph.error());
         const nrbf::ClassObject* root = graph->Root();
         if (!root) return Fail::Fail("the root object is not a class");
-        if (root->name != "GameData") {
-            return Fail::Fail("the root object is " + root->name + ", not GameData");
+        if (root->Name() != "GameData") {
+            return Fail::Fail("the root object is " + root->Name() + ", not GameData");
         }
 
         MemberReader in{graph.value(), *root, {}};
