@@ -21,8 +21,8 @@ std::optional<float> ParseSeconds(const std::string& s, std::string& why) {
         return std::nullopt;
     }
     if (!std::isfinite(v) || v < 0 || v > kMaxSeconds) {
-        why = s + " is not a time between 0 and " +
-              std::to_string(static_cast<long>(kMaxSeconds)) + " seconds";
+        why = s + " is not a time between 0 and " + std::to_string(static_cast<long>(kMaxSeconds)) +
+              " seconds";
         return std::nullopt;
     }
     return static_cast<float>(v);
@@ -46,7 +46,18 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->type_name("DIR")
         ->check([](const std::string& s) { return s.empty() ? "needs a folder" : ""; });
     app.add_option("--seed", o.seed, "seed the shared random generator, so a run replays")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                // Converting "-1" to an unsigned number would quietly wrap around.
+                uint64_t v = 0;
+                const char* end = s.data() + s.size();
+                auto r = std::from_chars(s.data(), end, v);
+                return r.ec == std::errc() && r.ptr == end
+                           ? std::string()
+                           : "needs a whole number from 0, not " + s;
+            },
+            ""));
     app.add_option("--scene", o.scene, "start in this scene")
         ->type_name("NAME")
         ->check([](const std::string& s) { return s.empty() ? "needs a scene name" : ""; });
