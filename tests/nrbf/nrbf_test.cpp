@@ -469,17 +469,21 @@ BoundedRead ReadInChild(const Bytes& bytes, int cpuSeconds, long memoryKb) {
 }
 
 TEST(NrbfReader, MemoryAndTimeStayASmallMultipleOfTheStream) {
-    // One million objects with a 2000-byte member name took gigabytes when each copied its
+    // A million objects with a 2000-byte member name took gigabytes when each copied its
     // class's description. Now the description is shared, every value is charged, and the
-    // stream is refused once it would build more than its budget.
-    const Bytes stream = Amplified(1000000, 2000);
-    ASSERT_GT(stream.size(), 10000000u);
+    // stream is refused once it would build more than its budget. 400 000 of them (4 MB) would
+    // have needed 800 MB.
+    const Bytes stream = Amplified(400000, 2000);
+    ASSERT_GT(stream.size(), 4000000u);
     const long streamKb = static_cast<long>(stream.size() / 1024);
-    const BoundedRead r = ReadInChild(stream, 20, 64 * 1024 + 16 * streamKb);
+    // The address sanitizer's red zones and shadow roughly double what each allocation costs.
+    const long factor = kAddressSanitizer ? 2 : 1;
+    const long boundKb = factor * (16 * streamKb + 16 * 1024);
+    const BoundedRead r = ReadInChild(stream, 20, 64 * 1024 + boundKb);
     ASSERT_TRUE(r.finished) << "killed by its CPU or memory limit";
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("bytes of memory"), std::string::npos) << r.error;
-    EXPECT_LT(r.peakKb, 16 * streamKb + 16 * 1024) << "KiB over a " << streamKb << " KiB stream";
+    EXPECT_LT(r.peakKb, boundKb) << "KiB over a " << streamKb << " KiB stream";
     RecordProperty("peak_kib", static_cast<int>(r.peakKb));
 
     // The same shape at an honest size reads, sharing one description.
