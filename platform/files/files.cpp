@@ -230,8 +230,10 @@ bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes) {
     return true;
 }
 
-MovedAside MoveAside(const std::string& path) {
+MovedAside MoveAside(const std::string& given) {
     MovedAside m;
+    // A link's target is what did not load; moving it (not the link) keeps the link working.
+    const std::string path = FinalTarget(given);
     const std::string oldest = BadName(path, kKeptBadCopies - 1);
     if (Exists(oldest)) {
         if (unlink(oldest.c_str()) != 0) {

@@ -68,7 +68,8 @@ struct MovedAside {
     std::string reason;   // why it failed, when !ok
 };
 
-// Renames `path` to path.bad, first shifting the earlier copies one slot older. The oldest copy
+// Renames `path` (a link's final target, when it is a link) to path.bad, first shifting the
+// earlier copies one slot older. The oldest copy
 // is removed only when every slot is taken, and the result names it so the caller can say so.
 MovedAside MoveAside(const std::string& path);
 

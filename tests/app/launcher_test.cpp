@@ -283,6 +283,20 @@ TEST(Launcher, ASaveItMayNotReadOrAFifoIsLeftAloneAndTheGamePlays) {
     fs::remove_all(dir);
 }
 
+TEST(Launcher, AStartRemovesTheTemporaryAKilledSaveLeft) {
+    const std::string dir = MakeTempDir("kickback-leftover");
+    const std::string save = dir + std::string(kSaveFileName);
+    GameData stored;
+    stored.SetCoins(55);
+    ASSERT_TRUE(SaveGameData(save, stored));
+    std::ofstream(kb::TempPathFor(save), std::ios::binary) << "half a save";
+    const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+    EXPECT_EQ(o.exitCode, 0) << o.output;
+    EXPECT_FALSE(fs::exists(kb::TempPathFor(save)));
+    EXPECT_EQ(LoadGameData(save)->Coins(), 55);
+    fs::remove_all(dir);
+}
+
 TEST(LongSession, WithoutASoundDeviceVoicesAndTheRecordStayFlat) {
     // The whole game headless, the bot playing run after run, as `--autoplay` does.
     const std::string dir = MakeTempDir("kickback-long");

@@ -201,6 +201,16 @@ TEST_F(Files, MoveAsideKeepsTheLastCopiesAndNamesTheOneItRemoves) {
     EXPECT_EQ(Content(path + ".bad.1"), "broken 3");
     EXPECT_EQ(Content(path + ".bad.2"), "broken 2");
     EXPECT_FALSE(MoveAside(Path("missing")).ok);
+
+    // Through a link, the target is moved and the link stays.
+    std::filesystem::create_directory(Path("real"));
+    Write(Path("real/save.dat"), "broken");
+    std::filesystem::create_symlink("real/save.dat", Path("link.dat"));
+    const MovedAside viaLink = MoveAside(Path("link.dat"));
+    ASSERT_TRUE(viaLink.ok) << viaLink.reason;
+    EXPECT_EQ(viaLink.keptAs, Path("real/save.dat.bad"));
+    EXPECT_EQ(Content(Path("real/save.dat.bad")), "broken");
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.dat")));
 }
 
 TEST_F(Files, OneLockPerFolderUntilItsHolderEnds) {
