@@ -41,6 +41,8 @@ CLI::Validator SecondsValidator() {
 void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string& taps,
               std::string& size) {
     app.set_help_flag("-h,--help", "show this help and exit");
+    // A flag given twice takes its last value, as scripts that append options expect.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--headless", o.headless, "no window: software drawing, no sound device");
     app.add_option("--data-dir", o.dataDir, "keep the save file in DIR")
         ->type_name("DIR")

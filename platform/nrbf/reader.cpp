@@ -9,6 +9,9 @@
 
 namespace kb::nrbf {
 
+// The reader's budget counts 16 bytes per value (ReadLimits); keep Value that small.
+static_assert(sizeof(Value) <= 16);
+
 namespace {
 
 bool IsSigned(PrimitiveType t) {

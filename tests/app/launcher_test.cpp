@@ -172,6 +172,8 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
     ASSERT_TRUE(ok.options) << ok.error;
     EXPECT_EQ(ok.options->taps, (std::vector<float>{0, 1, 1, 2.5f}));
     EXPECT_EQ(ok.options->seconds, 31536000.0f);
+    EXPECT_EQ(ParseLaunchOptions({"--seconds", "5", "--seconds", "7"}).options->seconds, 7.0f)
+        << "the last one wins";
     EXPECT_TRUE(ParseLaunchOptions({"--help"}).options->help);
     EXPECT_TRUE(ParseLaunchOptions({"-h"}).options->help);
     EXPECT_EQ(ParseLaunchOptions({}).options->scene, "Game") << "the default start scene";
