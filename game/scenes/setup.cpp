@@ -55,6 +55,8 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
 
 void RegisterScenes(kb::Host& host) {
     host.RegisterScene("Game", BuildGameScene);
+    host.RegisterScene("Update", BuildUpdateScene);
+    host.RegisterScene("Shop", BuildShopScene);
 }
 
 }  // namespace kickback
