@@ -1,0 +1,88 @@
+// The menus in the headless game: open a scene, wait for its cover to lift, tap what is drawn.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/data/save_file.hpp"
+#include "game/data/save_load.hpp"
+#include "game/menus/transition.hpp"
+#include "game/sounds/game_clips.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+
+inline std::unique_ptr<GameData> Record(const std::function<void(GameData&)>& edit = {}) {
+    auto d = std::make_unique<GameData>();
+    if (edit) edit(*d);
+    return d;
+}
+
+// A menu scene, opened: first frames done and the opening cover gone.
+struct Menu {
+    explicit Menu(const std::string& scene, std::unique_ptr<GameData> record = nullptr,
+                  uint64_t seed = 1)
+        : game([&] {
+              TestGameOptions o;
+              o.scene = scene;
+              o.seed = seed;
+              o.record = std::move(record);
+              return o;
+          }()) {
+        game.RunSeconds(0.6f);
+    }
+
+    kb::GameObject& Obj(const std::string& name) {
+        kb::GameObject* o = game.Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    // A descendant by path of names, "Update2/BtnBuy/TxtPrecio", active or not.
+    kb::GameObject* Path(const std::string& path) {
+        kb::Node* n = nullptr;
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t slash = path.find('/', start);
+            std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (!n) {
+                for (auto& o : game.Host().Objects())
+                    if (!o->Destroyed() && o->Name() == part) {
+                        n = &o->GetNode();
+                        break;
+                    }
+            } else {
+                n = n->FindChild(part);
+            }
+            if (!n || slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return n ? &n->Object() : nullptr;
+    }
+    std::string TextOf(const std::string& path) {
+        kb::GameObject* o = Path(path);
+        return o && o->Get<kb::Text>() ? o->Get<kb::Text>()->GetText() : "<none>";
+    }
+    // Presses and releases the pointer where the element is drawn, then runs that frame.
+    void Tap(const std::string& path) {
+        kb::GameObject* o = Path(path);
+        ASSERT_NE(o, nullptr) << path;
+        auto at = kb::Canvas::ScreenCentreOf(*o);
+        ASSERT_TRUE(at) << path << " is not on screen";
+        game.Host().Input().pointerPixels = *at;
+        game.Host().Input().pointerDown = true;
+        game.RunFrames(1);
+    }
+    int Heard(const kb::Clip& clip) { return game.Audio().CountPlayed(clip->name); }
+    int HeardAll() { return static_cast<int>(game.Audio().Played().size()); }
+
+    TestGame game;
+};
+
+}  // namespace kickback
