@@ -11,6 +11,7 @@
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
 #include "game/sounds/game_clips.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text.hpp"
@@ -26,15 +27,19 @@ inline std::unique_ptr<GameData> Record(const std::function<void(GameData&)>& ed
 
 // A menu scene, opened: first frames done and the opening cover gone.
 struct Menu {
+    // `window`: a 1280x720 software frame behind the host, so that taps go through the canvas's
+    // scaling to real window pixels (frames are laid out for it but not drawn, to stay quick).
     explicit Menu(const std::string& scene, std::unique_ptr<GameData> record = nullptr,
-                  uint64_t seed = 1)
+                  uint64_t seed = 1, bool window = false)
         : game([&] {
               TestGameOptions o;
               o.scene = scene;
               o.seed = seed;
+              o.draw = window;
               o.record = std::move(record);
               return o;
           }()) {
+        if (auto* r = game.Host().FindService<kb::Renderer>()) r->SetDrawing(false);
         game.RunSeconds(0.6f);
     }
 
