@@ -153,8 +153,8 @@ kb::GameObject& InfoPanel(ui::Builder& b, kb::GameObject& canvas, UIShopScript& 
     shop.sprInfo = &pic;
 
     kb::GameObject& activo = b.Panel(box, "Activo");
-    b.Icon(activo, "Tick", art::TickOn(), {0.5f, 0.5f}, {200, 90}, {84, 84});
-    menu::Label(b, activo, "Label", "UNLOCKED", {0.5f, 0.5f}, {390, 90}, 52, 300);
+    b.Icon(activo, "Tick", art::TickOn(), {0.5f, 0.5f}, {175, 90}, {84, 84});
+    menu::Label(b, activo, "Label", "UNLOCKED", {0.5f, 0.5f}, {400, 90}, 52, 340);
     shop.activo = &activo;
 
     shop.txtOcultoColores.push_back(
@@ -168,8 +168,14 @@ kb::GameObject& InfoPanel(ui::Builder& b, kb::GameObject& canvas, UIShopScript& 
         shop.items.push_back(&b.Icon(box, "Item" + std::to_string(k), nullptr, {0.5f, 0.5f},
                                      {220.0f + 110.0f * static_cast<float>(k), -140}, {90, 90}));
     shop.txtInfoPercent =
-        menu::Label(b, box, "Percent", "", {0.5f, 0.5f}, {330, -230}, 48, 400).Get<kb::Text>();
+        menu::Label(b, box, "Percent", "", {0.5f, 0.5f}, {350, -230}, 48, 200, kb::TextAlign::Left)
+            .Get<kb::Text>();
     shop.txtInfoPercent->color = menu::kCaption;
+    // Every gun shows at least one marker, so the percentage always stands beside this.
+    menu::Label(b, box, "PercentCaption", "BOUNCE", {0.5f, 0.5f}, {330, -230}, 40, 260,
+                kb::TextAlign::Right)
+        .Get<kb::Text>()
+        ->color = menu::kCaption;
 
     kb::GameObject& close = menu::Button(b, box, "BtnClose", {1, 1}, {-24, -24}, {112, 112},
                                          menu::kRed, &shop, "ShowArmas");
@@ -204,9 +210,9 @@ void BuildShopScene(kb::Host& host) {
     for (int n = 1; n <= art::GunCount(); ++n) {
         int row = (n - 1) / 5, col = (n - 1) % 5;
         // Five on top, four centred below.
-        float x = row == 0 ? -660.0f + 330.0f * static_cast<float>(col)
-                           : -495.0f + 330.0f * static_cast<float>(col);
-        float y = row == 0 ? 145.0f : -235.0f;
+        float x = row == 0 ? -620.0f + 310.0f * static_cast<float>(col)
+                           : -465.0f + 310.0f * static_cast<float>(col);
+        float y = row == 0 ? 122.0f : -244.0f;
         Card(b, grid, n, {x, y});
     }
 

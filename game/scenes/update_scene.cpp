@@ -107,7 +107,7 @@ void BuildUpdateScene(kb::Host& host) {
                                               32, 200, kb::TextAlign::Left);
     bestCaption.Get<kb::Text>()->color = menu::kCaption;
 
-    menu::Label(b, uiObj, "Title", "KICKBACK", {0.5f, 1}, {0, -92}, 92, 560);
+    menu::Label(b, uiObj, "Title", "KICKBACK", {0.5f, 1}, {0, -92}, 76, 470);
 
     kb::GameObject& gear = menu::Button(b, uiObj, "BtnSettings", {1, 1}, {-85, -90}, {116, 116},
                                         menu::kBlue, &screen, "Settings");
@@ -150,20 +150,20 @@ void BuildUpdateScene(kb::Host& host) {
     b.Icon(play, "Glyph", art::GlyphPlay(), {0.5f, 0.5f}, {-120, 0}, {84, 84});
     menu::Label(b, play, "Label", "PLAY", {0.5f, 0.5f}, {40, 0}, 84, 260);
 
-    kb::GameObject& armory = menu::Button(b, uiObj, "BtnArmory", {0.5f, 0}, {-480, 125}, {360, 136},
+    kb::GameObject& armory = menu::Button(b, uiObj, "BtnArmory", {0.5f, 0}, {-490, 125}, {380, 136},
                                           menu::kOrange, &screen, "ShopButton");
-    b.Icon(armory, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-112, 0}, {104, 80});
-    menu::Label(b, armory, "Label", "ARMORY", {0.5f, 0.5f}, {52, 0}, 46, 210);
+    b.Icon(armory, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-125, 0}, {96, 74});
+    menu::Label(b, armory, "Label", "ARMORY", {0.5f, 0.5f}, {55, 0}, 44, 240);
     kb::GameObject& badge =
         b.Bar(armory, "Badge", {1, 1}, {-14, -14}, {78, 78}, kb::Color::Rgb(0xe8413c));
     kb::GameObject& newGuns = menu::Label(b, badge, "TxtNewGuns", "", {0.5f, 0.5f}, {0, 0}, 46, 70);
     auto& armoryAnim = armory.Add<kb::Animator>();
     armoryAnim.AddState("BtnArmory", ArmoryPulse());
 
-    kb::GameObject& more = menu::Button(b, uiObj, "BtnMoreGames", {0.5f, 0}, {480, 125}, {360, 136},
+    kb::GameObject& more = menu::Button(b, uiObj, "BtnMoreGames", {0.5f, 0}, {490, 125}, {380, 136},
                                         menu::kPurple, &screen, "MoreGames");
-    b.Icon(more, "Glyph", art::GlyphMoreGames(), {0.5f, 0.5f}, {-125, 0}, {68, 68});
-    menu::Label(b, more, "Label", "MORE GAMES", {0.5f, 0.5f}, {38, 0}, 36, 236);
+    b.Icon(more, "Glyph", art::GlyphMoreGames(), {0.5f, 0.5f}, {-145, 0}, {60, 60});
+    menu::Label(b, more, "Label", "MORE GAMES", {0.5f, 0.5f}, {40, 0}, 30, 260);
     // Where this build has no link to open (the desktop), the button says so by its look.
     if (auto* sys = host.FindService<kb::SystemService>())
         more.Get<kb::Button>()->interactable =
