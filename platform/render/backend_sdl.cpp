@@ -70,11 +70,9 @@ public:
                 case WindowRequest::Quit:
                     host.RequestQuit();
                     break;
-                case WindowRequest::ToggleFullscreen: {
-                    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                case WindowRequest::ToggleFullscreen:
+                    ToggleFullscreen();
                     break;
-                }
                 case WindowRequest::None:
                     break;
             }
@@ -87,8 +85,7 @@ public:
         SDL_Rect v = View();
         IntSize full = FullSize();
         bool boxed = v.w != full.width || v.h != full.height;
-        if (boxed || boxed_) SDL_RenderSetViewport(renderer_, nullptr);
-        boxed_ = boxed;
+        SDL_RenderSetViewport(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, boxed ? 0 : Byte(c.r), boxed ? 0 : Byte(c.g),
                                boxed ? 0 : Byte(c.b), 255);
         SDL_RenderClear(renderer_);
@@ -148,6 +145,35 @@ public:
     }
 
 private:
+    // Under X11 the desktop full screen is a request to the window manager; with none running
+    // SDL still takes the window for screen-sized while it stays as it was, and the view is drawn
+    // for a size it does not have. There the window itself is made borderless and screen-sized,
+    // which the X server does on its own, and put back as it was on the second press.
+    void ToggleFullscreen() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || SDL_strcmp(driver, "x11") != 0) {
+            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (!borderlessFull_) {
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+            SDL_RaiseWindow(window_);
+            borderlessFull_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            borderlessFull_ = false;
+        }
+    }
+
     IntSize FullSize() const {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -203,7 +229,8 @@ private:
     }
 
     float minAspect_;
-    bool boxed_ = false;  // the last frame was drawn between bars
+    bool borderlessFull_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
     SDL_Window* window_;
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
