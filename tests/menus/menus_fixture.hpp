@@ -11,6 +11,7 @@
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
 #include "game/sounds/game_clips.hpp"
+#include "platform/input/pointer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -74,14 +75,16 @@ struct Menu {
         kb::GameObject* o = Path(path);
         return o && o->Get<kb::Text>() ? o->Get<kb::Text>()->GetText() : "<none>";
     }
-    // Presses and releases the pointer where the element is drawn, then runs that frame.
+    // Presses the pointer where the element is drawn and releases it a frame later, as a finger
+    // or the mouse does; runs both frames.
     void Tap(const std::string& path) {
         kb::GameObject* o = Path(path);
         ASSERT_NE(o, nullptr) << path;
         auto at = kb::Canvas::ScreenCentreOf(*o);
         ASSERT_TRUE(at) << path << " is not on screen";
-        game.Host().Input().pointerPixels = *at;
-        game.Host().Input().pointerDown = true;
+        kb::pointer::Press(game.Host().Input(), *at);
+        game.RunFrames(1);
+        kb::pointer::Release(game.Host().Input(), *at);
         game.RunFrames(1);
     }
     int Heard(const kb::Clip& clip) { return game.Audio().CountPlayed(clip->name); }
