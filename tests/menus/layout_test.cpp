@@ -51,9 +51,9 @@ std::vector<std::string> LayoutFaults(kb::Host& host) {
             if (text) {
                 kb::Vec2 size = text->MeasuredSize(scale);
                 if (size.x > r.Size().x + tolerance || size.y > r.Size().y * 1.3f + tolerance)
-                    faults.push_back(what + " overflows its box: " +
-                                     std::to_string(static_cast<int>(size.x)) + " in " +
-                                     std::to_string(static_cast<int>(r.Size().x)));
+                    faults.push_back(
+                        what + " overflows its box: " + std::to_string(static_cast<int>(size.x)) +
+                        " in " + std::to_string(static_cast<int>(r.Size().x)));
             }
         });
     }
