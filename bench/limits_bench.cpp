@@ -22,6 +22,7 @@
 
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
+#include "game/sounds/game_clips.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -349,5 +350,20 @@ BENCHMARK(BM_LimitSaveAgainstBareWrite)
     ->Iterations(400)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// ---- what the assets take -----------------------------------------------------------------------
+
+// The synthesised clips' samples in memory, for the peak-memory comparison of whole_process.sh
+// (which adds the font files; the vector art is a few kilobytes of triangles).
+void BM_AssetClipBytes(benchmark::State& state) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const kb::Clip& c : kickback::sounds::AllClips(kickback::sounds::Synthesize()))
+            bytes += c->samples.size() * sizeof(float);
+    }
+    state.counters["clip_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AssetClipBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
