@@ -30,15 +30,16 @@ struct CardLook {
 };
 
 // Gun-number order. The names are short enough for a card at every window shape.
-constexpr std::array<CardLook, 9> kCards = {{{"PISTOL", 0},
-                                             {"REVOLVER", 0},
-                                             {"SMG", 1},
-                                             {"SHOTGUN", 1},
-                                             {"RIFLE", 2},
-                                             {"SNIPER", 2},
-                                             {"MINIGUN", 3},
-                                             {"BAZOOKA", 3},
-                                             {"RAY GUN", 4}}};
+constexpr auto kCards = std::to_array<CardLook>({{"PISTOL", 0},
+                                                 {"REVOLVER", 0},
+                                                 {"SMG", 1},
+                                                 {"SHOTGUN", 1},
+                                                 {"RIFLE", 2},
+                                                 {"SNIPER", 2},
+                                                 {"MINIGUN", 3},
+                                                 {"BAZOOKA", 3},
+                                                 {"RAY GUN", 4}});
+static_assert(kCards.size() == kGunCount);
 
 constexpr int kItemSlots = 3;
 constexpr float kSlide = 2600;  // far enough to leave the widest canvas

@@ -1,5 +1,6 @@
 #include "game/scenes/templates.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "game/art/art.hpp"
@@ -21,7 +22,7 @@ namespace kickback {
 namespace {
 
 // Light guns fly far and spin wildly; heavy ones carry their speed and settle sooner.
-constexpr std::array<GunTuning, 9> kTunings = {{
+constexpr auto kTunings = std::to_array<GunTuning>({
     {0.80f, 0.05f, 0.30f, 0.35f, 0.45f},  // pistol
     {0.85f, 0.05f, 0.30f, 0.30f, 0.45f},  // revolver
     {0.85f, 0.06f, 0.35f, 0.35f, 0.40f},  // submachine gun
@@ -31,7 +32,8 @@ constexpr std::array<GunTuning, 9> kTunings = {{
     {1.05f, 0.05f, 0.35f, 0.20f, 0.55f},  // minigun
     {1.00f, 0.04f, 0.30f, 0.25f, 0.45f},  // rocket launcher
     {0.80f, 0.03f, 0.25f, 0.40f, 0.35f},  // ray gun
-}};
+});
+static_assert(kTunings.size() == kGunCount);
 
 kb::Template Timed(std::string name, float delay, std::function<void(kb::GameObject&)> build) {
     return {std::move(name), [delay, build = std::move(build)](kb::GameObject& root) {
@@ -58,7 +60,7 @@ void AddUniformScale(kb::AnimationClip& clip, std::vector<kb::Keyframe> keys) {
 }  // namespace
 
 const GunTuning& GunTuningFor(int number) {
-    int i = number < 1 ? 0 : (number > 9 ? 8 : number - 1);
+    int i = std::clamp(number, 1, kGunCount) - 1;
     return kTunings[static_cast<size_t>(i)];
 }
 
