@@ -109,6 +109,9 @@ void BuildGameScene(kb::Host& host) {
     cam.main = true;
     cam.orthographicSize = 7.37f;
     cam.backgroundColor = art::World(1).sky;
+    // The run is laid out for 4:3 to 21:9; a tall window is letterboxed to 4:3 rather than
+    // showing sky under the ground.
+    cam.narrowestAspect = 4.0f / 3.0f;
 
     // The general background: a plain colour and a glow rising from the horizon, both blended
     // from world to world by the world creator.

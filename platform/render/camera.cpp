@@ -25,9 +25,35 @@ IntSize Camera::ViewportPixels() const {
     return kDefaultViewport;
 }
 
+Camera::PixelRect Camera::WorldRect(IntSize viewport) const {
+    float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
+    if (!(narrowestAspect > 0) || w <= 0 || h <= 0 || w / h >= narrowestAspect) return {0, 0, w, h};
+    float band = w / narrowestAspect;
+    return {0, (h - band) * 0.5f, w, band};
+}
+
 float Camera::Aspect() const {
-    IntSize s = ViewportPixels();
-    return static_cast<float>(s.width) / static_cast<float>(s.height);
+    PixelRect r = WorldRect(ViewportPixels());
+    return r.width / r.height;
+}
+
+bool Camera::Visible() const {
+    if (!main) return false;
+    PixelRect r = WorldRect(ViewportPixels());
+    return r.y > 0.5f;
+}
+
+void Camera::DrawWorld(DrawList& list, const WorldView& view) const {
+    PixelRect r = WorldRect(view.viewport);
+    if (r.y <= 0) return;
+    float w = static_cast<float>(view.viewport.width);
+    float h = static_cast<float>(view.viewport.height);
+    auto bar = [&](float y0, float y1) {
+        list.Quad({{0, y0}, barColor, {}}, {{w, y0}, barColor, {}}, {{w, y1}, barColor, {}},
+                  {{0, y1}, barColor, {}});
+    };
+    bar(0, r.y);
+    bar(r.y + r.height, h);
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
@@ -47,9 +73,9 @@ Vec3 Camera::ViewportToWorld(Vec3 vp) const {
 }
 
 Vec3 Camera::ScreenToWorld(Vec2 pixels) const {
-    IntSize s = ViewportPixels();
-    Vec3 w =
-        ViewportToWorld({pixels.x / s.width, 1.0f - pixels.y / s.height, -GetNode().Position().z});
+    PixelRect r = WorldRect(ViewportPixels());
+    Vec3 w = ViewportToWorld(
+        {(pixels.x - r.x) / r.width, 1.0f - (pixels.y - r.y) / r.height, -GetNode().Position().z});
     return {w.x, w.y, 0};
 }
 
@@ -62,7 +88,8 @@ WorldView Camera::View(IntSize viewport) const {
     v.cameraPosition = GetNode().Position().xy();
     v.cameraRotation = GetNode().Rotation();
     float size = orthographicSize > 1e-6f ? orthographicSize : 1e-6f;
-    v.pixelsPerUnit = viewport.height / (2 * size);
+    // The band's centre is the window's, so only the scale changes with a letterbox.
+    v.pixelsPerUnit = WorldRect(viewport).height / (2 * size);
     v.viewport = viewport;
     return v;
 }
