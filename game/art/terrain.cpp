@@ -399,12 +399,11 @@ kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom,
     std::vector<kb::VectorShape> out;
     float width = skyline.back().x - skyline.front().x;
     Add(out, Under(skyline, bottom), w.back);
-    // Light catching the left faces of the far shapes.
-    for (size_t i = 1; i < skyline.size(); ++i) {
-        Vec2 a = skyline[i - 1], b = skyline[i];
-        if (b.y > a.y + 0.8f)
-            Add(out, {a, b, {b.x, b.y - 1.5f}, {a.x, a.y - 1.5f}}, WithAlpha(w.backLight, 0.8f));
-    }
+    // A lighter haze over the far layer's lower half: the farther, the paler.
+    std::vector<Vec2> haze = Resample(skyline, 2.0f);
+    for (Vec2& p : haze)
+        p.y = std::min(p.y, 1.5f);
+    Add(out, Under(haze, bottom), WithAlpha(w.backLight, 0.6f));
     // Clouds, sparse, in the sky above the far layer.
     if (d.Next() < 0.7f) {
         float x = d.Range(2.0f, width - 2.0f), y = d.Range(9.0f, 13.0f);
