@@ -431,6 +431,7 @@ kb::Sprite GradientOverlay() {
             float t = (i + 0.5f) / bands;
             // Strong at the horizon, gone by two thirds of the way up.
             float a = std::max(0.0f, 1.0f - t * 1.5f);
+            if (a <= 0) break;  // clear from here up: nothing to draw
             out.push_back({Rect(-0.75f, y0, 0.75f, y1), WithAlpha(C(0xffffff), a * a)});
         }
         return kb::MakeSprite("Gradient overlay", std::move(out));

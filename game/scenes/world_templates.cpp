@@ -335,7 +335,7 @@ void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, u
     Surface low = skyline;
     for (Vec2& p : low)
         p.y *= kMiddleHeightScale;
-    sr.sprite = art::MiddlePiece(world, low, kPieceBottom, seed);
+    sr.sprite = art::MiddlePiece(world, low, kMiddleBottom, seed);
     sr.sortingOrder = -40;
     AddChainParts(root, kPieceMiddle, skyline.back().x);
 }
@@ -343,7 +343,7 @@ void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, u
 void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed) {
     root.SetLayer(layers::kScenery);
     auto& sr = root.Add<kb::SpriteRenderer>();
-    sr.sprite = art::BackPiece(world, skyline, kPieceBottom, seed);
+    sr.sprite = art::BackPiece(world, skyline, kBackBottom, seed);
     sr.sortingOrder = -60;
     AddChainParts(root, kPieceBack, skyline.back().x);
 }

@@ -19,8 +19,13 @@ struct GroundMaterial {
 const GroundMaterial& GroundMaterialOf(int world);
 
 // Where the terrain sits, in world units.
-inline constexpr float kJointY = -2.0f;        // every ground joint: pieces start and end here
-inline constexpr float kPieceBottom = -10.0f;  // local: the earth reaches below the view's bottom
+inline constexpr float kJointY = -2.0f;  // every ground joint: pieces start and end here
+// Local: the earth reaches below the view's bottom (-7.37, which a shake only ever raises).
+inline constexpr float kPieceBottom = -6.5f;
+// The layers behind reach down only as far as the layer in front of them can leave uncovered:
+// every pixel drawn twice costs a software-drawn frame dearly.
+inline constexpr float kMiddleBottom = -4.5f;  // world -5.5, under the deepest ground dip
+inline constexpr float kBackBottom = -1.5f;    // world -2, under the middle layer's joints
 // The trigger is a strip at the right-hand end of a piece: the creation marker reaches it when
 // the piece's end comes near, and the removal marker only once the whole piece is behind it.
 inline constexpr float kTriggerWidth = 6.0f;
