@@ -1,6 +1,7 @@
 // The "Game" scene: one run.
 #include <cmath>
 
+#include "game/ads/applovin_ads.hpp"
 #include "game/art/art.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
@@ -67,6 +68,7 @@ void BuildPersistentObjects(kb::Host& host) {
     host.Create("SoundManager").Add<SoundManager>();
     host.Create("SaveLoad").Add<SaveLoad>();
     host.Create("GlobalVars").Add<GlobalVars>();
+    host.Create("ApplovinAds").Add<ApplovinAds>();
 }
 
 void BuildGameScene(kb::Host& host) {
