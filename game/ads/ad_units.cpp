@@ -2,8 +2,8 @@
 
 // The build passes these on this file's command line alone (see CMakeLists.txt), which also
 // checks their forms.
-#if !defined(KB_AD_SDK_KEY) || !defined(KB_AD_ANDROID_INTERSTITIAL) || \
-    !defined(KB_AD_ANDROID_REWARDED) || !defined(KB_AD_IOS_INTERSTITIAL) ||  \
+#if !defined(KB_AD_SDK_KEY) || !defined(KB_AD_ANDROID_INTERSTITIAL) ||      \
+    !defined(KB_AD_ANDROID_REWARDED) || !defined(KB_AD_IOS_INTERSTITIAL) || \
     !defined(KB_AD_IOS_REWARDED)
 #error "the ad settings come from the build (KB_AD_SDK_KEY and the four KB_AD_* unit ids)"
 #endif

@@ -7,7 +7,8 @@ void MoveToScene(kb::Host& host, const std::string& scene) {
 }
 
 void RefreshUpgradeScreen(kb::Host& host) {
-    if (kb::GameObject* screen = host.Find("UIUpdate")) screen->SendOperation("CheckUpdatesAvailable");
+    if (kb::GameObject* screen = host.Find("UIUpdate"))
+        screen->SendOperation("CheckUpdatesAvailable");
 }
 
 }  // namespace kickback

@@ -21,7 +21,7 @@ int Mundo() {
 // Entry i of a sprite list, or an empty sprite past its end.
 kb::Sprite SpriteAt(const std::vector<kb::Sprite>& list, int i) {
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)]
-                                                           : kb::Sprite{};
+                                                          : kb::Sprite{};
 }
 
 }  // namespace

@@ -133,8 +133,7 @@ void LocalAdSdk::Show(Kind kind, std::map<std::string, Slot>& slots, const std::
     }
     it->second.state = State::Idle;  // a shown ad is used up
     card_ = {kind, unit, now_,
-             kind == Kind::Rewarded ? config_.rewardedSeconds : config_.interstitialSeconds,
-             false};
+             kind == Kind::Rewarded ? config_.rewardedSeconds : config_.interstitialSeconds, false};
     if (kind == Kind::Rewarded) Post([this, unit] { OnRewardedAdDisplayedEvent.Raise(unit); });
     BuildCard();
     UpdateCard();
@@ -238,8 +237,8 @@ void LocalAdSdk::BuildCard() {
     title_ = &Label(host, frame, "Title", {0, 230}, 58, "");
     title_->color = kAccent;
     Label(host, frame, "Headline", {0, 95}, 84, "Your game here");
-    Label(host, frame, "Network", {0, -10}, 38, "Local test network - no ad is downloaded")
-        .color = Color::Rgb(0xb8c6e8);
+    Label(host, frame, "Network", {0, -10}, 38, "Local test network - no ad is downloaded").color =
+        Color::Rgb(0xb8c6e8);
     countdown_ = &Label(host, frame, "Countdown", {0, -130}, 64, "");
     status_ = &Label(host, frame, "Status", {0, -215}, 40, "");
     status_->color = Color::Rgb(0xb8c6e8);
@@ -284,8 +283,7 @@ void LocalAdSdk::UpdateCard() {
         else
             status_->SetText("Close with X to return to the game");
     }
-    if (progress_)
-        progress_->fillAmount = card_.seconds > 0 ? 1.0f - left / card_.seconds : 1.0f;
+    if (progress_) progress_->fillAmount = card_.seconds > 0 ? 1.0f - left / card_.seconds : 1.0f;
 }
 
 Vec2 LocalAdSdk::CloseButtonPixels() const {

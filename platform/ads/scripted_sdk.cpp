@@ -63,7 +63,9 @@ void ScriptedAdSdk::FireInterstitialLoaded() {
     Post([this, u = interstitialUnit_] { OnInterstitialLoadedEvent.Raise(u); });
 }
 void ScriptedAdSdk::FireInterstitialLoadFailed(int errorCode) {
-    Post([this, u = interstitialUnit_, errorCode] { OnInterstitialLoadFailedEvent.Raise(u, errorCode); });
+    Post([this, u = interstitialUnit_, errorCode] {
+        OnInterstitialLoadFailedEvent.Raise(u, errorCode);
+    });
 }
 void ScriptedAdSdk::FireInterstitialFailedToDisplay(int errorCode) {
     Post([this, u = interstitialUnit_, errorCode] {
