@@ -28,6 +28,7 @@ void ScriptedAdSdk::LoadInterstitial(const std::string& adUnitId) {
 }
 
 bool ScriptedAdSdk::IsInterstitialReady(const std::string&) const {
+    ++interstitialQueries_;
     return interstitialReady_;
 }
 
@@ -43,6 +44,7 @@ void ScriptedAdSdk::LoadRewardedAd(const std::string& adUnitId) {
 }
 
 bool ScriptedAdSdk::IsRewardedAdReady(const std::string&) const {
+    ++rewardedQueries_;
     return rewardedReady_;
 }
 

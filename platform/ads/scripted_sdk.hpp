@@ -53,6 +53,9 @@ public:
     const std::vector<Call>& Calls() const { return calls_; }
     // How many times the game made this call.
     int CountOf(const std::string& operation) const;
+    // How many times the game asked whether an ad of the kind was ready.
+    int InterstitialReadyQueries() const { return interstitialQueries_; }
+    int RewardedReadyQueries() const { return rewardedQueries_; }
     const std::string& SdkKey() const { return key_; }
     const std::string& LastInterstitialUnit() const { return interstitialUnit_; }
     const std::string& LastRewardedUnit() const { return rewardedUnit_; }
@@ -66,6 +69,8 @@ private:
     bool initialized_ = false;
     bool interstitialReady_ = false;
     bool rewardedReady_ = false;
+    mutable int interstitialQueries_ = 0;
+    mutable int rewardedQueries_ = 0;
 };
 
 }  // namespace kb
