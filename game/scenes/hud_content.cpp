@@ -15,11 +15,14 @@ namespace kickback {
 
 namespace {
 
-// The HUD sits in one strip along the top edge, centred: the metres above it, the bar, then
-// the percentage and the next gun beside the bar. The gun hangs at the middle of the view's
-// height, well below the strip at every window shape (see the layout test).
+// The progress strip sits in the top right corner: the percentage, the bar, and the next gun in
+// its badge at the corner, with the celebration's caption and ovals under the bar. The gun hangs
+// high and left of the middle once the intro has zoomed out, and the metres stand at the top
+// centre, so the corner stays clear of both at every window shape (see the layout test).
 constexpr float kBarY = -170;
-constexpr kb::Vec2 kBarSize{620, 34};
+constexpr kb::Vec2 kBarSize{540, 34};
+constexpr float kBadgeX = -115;
+constexpr float kBarX = kBadgeX - 75 - 28 - kBarSize.x / 2;
 constexpr int kOvals = 5;
 
 const kb::Color kBarBack = kb::Color::Rgb(0x000000, 0.35f);
@@ -76,23 +79,25 @@ ProgressHud BuildProgressHud(ui::Builder& b, kb::GameObject& canvas) {
     hud.root = &uiGame;
     kb::GameObject& progreso = b.Panel(uiGame, "UIProgreso");
 
+    const kb::Vec2 corner{1, 1};
     kb::GameObject& back =
-        b.Bar(progreso, "BgProcesoBarra", {0.5f, 1}, {0, kBarY}, kBarSize, kBarBack);
-    kb::GameObject& fill = b.Bar(progreso, "BgProceso", {0.5f, 1}, {0, kBarY}, kBarSize, kBarGold);
+        b.Bar(progreso, "BgProcesoBarra", corner, {kBarX, kBarY}, kBarSize, kBarBack);
+    kb::GameObject& fill = b.Bar(progreso, "BgProceso", corner, {kBarX, kBarY}, kBarSize, kBarGold);
     fill.Get<kb::Image>()->fillAmount = 0;
     kb::GameObject& done =
-        b.Bar(progreso, "BarraComplete", {0.5f, 1}, {0, kBarY}, kBarSize, kBarDone);
+        b.Bar(progreso, "BarraComplete", corner, {kBarX, kBarY}, kBarSize, kBarDone);
     done.Get<kb::Image>()->fillAmount = 0;
     hud.barBack = back.Get<kb::Image>();
     hud.barFill = fill.Get<kb::Image>();
 
-    kb::GameObject& percent = b.Label(progreso, "TxtPercent", "0%", {0.5f, 1},
-                                      {-kBarSize.x / 2 - 30, kBarY}, 44, kb::TextAlign::Right);
+    kb::GameObject& percent =
+        b.Label(progreso, "TxtPercent", "0%", corner, {kBarX - kBarSize.x / 2 - 24, kBarY}, 44,
+                kb::TextAlign::Right);
     hud.percent = percent.Get<kb::Text>();
 
     // The next gun, in a round badge at the bar's right end.
-    kb::GameObject& badge = b.Bar(progreso, "NextGunBadge", {0.5f, 1}, {kBarSize.x / 2 + 95, kBarY},
-                                  {150, 150}, kb::Color::Rgb(0x1d2b44, 0.55f));
+    kb::GameObject& badge = b.Bar(progreso, "NextGunBadge", corner, {kBadgeX, kBarY}, {150, 150},
+                                  kb::Color::Rgb(0x1d2b44, 0.55f));
     badge.Get<kb::Image>()->cornerRadius = 75;
     kb::GameObject& icon = b.Icon(badge, "NextGun", nullptr, {0.5f, 0.5f}, {0, 0}, {124, 124});
     auto& anim = icon.Add<kb::Animator>();
@@ -100,7 +105,7 @@ ProgressHud BuildProgressHud(ui::Builder& b, kb::GameObject& canvas) {
     anim.AddState("uiGunSizeOut", GunSizeOut());
 
     kb::GameObject& caption =
-        b.Label(progreso, "TxtNewGun", "NEW GUN!", {0.5f, 1}, {0, kBarY - 70}, 56);
+        b.Label(progreso, "TxtNewGun", "NEW GUN!", corner, {kBarX, kBarY - 68}, 52);
     caption.Get<kb::Text>()->color = kBarDone;
     caption.SetActive(false);
 
