@@ -112,8 +112,8 @@ ProgressHud BuildProgressHud(ui::Builder& b, kb::GameObject& canvas) {
     auto& script = uiGame.Add<UiGameScript>();
     for (int i = 0; i < kOvals; ++i) {
         float x = (static_cast<float>(i) - (kOvals - 1) * 0.5f) * 58.0f;
-        kb::GameObject& o = b.Bar(progreso, "Ovalo" + std::to_string(i + 1), {0.5f, 1},
-                                  {x, kBarY - 125}, {42, 26}, kBarGold);
+        kb::GameObject& o = b.Bar(progreso, "Ovalo" + std::to_string(i + 1), corner,
+                                  {kBarX + x, kBarY - 125}, {42, 26}, kBarGold);
         o.SetActive(false);
         script.ovalos.push_back(&o);
     }
