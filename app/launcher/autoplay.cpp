@@ -5,12 +5,21 @@
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
+#include "platform/ads/local_sdk.hpp"
 
 namespace kickback {
 
 void Autoplay::BeforeFrame(kb::Host& host) {
     if (Finished()) return;
     double now = host.Time();
+    // An ad on screen takes every tap: watch it to its end, then close it, as a patient player.
+    if (auto* ads = dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(host)); ads && ads->CardShowing()) {
+        if (ads->CardSecondsLeft() <= 0) {
+            host.Input().pointerPixels = ads->CloseButtonPixels();
+            host.Input().pointerDown = true;
+        }
+        return;
+    }
     GameManager* gm = GameManager::instance.Get();
     if (gm && gm->IsGameOver()) {
         if (endedAt_ < 0) {
