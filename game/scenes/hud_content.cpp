@@ -28,7 +28,7 @@ constexpr int kOvals = 5;
 const kb::Color kBarBack = kb::Color::Rgb(0x000000, 0.35f);
 const kb::Color kBarGold = kb::Color::Rgb(0xffd23f);
 const kb::Color kBarDone = kb::Color::Rgb(0x5ee07a);
-const kb::Color kPanel = kb::Color::Rgb(0x1d2b44, 0.96f);
+const kb::Color kPanel = kb::Color::Rgb(0x1d2b44);
 const kb::Color kCollect = kb::Color::Rgb(0x37b24d);
 const kb::Color kDouble = kb::Color::Rgb(0xf08c00);
 
@@ -151,18 +151,19 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     flecha.Get<kb::Animator>()->Play("Bob");
 
     kb::GameObject& coinRow = b.Panel(card, "CoinRow");
-    b.Icon(coinRow, "CoinIcon", art::IconCoin(), {0.5f, 1}, {-150, -360}, {110, 110});
+    b.Icon(coinRow, "CoinIcon", art::IconCoin(), {0.5f, 1}, {-260, -360}, {110, 110});
     kb::GameObject& monedas =
-        b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-75, -360}, 110, kb::TextAlign::Left);
+        b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-185, -360}, 110, kb::TextAlign::Left);
     monedas.Get<kb::Text>()->color = kBarGold;
 
     auto& script = results.Add<GameOverScript>();
-    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {-200, 110}, {360, 130}, kCollect,
-                script, "Collect");
-    kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 0}, {200, 110}, {360, 130},
-                                     kDouble, script, "CollectX2");
-    b.Icon(x2, "VideoIcon", art::IconVideo(), {0.5f, 0.5f}, {-95, 0}, {80, 80});
-    b.Label(x2, "BtnCollectX2Label", "x2", {0.5f, 0.5f}, {40, 0}, 64);
+    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 105}, {420, 130}, kCollect, script,
+                "Collect");
+    // Beside the coins it would double, so that hiding it leaves the panel whole.
+    kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 1}, {285, -360},
+                                     {250, 120}, kDouble, script, "CollectX2");
+    b.Icon(x2, "VideoIcon", art::IconVideo(), {0.5f, 0.5f}, {-55, 0}, {76, 76});
+    b.Label(x2, "BtnCollectX2Label", "x2", {0.5f, 0.5f}, {45, 0}, 60);
 
     script.txtMetros = metros.Get<kb::Text>();
     script.txtMonedas = monedas.Get<kb::Text>();
