@@ -1,0 +1,194 @@
+// The loop in a real window under a virtual X display, driven by real mouse clicks (xdotool):
+// a run fired by clicks, then its coins collected by a click on the collect button.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/data/save_file.hpp"
+#include "game/hud/game_over_script.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+#include "tests/hud/tap_helpers.hpp"
+
+extern char** environ;
+
+namespace kickback::hudtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// Joins the pieces of a command or a name. (Built with a stream: g++ 12 warns falsely on
+// "text" + std::string.)
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+    std::ostringstream out;
+    (out << ... << parts);
+    return out.str();
+}
+
+bool Have(const char* tool) {
+    return std::system(Cat("command -v ", tool, " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A process this test started, ended by its own id when the test is done.
+struct Child {
+    pid_t pid = -1;
+    Child(std::vector<std::string> argv, std::vector<std::string> extraEnv) {
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    }
+    ~Child() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(100ms);
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+};
+
+// Where a button of the Game scene is drawn in a window of this size, asked of a headless game
+// built the same way.
+kb::Vec2 ButtonPixels(const std::string& panel, const std::string& button) {
+    std::string dir = MakeTempDir("kickback-place");
+    kb::SetPersistentDataPath(dir);
+    kb::Vec2 at{-1, -1};
+    {
+        kb::Host host;
+        GameSetup setup;
+        setup.width = kWidth;
+        setup.height = kHeight;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        InstallGame(host, setup);
+        host.LoadSceneNow("Game");
+        // The panel is built hidden; show it to find its buttons.
+        for (const auto& o : host.Objects())
+            if (o->Name() == panel) o->SetActive(true);
+        if (kb::GameObject* b = host.Find(button)) at = PixelsOf(*b);
+    }
+    fs::remove_all(dir);
+    return at;
+}
+
+struct Display {
+    std::string name;
+    std::unique_ptr<Child> server;
+    Display() {
+        int n = 90 + static_cast<int>(getpid() % 400);
+        name = Cat(":", n);
+        server = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", name, "-screen", "0", Cat(kWidth, "x", kHeight, "x24"),
+                                     "-nolisten", "tcp"},
+            std::vector<std::string>{});
+        std::string socket = Cat("/tmp/.X11-unix/X", n);
+        for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    int Run(const std::string& command) const {
+        return std::system(Cat("DISPLAY=", name, " ", command, " >/dev/null 2>&1").c_str());
+    }
+    void Click(const std::string& window, kb::Vec2 at) const {
+        Run(Cat("xdotool mousemove --window ", window, " ", int(at.x), " ", int(at.y), " click 1"));
+    }
+};
+
+std::string WindowId(const Display& d) {
+    std::string cmd =
+        Cat("DISPLAY=", d.name, " xdotool search --sync --onlyvisible --name Kickback");
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    char buf[64] = {};
+    std::string id = fgets(buf, sizeof buf, p) ? std::string(buf) : std::string();
+    pclose(p);
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
+        id.pop_back();
+    return id;
+}
+
+template <class Pred>
+bool WaitFor(Pred done, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+TEST(WindowLoop, ClicksFireTheGunAndCollectTheCoins) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
+    kb::Vec2 collect = ButtonPixels("GameOver", "BtnCollect");
+    ASSERT_GT(collect.x, 0);
+
+    Display display;
+    std::string dir = MakeTempDir("kickback-clicks");
+    std::string save = Cat(dir, kSaveFileName);
+    {
+        Child game({Cat(KB_BINARY_DIR, "/kickback"), "--data-dir", dir, "--size",
+                    Cat(kWidth, "x", kHeight), "--seconds", "60"},
+                   {Cat("DISPLAY=", display.name), "ASAN_OPTIONS=detect_leaks=0",
+                    "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
+        ASSERT_GT(game.pid, 0);
+        std::string window = WindowId(display);
+        ASSERT_FALSE(window.empty()) << "no game window appeared";
+
+        std::this_thread::sleep_for(1500ms);
+        for (int shot = 0; shot < 3; ++shot) {
+            display.Click(window, {kWidth * 0.5f, kHeight * 0.6f});
+            std::this_thread::sleep_for(600ms);
+        }
+        // The run ends by itself and saves its best.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                auto r = LoadGameData(save);
+                return r && r->Best() > 0;
+            },
+            40s))
+            << "the run never ended";
+        float best = LoadGameData(save)->Best();
+        std::this_thread::sleep_for(2500ms);  // the panel is up and its count is over
+        display.Click(window, collect);
+        int expected = GameOverScript::CoinAmount(best);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                auto r = LoadGameData(save);
+                return r && r->Coins() == expected;
+            },
+            5s))
+            << "collect did not pay " << expected;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kickback::hudtest
