@@ -52,10 +52,16 @@ struct Child {
         for (auto& a : argv)
             args.push_back(a.data());
         args.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        // The given variables replace any of the same name (a test runner sets SDL's video
+        // driver to its dummy one, which would open no window).
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            bool replaced = false;
+            for (const std::string& x : extraEnv)
+                if (v.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+            if (!replaced) env.push_back(v);
+        }
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -124,7 +130,7 @@ struct Display {
 
 std::string WindowId(const Display& d) {
     std::string cmd =
-        Cat("DISPLAY=", d.name, " xdotool search --sync --onlyvisible --name Kickback");
+        Cat("DISPLAY=", d.name, " timeout 30 xdotool search --sync --onlyvisible --name Kickback");
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     char buf[64] = {};
