@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace kickback {
 
@@ -20,15 +22,36 @@ void Autoplay::BeforeFrame(kb::Host& host) {
         }
         return;
     }
+    // On the main menu: press PLAY where it is drawn, once the menu has opened.
+    if (host.SceneName() == "Update") {
+        endedAt_ = -1;
+        kb::GameObject* play = host.Find("BtnPlay");
+        bool open = Transition::instance && !Transition::instance->InTransition();
+        if (play && open && now - lastTap_ > 0.5) {
+            if (auto at = kb::Canvas::ScreenCentreOf(*play)) {
+                host.Input().pointerPixels = *at;
+                host.Input().pointerDown = true;
+                lastTap_ = now;
+            }
+        }
+        return;
+    }
     GameManager* gm = GameManager::instance.Get();
     if (gm && gm->IsGameOver()) {
         if (endedAt_ < 0) {
             endedAt_ = now;
             ++runsPlayed_;
             --runsLeft_;
-        } else if (!Finished() && now - endedAt_ > 2.0) {
-            endedAt_ = -1;
-            host.LoadScene("Game");
+        } else if (!Finished() && now - endedAt_ > 2.5 && now - lastTap_ > 0.5) {
+            // The count is over: collect the coins where the button is drawn, and the loop
+            // goes on through the menu.
+            if (kb::GameObject* collect = host.Find("BtnCollect")) {
+                if (auto at = kb::Canvas::ScreenCentreOf(*collect)) {
+                    host.Input().pointerPixels = *at;
+                    host.Input().pointerDown = true;
+                    lastTap_ = now;
+                }
+            }
         }
         return;
     }

@@ -1,7 +1,6 @@
 // The "Game" scene: one run.
 #include <cmath>
 
-#include "game/ads/applovin_ads.hpp"
 #include "game/art/art.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
@@ -11,6 +10,7 @@
 #include "game/scenes/flat_ground.hpp"
 #include "game/scenes/hud_content.hpp"
 #include "game/scenes/layers.hpp"
+#include "game/scenes/menu_build.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/scenes/templates.hpp"
 #include "game/scenes/ui_build.hpp"
@@ -63,13 +63,6 @@ void FlatGround::FrameTick() {
         if (!slabs[i]) continue;
         slabs[i]->GetNode().SetPosition({first + slabWidth * static_cast<float>(i), top, 5});
     }
-}
-
-void BuildPersistentObjects(kb::Host& host) {
-    host.Create("SoundManager").Add<SoundManager>();
-    host.Create("SaveLoad").Add<SaveLoad>();
-    host.Create("GlobalVars").Add<GlobalVars>();
-    host.Create("ApplovinAds").Add<ApplovinAds>();
 }
 
 void BuildGameScene(kb::Host& host) {
@@ -195,6 +188,8 @@ void BuildGameScene(kb::Host& host) {
     cs.wind = &wind;
     cs.uiGunMarca = &marca;
     cs.bgCieloAzul = &cielo;
+
+    menu::AddTransition(host);
 }
 
 }  // namespace kickback

@@ -4,7 +4,9 @@
 
 #include "game/ads/ad_units.hpp"
 #include "game/data/save_file.hpp"
+#include "game/menus/ui_update_script.hpp"
 #include "platform/ads/local_sdk.hpp"
+#include "platform/ui/button.hpp"
 #include "tests/ads/ads_fixture.hpp"
 
 namespace kickback::adtest {
@@ -115,35 +117,56 @@ TEST(AdService, VideoClosedBeforeItsRewardPaysNothingAndTheNextRequestOverwrites
     EXPECT_EQ(g.Ads().PendingRewardAmount(), 140);
 }
 
-TEST(AdService, CoinsRewardPaysSavesRefreshesLabelsAndTheUpgradeScreenOnce) {
+TEST(AdService, CoinsRewardPaysSavesAndRefreshesTheUpgradeScreenOnce) {
+    auto record = std::make_unique<GameData>();
+    record->SetCoins(20);
+    TestGame game({.scene = "Update", .record = std::move(record), .scriptedAds = true});
+    kb::ScriptedAdSdk& sdk = *game.Ads();
+    game.RunFrames(1);
+    sdk.FireInitialized();
+    game.RunSeconds(1);
+    // 20 coins buy nothing: every buy button is off.
+    kb::GameObject* bullets = game.Find("UIUpdate");
+    ASSERT_NE(bullets, nullptr);
+    auto* screen = bullets->Get<UiUpdateScript>();
+    ASSERT_FALSE(screen->btnUpdate.empty());
+    EXPECT_FALSE(screen->btnUpdate[0]->interactable);
+    int saves = game.Saves();
+    sdk.SetRewardedReady(true);
+    ApplovinAds::instance->ShowReward("coins", 500);
+
+    sdk.FireRewardReceived({"whatever the network says", 3});
+    game.RunFrames(1);
+    EXPECT_EQ(game.Data().Coins(), 520);
+    EXPECT_EQ(game.Saves(), saves + 1);
+    auto onDisk = LoadGameData(game.SavePath());
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->Coins(), 520);
+    EXPECT_EQ(screen->txtCoins->GetText(), "520");    // the coin label is a video set label
+    EXPECT_TRUE(screen->btnUpdate[0]->interactable);  // the screen re-evaluated its buttons
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    game.RunSeconds(1);
+    EXPECT_EQ(game.Host().SceneName(), "Update");  // the player stays where they are
+
+    // The same video's reward reported again pays nothing.
+    sdk.FireRewardReceived();
+    game.RunFrames(1);
+    EXPECT_EQ(game.Data().Coins(), 520);
+    EXPECT_EQ(game.Saves(), saves + 1);
+}
+
+TEST(AdService, CoinsRewardRewritesEveryCoinLabelOfTheVideoSet) {
     AdsGame g;
     g.Initialise();
-    g.game.Data().SetCoins(20);
-    int saves = g.game.Saves();
+    g.game.Data().SetCoins(1);
     g.Sdk().SetRewardedReady(true);
     g.game.Find("WatchPanel")->Get<WatchVideo>()->WathcVideo();
     EXPECT_EQ(g.Ads().PendingRewardKind(), "coins");
     EXPECT_EQ(g.Ads().PendingRewardAmount(), 500);
-
-    g.Sdk().FireRewardReceived({"whatever the network says", 3});
-    g.game.RunFrames(1);
-    EXPECT_EQ(g.game.Data().Coins(), 520);
-    EXPECT_EQ(g.game.Saves(), saves + 1);
-    auto onDisk = LoadGameData(g.game.SavePath());
-    ASSERT_TRUE(onDisk.has_value());
-    EXPECT_EQ(onDisk->Coins(), 520);
-    EXPECT_EQ(g.CoinLabel("Coins1"), "520");
-    EXPECT_EQ(g.CoinLabel("Coins2"), "520");
-    EXPECT_EQ(g.Refreshes(), 1);
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "");
-    EXPECT_EQ(g.game.Host().SceneName(), "Ads");  // the player stays where they are
-
-    // The same video's reward reported again pays nothing.
     g.Sdk().FireRewardReceived();
     g.game.RunFrames(1);
-    EXPECT_EQ(g.game.Data().Coins(), 520);
-    EXPECT_EQ(g.game.Saves(), saves + 1);
-    EXPECT_EQ(g.Refreshes(), 1);
+    EXPECT_EQ(g.CoinLabel("Coins1"), "501");
+    EXPECT_EQ(g.CoinLabel("Coins2"), "501");
 }
 
 TEST(AdService, DoubleRewardPaysTheAmountSavesAndReturnsToTheUpgradeScreen) {

@@ -1,6 +1,6 @@
 // A small scene for the ad service: a set of video buttons and coin labels, the watch-video
-// panel, and a stand-in for the upgrade screen's object that counts its refreshes. The kept
-// singletons (save owner, sound manager, ad service) come from the game's first scene.
+// panel and the scene's transition. The kept singletons (save owner, sound manager, ad service)
+// come from the game's first scene.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,19 +11,11 @@
 #include "game/ads/applovin_button.hpp"
 #include "game/ads/watch_video.hpp"
 #include "game/data/save_load.hpp"
+#include "game/scenes/menu_build.hpp"
 #include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback::adtest {
-
-// Answers the refresh the ad service asks of the upgrade screen, and counts it.
-class RefreshProbe : public kb::Behaviour {
-public:
-    int refreshes = 0;
-    RefreshProbe() {
-        Operation("CheckUpdatesAvailable", [this] { ++refreshes; });
-    }
-};
 
 inline void BuildAdsScene(kb::Host& host) {
     kb::GameObject& set = host.Create("VideoSet");
@@ -33,7 +25,7 @@ inline void BuildAdsScene(kb::Host& host) {
     for (const char* name : {"Coins1", "Coins2"})
         buttons.TextButtons.push_back(&host.Create(name, &set.GetNode()).Add<kb::Text>("?"));
     host.Create("WatchPanel").Add<WatchVideo>();
-    host.Create("UIUpdate").Add<RefreshProbe>();
+    menu::AddTransition(host);
 }
 
 struct AdsGame {
@@ -43,7 +35,11 @@ struct AdsGame {
         game.Host().RegisterScene("Update", [](kb::Host& h) { h.Create("UpdateMarker"); });
         game.Host().LoadSceneNow("Ads");
         game.RunFrames(1);
+        game.RunSeconds(kOpening);
     }
+
+    // Long enough for a scene's opening to uncover it, after which it may be left.
+    static constexpr float kOpening = 1.0f;
 
     kb::ScriptedAdSdk& Sdk() { return *game.Ads(); }
     ApplovinAds& Ads() { return *ApplovinAds::instance; }
@@ -61,11 +57,6 @@ struct AdsGame {
             .Get<kb::Text>()
             ->GetText();
     }
-    int Refreshes() {
-        kb::GameObject* o = game.Find("UIUpdate");
-        return o ? o->Get<RefreshProbe>()->refreshes : -1;
-    }
-
     TestGame game;
 };
 

@@ -11,6 +11,7 @@
 #include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/hud_content.hpp"
+#include "game/scenes/menu_build.hpp"
 #include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
 
@@ -21,6 +22,7 @@ inline void BuildResultsScene(kb::Host& host) {
     kb::GameObject& canvas = b.Canvas("Canvas");
     kb::GameObject& results = BuildResultsPanel(b, canvas);
     host.Create("GameManager").Add<GameManager>().goGameOver = &results;
+    menu::AddTransition(host);
 }
 
 // The world x whose metres are exactly `score` (the run manager scores 0.75 × x in floats).
@@ -38,6 +40,7 @@ struct ResultsGame {
         game.Host().RegisterScene("Update", [](kb::Host& h) { h.Create("UpdateMarker"); });
         game.Host().LoadSceneNow("Results");
         game.RunFrames(1);
+        game.RunSeconds(1.0f);  // the scene's opening uncovers it
     }
 
     // Ends a run that scored `score` and runs until the panel has had its first frame.

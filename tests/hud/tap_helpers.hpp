@@ -6,21 +6,14 @@
 #include <string>
 
 #include "platform/ui/canvas.hpp"
-#include "platform/ui/ui_rect.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback::hudtest {
 
-// The window pixel at the middle of an element, or (-1, -1) when it is not under a canvas.
+// The window pixel at the middle of an element as it is drawn, or (-1, -1) when it is not on
+// screen.
 inline kb::Vec2 PixelsOf(const kb::GameObject& o) {
-    const kb::Canvas* canvas = nullptr;
-    for (const kb::Node* n = &o.GetNode(); n && !canvas; n = n->Parent())
-        canvas = n->Object().Get<kb::Canvas>();
-    if (!canvas) return {-1, -1};
-    kb::UiBox box = kb::CanvasBoxOf(o.GetNode());
-    kb::Vec2 c = (box.min + box.max) * 0.5f;
-    float s = canvas->Scale();
-    return {c.x * s, static_cast<float>(canvas->ScreenSize().height) - c.y * s};
+    return kb::Canvas::ScreenCentreOf(o).value_or(kb::Vec2{-1, -1});
 }
 
 // A press and release at a window pixel, in one frame.
@@ -30,10 +23,23 @@ inline void TapAt(TestGame& game, kb::Vec2 pixels) {
     game.RunFrames(1);
 }
 
-// Taps the middle of the active object of that name; fails the test when there is none.
-inline void TapOn(TestGame& game, const std::string& name) {
-    kb::GameObject* o = game.Find(name);
-    ASSERT_NE(o, nullptr) << name << " is not on screen";
+// The active object at a path of names ("Update0/BtnBuy"), or nullptr.
+inline kb::GameObject* FindPath(TestGame& game, const std::string& path) {
+    size_t slash = path.find('/');
+    kb::GameObject* o = game.Find(path.substr(0, slash));
+    while (o && slash != std::string::npos) {
+        size_t next = path.find('/', slash + 1);
+        kb::Node* child = o->GetNode().FindChild(path.substr(slash + 1, next - slash - 1));
+        o = child && child->Object().ActiveInHierarchy() ? &child->Object() : nullptr;
+        slash = next;
+    }
+    return o;
+}
+
+// Taps the middle of the active object at that path; fails the test when there is none.
+inline void TapOn(TestGame& game, const std::string& path) {
+    kb::GameObject* o = FindPath(game, path);
+    ASSERT_NE(o, nullptr) << path << " is not on screen";
     TapAt(game, PixelsOf(*o));
 }
 

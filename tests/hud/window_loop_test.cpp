@@ -83,9 +83,10 @@ struct Child {
     Child& operator=(const Child&) = delete;
 };
 
-// Where a button of the Game scene is drawn in a window of this size, asked of a headless game
-// built the same way.
-kb::Vec2 ButtonPixels(const std::string& panel, const std::string& button) {
+// Where a button of a scene is drawn in a window of this size, asked of a headless game built
+// the same way: `button` under `panel` (shown for the asking when the scene builds it hidden).
+kb::Vec2 ButtonPixels(const std::string& scene, const std::string& panel,
+                      const std::string& button) {
     std::string dir = MakeTempDir("kickback-place");
     kb::SetPersistentDataPath(dir);
     kb::Vec2 at{-1, -1};
@@ -96,11 +97,16 @@ kb::Vec2 ButtonPixels(const std::string& panel, const std::string& button) {
         setup.height = kHeight;
         setup.audio = std::make_shared<kb::NullAudioBackend>();
         InstallGame(host, setup);
-        host.LoadSceneNow("Game");
-        // The panel is built hidden; show it to find its buttons.
-        for (const auto& o : host.Objects())
-            if (o->Name() == panel) o->SetActive(true);
-        if (kb::GameObject* b = host.Find(button)) at = PixelsOf(*b);
+        host.LoadSceneNow(scene);
+        for (const auto& o : host.Objects()) {
+            if (o->Name() != button) continue;
+            kb::Node* p = o->GetNode().Parent();
+            if (!p || p->Object().Name() != panel) continue;
+            // Shown for the asking, with everything above it.
+            for (kb::Node* n = &o->GetNode(); n; n = n->Parent())
+                n->Object().SetActive(true);
+            at = PixelsOf(*o);
+        }
     }
     fs::remove_all(dir);
     return at;
@@ -151,47 +157,56 @@ bool WaitFor(Pred done, std::chrono::seconds limit) {
     return done();
 }
 
-TEST(WindowLoop, ClicksFireTheGunAndCollectTheCoins) {
+TEST(WindowLoop, ClicksPlayARunCollectItsCoinsAndBuyAnUpgrade) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
-    kb::Vec2 collect = ButtonPixels("GameOver", "BtnCollect");
+    kb::Vec2 play = ButtonPixels("Update", "UIUpdate", "BtnPlay");
+    kb::Vec2 collect = ButtonPixels("Game", "Card", "BtnCollect");
+    kb::Vec2 buy = ButtonPixels("Update", "Update0", "BtnBuy");
+    ASSERT_GT(play.x, 0);
     ASSERT_GT(collect.x, 0);
+    ASSERT_GT(buy.x, 0);
 
     Display display;
     std::string dir = MakeTempDir("kickback-clicks");
     std::string save = Cat(dir, kSaveFileName);
+    // 99 coins: one coin short of the first extra bullet, which the run pays for.
+    GameData start;
+    start.SetCoins(99);
+    ASSERT_TRUE(SaveGameData(save, start));
+    auto record = [&] { return LoadGameData(save).value_or(GameData{}); };
     {
         Child game({Cat(KB_BINARY_DIR, "/kickback"), "--data-dir", dir, "--size",
-                    Cat(kWidth, "x", kHeight), "--seconds", "60"},
+                    Cat(kWidth, "x", kHeight), "--seconds", "90"},
                    {Cat("DISPLAY=", display.name), "ASAN_OPTIONS=detect_leaks=0",
                     "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
         ASSERT_GT(game.pid, 0);
         std::string window = WindowId(display);
         ASSERT_FALSE(window.empty()) << "no game window appeared";
 
-        std::this_thread::sleep_for(1500ms);
+        std::this_thread::sleep_for(1500ms);  // the menu opens
+        display.Click(window, play);
+        // Playing marks the gun as played, which is saved as the run starts.
+        ASSERT_TRUE(WaitFor([&] { return record().GetGuns(0) == 1; }, 10s)) << "no run began";
+        std::this_thread::sleep_for(1000ms);
         for (int shot = 0; shot < 3; ++shot) {
             display.Click(window, {kWidth * 0.5f, kHeight * 0.6f});
             std::this_thread::sleep_for(600ms);
         }
         // The run ends by itself and saves its best.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                auto r = LoadGameData(save);
-                return r && r->Best() > 0;
-            },
-            40s))
-            << "the run never ended";
-        float best = LoadGameData(save)->Best();
+        ASSERT_TRUE(WaitFor([&] { return record().Best() > 0; }, 40s)) << "the run never ended";
+        int paid = GameOverScript::CoinAmount(record().Best());
+        ASSERT_GT(paid, 0);
         std::this_thread::sleep_for(2500ms);  // the panel is up and its count is over
         display.Click(window, collect);
-        int expected = GameOverScript::CoinAmount(best);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                auto r = LoadGameData(save);
-                return r && r->Coins() == expected;
-            },
-            5s))
-            << "collect did not pay " << expected;
+        ASSERT_TRUE(WaitFor([&] { return record().Coins() == 99 + paid; }, 5s))
+            << "collect did not pay " << paid;
+
+        std::this_thread::sleep_for(2000ms);  // back on the menu, uncovered
+        display.Click(window, buy);
+        EXPECT_TRUE(WaitFor([&] { return record().GetCantUpdate(0) == 1; }, 5s))
+            << "the bullet upgrade was not bought";
+        EXPECT_EQ(record().Coins(), 99 + paid - 100);
+        EXPECT_EQ(record().GetUpdate(0), 4);
     }
     fs::remove_all(dir);
 }
