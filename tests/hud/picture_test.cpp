@@ -6,9 +6,16 @@
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/hud/ui_game_script.hpp"
 #include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
+#include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
+#include "platform/host/numbers.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
 #include "tests/hud/hud_fixture.hpp"
 #include "tests/hud/tap_helpers.hpp"
 
@@ -74,6 +81,61 @@ TEST(Pictures, ResultsPanelMidCount) {
     kb::Vec2 at = PixelsOf(*game.Find("BtnCollect"));
     EXPECT_TRUE(
         Near(b.At(static_cast<int>(at.x) - 120, static_cast<int>(at.y)), kb::Color::Rgb(0x37b24d)));
+}
+
+// Carries the gun forward through the air, as a long flight would, to world x; then on, slower,
+// for `after` seconds.
+void FlyTo(TestGame& game, float x, float after = 0) {
+    kb::GameObject* gun = game.FindWithTag("Player");
+    ASSERT_NE(gun, nullptr);
+    auto* body = gun->Get<kb::Rigidbody>();
+    auto* player = gun->Get<PlayerScript>();
+    if (player->primerTiro) TapAt(game, {100, 300});
+    for (int frame = 0; gun->GetNode().Position().x < x || frame < after * 60; ++frame) {
+        if (gun->GetNode().Position().x < x) frame = 0;
+        player->totBullets = 3;
+        gun->GetNode().SetPosition({gun->GetNode().Position().x, 4, 0});
+        body->SetVelocity({gun->GetNode().Position().x < x ? 120.0f : 25.0f, 0});
+        body->SetAngularVelocity(300);
+        game.RunFrames(1);
+    }
+}
+
+TEST(Pictures, ProgressBarDuringARun) {
+    TestGame game({.draw = true, .scriptedAds = true});
+    Quiet(game);
+    game.RunSeconds(1.0f);
+    float target = static_cast<float>(CreatorManager::instance->distances[0]);
+    FlyTo(game, target * 0.62f, 0.5f);
+    UiGameScript& hud = *game.Find("UIGame")->Get<UiGameScript>();
+    float x = game.FindWithTag("Player")->GetNode().Position().x;
+    EXPECT_EQ(hud.txtPercent->GetText(), kb::FormatWhole(x / target * 100) + "%");
+    kb::Bitmap b = Picture(game, "game-hud.png");
+    ASSERT_FALSE(b.Empty());
+    // The bar's gold fill reaches past its middle, and its right end is still empty.
+    kb::Vec2 bar = PixelsOf(*game.Find("BgProceso"));
+    float half = 540 * 0.5f * game.Find("Canvas")->Get<kb::Canvas>()->Scale();
+    EXPECT_TRUE(Near(b.At(static_cast<int>(bar.x + half * 0.1f), static_cast<int>(bar.y)),
+                     kb::Color::Rgb(0xffd23f)));
+    EXPECT_FALSE(Near(b.At(static_cast<int>(bar.x + half * 0.6f), static_cast<int>(bar.y)),
+                      kb::Color::Rgb(0xffd23f)));
+}
+
+TEST(Pictures, UnlockCelebration) {
+    TestGame game({.draw = true, .scriptedAds = true});
+    Quiet(game);
+    game.RunSeconds(1.0f);
+    FlyTo(game, static_cast<float>(CreatorManager::instance->distances[0]) + 1, 2.1f);
+    EXPECT_EQ(game.Data().Mundo(), 2);
+    ASSERT_NE(game.Find("TxtNewGun"), nullptr);
+    kb::Bitmap b = Picture(game, "game-new-gun.png");
+    ASSERT_FALSE(b.Empty());
+    // The second bar has filled green, and the badge shows the revolver in colour.
+    kb::Vec2 bar = PixelsOf(*game.Find("BarraComplete"));
+    EXPECT_TRUE(
+        Near(b.At(static_cast<int>(bar.x), static_cast<int>(bar.y)), kb::Color::Rgb(0x5ee07a)));
+    UiGameScript& hud = *game.Find("UIGame")->Get<UiGameScript>();
+    EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGuns[1]);
 }
 
 }  // namespace
