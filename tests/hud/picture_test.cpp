@@ -138,5 +138,23 @@ TEST(Pictures, UnlockCelebration) {
     EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGuns[1]);
 }
 
+TEST(Pictures, WatchVideoOfferOnTheUpgradeScreen) {
+    TestGame game({.scene = "Update", .draw = true, .scriptedAds = true});
+    Quiet(game);
+    kb::ScriptedAdSdk& sdk = *game.Ads();
+    game.RunSeconds(1.2f);
+    sdk.FireInitialized();
+    sdk.SetRewardedReady(true);
+    game.RunFrames(1);
+    TapOn(game, "BtnAddCoins");
+    game.RunSeconds(0.3f);
+    ASSERT_NE(game.Find("MenuWatch"), nullptr);
+    kb::Bitmap b = Picture(game, "menu-watch-video.png");
+    ASSERT_FALSE(b.Empty());
+    kb::Vec2 watch = PixelsOf(*game.Find("BtnWatch"));
+    EXPECT_FALSE(
+        Near(b.At(static_cast<int>(watch.x), static_cast<int>(watch.y)), kb::Color::Rgb(0x0b1830)));
+}
+
 }  // namespace
 }  // namespace kickback::hudtest
