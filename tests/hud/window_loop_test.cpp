@@ -183,27 +183,34 @@ TEST(WindowLoop, ClicksPlayARunCollectItsCoinsAndBuyAnUpgrade) {
         std::string window = WindowId(display);
         ASSERT_FALSE(window.empty()) << "no game window appeared";
 
-        std::this_thread::sleep_for(1500ms);  // the menu opens
-        display.Click(window, play);
+        // Each click is repeated until it has done its work: a click that comes while a scene
+        // is still opening is dropped, as a player's would be, and a loaded machine opens late.
+        auto clickUntil = [&](kb::Vec2 at, auto done, int tries) {
+            for (int i = 0; i < tries && !done(); ++i) {
+                display.Click(window, at);
+                WaitFor(done, 1s);
+            }
+            return done();
+        };
         // Playing marks the gun as played, which is saved as the run starts.
-        ASSERT_TRUE(WaitFor([&] { return record().GetGuns(0) == 1; }, 10s)) << "no run began";
+        ASSERT_TRUE(clickUntil(
+            play, [&] { return record().GetGuns(0) == 1; }, 20))
+            << "no run began";
+        // Every click fires while bullets last; the run then ends by itself and saves its best.
         std::this_thread::sleep_for(1000ms);
-        for (int shot = 0; shot < 3; ++shot) {
-            display.Click(window, {kWidth * 0.5f, kHeight * 0.6f});
-            std::this_thread::sleep_for(600ms);
-        }
-        // The run ends by itself and saves its best.
-        ASSERT_TRUE(WaitFor([&] { return record().Best() > 0; }, 40s)) << "the run never ended";
+        ASSERT_TRUE(clickUntil(
+            {kWidth * 0.5f, kHeight * 0.6f}, [&] { return record().Best() > 0; }, 60))
+            << "the run never ended";
         int paid = GameOverScript::CoinAmount(record().Best());
         ASSERT_GT(paid, 0);
         std::this_thread::sleep_for(2500ms);  // the panel is up and its count is over
-        display.Click(window, collect);
-        ASSERT_TRUE(WaitFor([&] { return record().Coins() == 99 + paid; }, 5s))
+        ASSERT_TRUE(clickUntil(
+            collect, [&] { return record().Coins() == 99 + paid; }, 10))
             << "collect did not pay " << paid;
 
-        std::this_thread::sleep_for(2000ms);  // back on the menu, uncovered
-        display.Click(window, buy);
-        EXPECT_TRUE(WaitFor([&] { return record().GetCantUpdate(0) == 1; }, 5s))
+        std::this_thread::sleep_for(1500ms);  // back on the menu
+        EXPECT_TRUE(clickUntil(
+            buy, [&] { return record().GetCantUpdate(0) == 1; }, 10))
             << "the bullet upgrade was not bought";
         EXPECT_EQ(record().Coins(), 99 + paid - 100);
         EXPECT_EQ(record().GetUpdate(0), 4);
