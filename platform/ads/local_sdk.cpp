@@ -220,44 +220,44 @@ void LocalAdSdk::BuildCard() {
         return;
     }
     Host& host = *host_;
-    GameObject& root = host.Create("LocalAdCard");
+    GameObject& root = host.Create("AdCard");
     root.Add<Canvas>().sortingOrder = kCardLayer;
     host.KeepAcrossLoads(root);
     cardRoot_ = &root;
 
-    GameObject& backdrop = host.Create("Backdrop", &root.GetNode());
+    GameObject& backdrop = host.Create("AdCardBackdrop", &root.GetNode());
     backdrop.Add<UiRect>().Stretch();
     backdrop.Add<Image>().color = kBackdrop;  // catches every press under the card
 
-    GameObject& frame = Element(host, root, "Frame", {0.5f, 0.5f}, {0, 0}, {1180, 640});
+    GameObject& frame = Element(host, root, "AdCardFrame", {0.5f, 0.5f}, {0, 0}, {1180, 640});
     auto& fi = frame.Add<Image>();
     fi.color = kFrame;
     fi.cornerRadius = 48;
 
-    title_ = &Label(host, frame, "Title", {0, 230}, 58, "");
+    title_ = &Label(host, frame, "AdCardTitle", {0, 230}, 58, "");
     title_->color = kAccent;
-    Label(host, frame, "Headline", {0, 95}, 84, "Your game here");
-    Label(host, frame, "Network", {0, -10}, 38, "Local test network - no ad is downloaded").color =
-        Color::Rgb(0xb8c6e8);
-    countdown_ = &Label(host, frame, "Countdown", {0, -130}, 64, "");
-    status_ = &Label(host, frame, "Status", {0, -215}, 40, "");
+    Label(host, frame, "AdCardHeadline", {0, 95}, 84, "Your game here");
+    Label(host, frame, "AdCardNetwork", {0, -10}, 38, "Local test network - no ad is downloaded")
+        .color = Color::Rgb(0xb8c6e8);
+    countdown_ = &Label(host, frame, "AdCardCountdown", {0, -130}, 64, "");
+    status_ = &Label(host, frame, "AdCardStatus", {0, -215}, 40, "");
     status_->color = Color::Rgb(0xb8c6e8);
 
-    GameObject& track = Element(host, frame, "Track", {0.5f, 0}, {0, 40}, {1000, 22});
+    GameObject& track = Element(host, frame, "AdCardTrack", {0.5f, 0}, {0, 40}, {1000, 22});
     auto& ti = track.Add<Image>();
     ti.color = Color::Rgb(0x000000, 0.35f);
     ti.cornerRadius = 11;
-    GameObject& fill = Element(host, frame, "Progress", {0.5f, 0}, {0, 40}, {1000, 22});
+    GameObject& fill = Element(host, frame, "AdCardProgress", {0.5f, 0}, {0, 40}, {1000, 22});
     auto& pi = fill.Add<Image>();
     pi.color = kAccent;
     pi.cornerRadius = 11;
     progress_ = &pi;
 
-    GameObject& close = Element(host, root, "Close", {1, 1}, {-90, -90}, {110, 110});
+    GameObject& close = Element(host, root, "AdCardClose", {1, 1}, {-90, -90}, {110, 110});
     auto& ci = close.Add<Image>();
     ci.color = Color::Rgb(0xffffff, 0.92f);
     ci.cornerRadius = 55;
-    GameObject& cross = Element(host, close, "Cross", {0.5f, 0.5f}, {0, 4}, {110, 110});
+    GameObject& cross = Element(host, close, "AdCardCross", {0.5f, 0.5f}, {0, 4}, {110, 110});
     auto& ct = cross.Add<Text>("X");
     ct.fontSize = 64;
     ct.bold = true;

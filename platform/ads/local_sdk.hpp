@@ -92,7 +92,8 @@ private:
     Card card_;
     int loadsStarted_ = 0, loadsFailed_ = 0;
 
-    // The card's scene objects, kept across scene loads and built on the first show.
+    // The card's scene objects, kept across scene loads and built on the first show. Their names
+    // all begin with "AdCard", so that no scene's search by name finds one of them.
     Ref<GameObject> cardRoot_;
     Ref<Text> title_, countdown_, status_;
     Ref<Image> progress_;
