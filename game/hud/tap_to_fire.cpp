@@ -40,7 +40,7 @@ void TapToFire::FrameTick() {
     kb::Vec2 at = canvas->ScreenToCanvas(cam->WorldToScreen(gun->GetNode().Position()));
     prompt->anchorMin = prompt->anchorMax = {0, 0};
     prompt->pivot = {0, 0.5f};
-    prompt->anchoredPosition = {at.x + gap, at.y};
+    prompt->anchoredPosition = {at.x + gap, at.y - drop};
     // A gentle pulse, so the eye finds it without it shouting.
     float s = 1.0f + 0.07f * std::sin(static_cast<float>(Time()) * 6.0f);
     prompt->GetNode().SetLocalScale({s, s, 1});

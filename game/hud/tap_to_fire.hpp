@@ -14,8 +14,11 @@ class TapToFire : public kb::Behaviour {
 public:
     // Set in the scene: the prompt's rectangle, anchored at the canvas's bottom-left corner.
     kb::Ref<kb::UiRect> prompt;
-    // Canvas units between the gun's centre and the prompt's left edge.
-    float gap = 140;
+    // Canvas units from the gun's centre to the prompt's left edge, and down to its middle: beside
+    // the gun and a little below it, since the gun hangs high and the progress strip holds the
+    // top of the view.
+    float gap = 120;
+    float drop = 120;
 
     void OnCreate() override;
     void FrameTick() override;

@@ -96,6 +96,7 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
         for (int frame = 0; frame < 60 * 4 + 30; ++frame)
             host.RunFrame(1.0f / 60.0f);
         ASSERT_NEAR(kb::Camera::Main(host)->orthographicSize, 7.37f, 0.2f);
+        int prompts = 0;
         for (int frame = 0; frame < 180; ++frame) {
             host.RunFrame(1.0f / 60.0f);
             kb::GameObject* gun = host.FindWithTag("Player");
@@ -131,6 +132,16 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
                 placed.push_back({o->Name(), box, inStrip});
             }
             ASSERT_EQ(placed.size(), names.size());
+            // The first-run prompt beside the gun keeps clear of the strip as well.
+            if (kb::GameObject* prompt = host.Find("TxtTapToFire")) {
+                kb::UiBox box = GlyphBox(*prompt->Get<kb::Text>(),
+                                         kb::CanvasBoxOf(prompt->GetNode()), canvas->Scale());
+                for (const Placed& p : placed) {
+                    ASSERT_FALSE(Overlap(box, p.box))
+                        << shape.name << ": the prompt " << Describe(box) << " meets " << p.name;
+                }
+                ++prompts;
+            }
             for (const Placed& p : placed) {
                 ASSERT_FALSE(Overlap(g, p.box))
                     << shape.name << " frame " << frame << ": the gun " << Describe(g) << " meets "
@@ -146,6 +157,7 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
                 }
             }
         }
+        EXPECT_GT(prompts, 0) << "a new record's first run shows the prompt";
     }
     std::filesystem::remove_all(dir);
 }

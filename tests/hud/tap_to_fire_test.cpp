@@ -19,13 +19,14 @@ TEST(TapToFire, PulsesBesideTheHangingGunUntilTheFirstShotOfTheFirstRunOnly) {
     TestGame game({.scriptedAds = true});
     game.RunSeconds(1.0f);
     ASSERT_TRUE(PromptShown(game));
-    // Beside the gun: to its right, at its height.
+    // Beside the gun: to its right and a little below it.
     kb::GameObject* gun = game.FindWithTag("Player");
     ASSERT_NE(gun, nullptr);
     kb::Vec2 gunPx = kb::Camera::Main(game.Host())->WorldToScreen(gun->GetNode().Position());
     kb::Vec2 promptPx = PixelsOf(*game.Find("TxtTapToFire"));
     EXPECT_GT(promptPx.x, gunPx.x);
-    EXPECT_NEAR(promptPx.y, gunPx.y, 40);
+    EXPECT_GT(promptPx.y, gunPx.y);  // window pixels run downwards
+    EXPECT_LT(promptPx.y, gunPx.y + 200);
     game.RunSeconds(3.0f);  // through the whole intro
     EXPECT_TRUE(PromptShown(game));
 
