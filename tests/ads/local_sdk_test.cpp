@@ -1,11 +1,13 @@
 // The desktop build's local ad network: timing and failures of loads, the card, the pointer it
-// takes, and when it grants a reward.
+// takes, and when it grants a reward; and the ad service running over it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/ads/applovin_ads.hpp"
 #include "platform/ads/local_sdk.hpp"
+#include "tests/support/test_game.hpp"
 
 namespace kb {
 namespace {
@@ -184,3 +186,38 @@ TEST(LocalAdSdk, ShowWithNothingLoadedFailsToDisplay) {
 
 }  // namespace
 }  // namespace kb
+
+namespace kickback {
+namespace {
+
+// The ad service over the local network, as the desktop runs it: loads come in by themselves
+// (retried when they fail) and the eighth request puts a card up; closing it loads the next.
+TEST(LocalNetworkService, EighthInterstitialRequestShowsACardAndClosingItLoadsAnother) {
+    TestGame game;
+    auto* sdk = dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(game.Host()));
+    ASSERT_NE(sdk, nullptr);
+    const std::string& unit =
+        ApplovinAds::instance ? ApplovinAds::instance->InterstitialUnit() : std::string();
+    for (int i = 0; i < 60 * 30 && !sdk->IsInterstitialReady(unit); ++i)
+        game.RunFrames(1);
+    ASSERT_TRUE(sdk->IsInterstitialReady(unit));
+    for (int panel = 1; panel <= 7; ++panel)
+        ApplovinAds::instance->ShowInterstitial();
+    game.RunFrames(1);
+    EXPECT_FALSE(sdk->CardShowing());
+    ApplovinAds::instance->ShowInterstitial();
+    game.RunFrames(1);
+    EXPECT_TRUE(sdk->CardShowing());
+    EXPECT_FALSE(sdk->CardIsRewarded());
+    EXPECT_EQ(ApplovinAds::instance->InterstitialCalls(), 0);
+
+    int loads = sdk->LoadsStarted();
+    game.Host().Input().pointerPixels = sdk->CloseButtonPixels();
+    game.Host().Input().pointerDown = true;
+    game.RunFrames(2);
+    EXPECT_FALSE(sdk->CardShowing());
+    EXPECT_EQ(sdk->LoadsStarted(), loads + 1);  // the hidden ad's handler asked for the next
+}
+
+}  // namespace
+}  // namespace kickback
