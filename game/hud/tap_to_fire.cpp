@@ -27,17 +27,24 @@ void TapToFire::OnCreate() {
 
 void TapToFire::FrameTick() {
     if (!prompt) return;
-    kb::GameObject* gun = show_ ? FindWithTag("Player") : nullptr;
-    auto* player = gun ? gun->Get<PlayerScript>() : nullptr;
-    kb::Camera* cam = kb::Camera::Main(GetHost());
-    const kb::Canvas* canvas = nullptr;
-    for (kb::Node* n = prompt->GetNode().Parent(); n && !canvas; n = n->Parent())
-        canvas = n->Object().Get<kb::Canvas>();
-    if (show_ && player && !player->primerTiro) show_ = false;  // the first shot: done for good
-    bool visible = show_ && player && cam && canvas;
+    if (!show_) {
+        prompt->Object().SetActive(false);
+        return;
+    }
+    if (!gun_) {
+        if (kb::GameObject* g = FindWithTag("Player")) gun_ = g;
+    }
+    if (!camera_) camera_ = kb::Camera::Main(GetHost());
+    if (!canvas_) {
+        for (kb::Node* n = prompt->GetNode().Parent(); n && !canvas_; n = n->Parent())
+            canvas_ = n->Object().Get<kb::Canvas>();
+    }
+    auto* player = gun_ ? gun_->Get<PlayerScript>() : nullptr;
+    if (player && !player->primerTiro) show_ = false;  // the first shot: done for good
+    bool visible = show_ && player && camera_ && canvas_;
     prompt->Object().SetActive(visible);
     if (!visible) return;
-    kb::Vec2 at = canvas->ScreenToCanvas(cam->WorldToScreen(gun->GetNode().Position()));
+    kb::Vec2 at = canvas_->ScreenToCanvas(camera_->WorldToScreen(gun_->GetNode().Position()));
     prompt->anchorMin = prompt->anchorMax = {0, 0};
     prompt->pivot = {0, 0.5f};
     prompt->anchoredPosition = {at.x + gap, at.y - drop};

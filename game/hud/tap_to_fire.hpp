@@ -5,8 +5,10 @@
 #include "platform/host/host.hpp"
 
 namespace kb {
+class Camera;
+class Canvas;
 class UiRect;
-}
+}  // namespace kb
 
 namespace kickback {
 
@@ -28,6 +30,10 @@ public:
 
 private:
     bool show_ = false;
+    // Found once: a search of the scene every frame would cost more than the prompt itself.
+    kb::Ref<kb::GameObject> gun_;
+    kb::Ref<kb::Camera> camera_;
+    kb::Ref<kb::Canvas> canvas_;
 };
 
 }  // namespace kickback
