@@ -1,6 +1,7 @@
 #include "game/hud/ui_game_script.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
@@ -28,6 +29,7 @@ kb::Sprite SpriteAt(const std::vector<kb::Sprite>& list, int i) {
 
 void UiGameScript::OnCreate() {
     if (txtPercent) txtPercent->SetText("0%");
+    shownPercent_ = 0;
     if (imgBarra) imgBarra->fillAmount = 0;
     const std::vector<int32_t>* distances = StageEnds();
     int stages = distances ? static_cast<int>(distances->size()) : 0;
@@ -56,7 +58,12 @@ void UiGameScript::FrameTick() {
     float x = player ? player->Position().x : 0.0f;
     // The raw position, not the best so far: if the gun moves back, the bar goes back.
     float ratio = target > 0 ? std::clamp(x / target, 0.0f, 1.0f) : 1.0f;
-    if (txtPercent) txtPercent->SetText(kb::FormatWhole(ratio * 100.0f) + "%");
+    // The label is rewritten only when its whole number changes: this runs every frame.
+    float shown = std::round(ratio * 100.0f);
+    if (txtPercent && shown != shownPercent_) {
+        shownPercent_ = shown;
+        txtPercent->SetText(kb::FormatWhole(ratio * 100.0f) + "%");
+    }
     if (imgBarra) imgBarra->fillAmount = ratio;
     if (ratio >= 1) Unlock();
 }

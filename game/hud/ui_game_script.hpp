@@ -46,6 +46,7 @@ private:
     int nOvalo = 0;
     kb::Ref<kb::Node> player;
     bool unlockGun = false;
+    float shownPercent_ = 0;  // the whole number the label shows now
 };
 
 }  // namespace kickback
