@@ -30,6 +30,13 @@ TestGame::TestGame(TestGameOptions options) {
     setup.headless = true;
     setup.draw = options.draw;
     setup.audio = audio_;
+    if (options.scriptedAds) {
+        setup.makeAds = [this](kb::Host&) {
+            auto sdk = std::make_unique<kb::ScriptedAdSdk>();
+            ads_ = sdk.get();
+            return sdk;
+        };
+    }
     InstallGame(*host_, setup);
     host_->LoadSceneNow(options.scene);
 }
@@ -64,6 +71,12 @@ GameData& TestGame::Data() {
 }
 int TestGame::Saves() const {
     return SaveLoad::instance ? SaveLoad::instance->SaveCount() : 0;
+}
+
+std::unique_ptr<GameData> RecordWith(const std::function<void(GameData&)>& edit) {
+    auto d = std::make_unique<GameData>();
+    if (edit) edit(*d);
+    return d;
 }
 
 }  // namespace kickback

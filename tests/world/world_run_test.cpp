@@ -30,12 +30,6 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-std::unique_ptr<GameData> RecordWith(std::function<void(GameData&)> edit) {
-    auto d = std::make_unique<GameData>();
-    edit(*d);
-    return d;
-}
-
 struct Flight {
     explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
     TestGame game;
@@ -210,7 +204,9 @@ TEST(WorldPieces, SolidPartsAreConvexAndFillTheGroundUnderTheSurfaceExactly) {
 // ---- the chain in flight --------------------------------------------------------------------
 
 TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind) {
-    Flight r;
+    // Every gun already won: no unlock on the way freezes the world (the progress display's
+    // rule), so the flight passes through every stage.
+    Flight r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
     r.FlyTo(1500);
     kb::Camera* cam = kb::Camera::Main(r.game.Host());
     float cx = cam->GetNode().Position().x;
