@@ -1,0 +1,96 @@
+// Many whole loops of the game in one process, played by the bot through the real scenes: run
+// after run, nothing may pile up. CI plays 100 runs; `KB_SOAK_RUNS=1000` plays the long soak (run
+// it in the sanitizer build to have every allocation checked and every leak reported at exit).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/launcher/autoplay.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/ui/backend_ttf.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+// Resident memory of this process in bytes, as the kernel counts it.
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+int SoakRuns() {
+    const char* v = std::getenv("KB_SOAK_RUNS");
+    const int n = v ? std::atoi(v) : 100;
+    // The memory is compared with what it was after run 50; it needs runs after that.
+    return n < 60 ? 60 : n;
+}
+
+struct Sample {
+    long resident;
+    size_t objects;
+};
+
+TEST(Soak, RunAfterRunNothingPilesUp) {
+    const int runs = SoakRuns();
+    constexpr int kSettled = 50;
+    TestGameOptions options;
+    options.scene = kFirstScene;
+    options.seed = 11;
+    options.draw = true;  // a renderer, so taps map to window pixels as in the game
+    TestGame game(std::move(options));
+    kb::Host& host = game.Host();
+    auto* renderer = host.FindService<kb::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetDrawing(false);
+    // The text cache is bounded by bytes (8 MB, and as much again for the drawn copies), and one
+    // drawn frame a run would take it some hundred runs to fill: a smaller budget has it full, and
+    // evicting, well before the runs that are compared.
+    kb::fonts::SetCacheBudget(1u << 20);
+
+    std::vector<Sample> after;  // after[k]: once run k + 1 has been paid
+    bool drawNext = false;
+    Autoplay bot(runs, [&](const std::string& line) {
+        if (line.rfind("run=", 0) != 0) return;
+        after.push_back({ResidentBytes(), host.ObjectCount()});
+        drawNext = true;
+        const int run = static_cast<int>(after.size());
+        if (run == kSettled || run % 100 == 0)
+            std::printf("after run %d: resident %ld kB, %zu objects\n", run,
+                        after.back().resident / 1024, after.back().objects);
+    });
+    // Each run is drawn once, on the menu it returns to, so that the drawing and its text cache
+    // are soaked too; drawing every frame would make the long soak take hours.
+    const long maxFrames = static_cast<long>(runs) * 60 * 600;
+    for (long frame = 0; frame < maxFrames && !bot.Finished() && !bot.Stuck(); ++frame) {
+        bot.BeforeFrame(host);
+        renderer->SetDrawing(drawNext);
+        drawNext = false;
+        host.RunFrame(TestGame::kFrame);
+    }
+    ASSERT_FALSE(bot.Stuck()) << bot.StuckReason();
+    ASSERT_TRUE(bot.Finished());
+    ASSERT_EQ(static_cast<int>(after.size()), runs);
+
+    const Sample& settled = after[kSettled - 1];
+    const Sample& last = after.back();
+    std::printf("resident after run %d: %ld kB; after run %d: %ld kB (%+ld kB)\n", kSettled,
+                settled.resident / 1024, runs, last.resident / 1024,
+                (last.resident - settled.resident) / 1024);
+    EXPECT_LE(last.resident - settled.resident, 1L << 20)
+        << "resident memory grew by more than 1 MB between run " << kSettled << " and run " << runs;
+    // Every run comes back to the same menu: the same objects, none left over from the runs.
+    EXPECT_EQ(last.objects, settled.objects);
+    EXPECT_LE(game.Audio().PlayingCount(), 40) << "finished one-shots are over";
+}
+
+}  // namespace
+}  // namespace kickback
