@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KB_SOAK_ASAN 1
+// The sanitizer runtime's own count (its header is not installed with g++).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#define KB_SOAK_ASAN 0
+#endif
+
 #include "app/launcher/autoplay.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/render/renderer.hpp"
@@ -27,6 +35,19 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The memory the game holds. Under AddressSanitizer the resident figure is mostly the sanitizer's
+// own: freed blocks wait in its quarantine (256 MB by default, which a soak fills over its first
+// several hundred runs) before they are reused, so there it is the allocator's count of bytes in
+// use, which leaves the quarantine out.
+long HeldBytes() {
+#if KB_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return ResidentBytes();
+#endif
+}
+constexpr const char* kHeldName = KB_SOAK_ASAN ? "heap in use" : "resident memory";
+
 int SoakRuns() {
     const char* v = std::getenv("KB_SOAK_RUNS");
     const int n = v ? std::atoi(v) : 100;
@@ -35,6 +56,7 @@ int SoakRuns() {
 }
 
 struct Sample {
+    long held;
     long resident;
     size_t objects;
 };
@@ -60,12 +82,13 @@ TEST(Soak, RunAfterRunNothingPilesUp) {
     bool drawNext = false;
     Autoplay bot(runs, [&](const std::string& line) {
         if (line.rfind("run=", 0) != 0) return;
-        after.push_back({ResidentBytes(), host.ObjectCount()});
+        after.push_back({HeldBytes(), ResidentBytes(), host.ObjectCount()});
         drawNext = true;
         const int run = static_cast<int>(after.size());
         if (run == kSettled || run % 100 == 0)
-            std::printf("after run %d: resident %ld kB, %zu objects\n", run,
-                        after.back().resident / 1024, after.back().objects);
+            std::printf("after run %d: %s %ld kB, resident %ld kB, %zu objects\n", run, kHeldName,
+                        after.back().held / 1024, after.back().resident / 1024,
+                        after.back().objects);
     });
     // Each run is drawn once, on the menu it returns to, so that the drawing and its text cache
     // are soaked too; drawing every frame would make the long soak take hours.
@@ -82,11 +105,10 @@ TEST(Soak, RunAfterRunNothingPilesUp) {
 
     const Sample& settled = after[kSettled - 1];
     const Sample& last = after.back();
-    std::printf("resident after run %d: %ld kB; after run %d: %ld kB (%+ld kB)\n", kSettled,
-                settled.resident / 1024, runs, last.resident / 1024,
-                (last.resident - settled.resident) / 1024);
-    EXPECT_LE(last.resident - settled.resident, 1L << 20)
-        << "resident memory grew by more than 1 MB between run " << kSettled << " and run " << runs;
+    std::printf("%s after run %d: %ld kB; after run %d: %ld kB (%+ld kB)\n", kHeldName, kSettled,
+                settled.held / 1024, runs, last.held / 1024, (last.held - settled.held) / 1024);
+    EXPECT_LE(last.held - settled.held, 1L << 20)
+        << kHeldName << " grew by more than 1 MB between run " << kSettled << " and run " << runs;
     // Every run comes back to the same menu: the same objects, none left over from the runs.
     EXPECT_EQ(last.objects, settled.objects);
     EXPECT_LE(game.Audio().PlayingCount(), 40) << "finished one-shots are over";
