@@ -46,10 +46,12 @@ constexpr float kSlide = 2600;  // far enough to leave the widest canvas
 constexpr float kSlideTime = 0.3f;
 
 // The markers say how a gun flies, from its own tuning: casings, weight, bounce; the
-// percentage is its bounce.
+// percentage is its bounce. The guns grow lighter as they are won, so the weight marker goes to
+// the first four, the heavy ones.
+constexpr float kHeavyMass = 0.64f;
 std::array<bool, kItemSlots> Markers(int number) {
     const GunTuning& t = GunTuningFor(number);
-    return {art::Gun(number).ejectsCasing, t.mass >= 0.95f, t.bounciness >= 0.35f};
+    return {art::Gun(number).ejectsCasing, t.mass >= kHeavyMass, t.bounciness >= 0.35f};
 }
 
 std::string BouncePercent(int number) {
