@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/data/gun_count.hpp"
+
 namespace kickback {
 
 // Metres are 0.75 × the gun's world x.
@@ -19,7 +21,10 @@ inline constexpr float kBestToWorld = 1.34f;
 // before it reaches with most of its upgrades bought, so every gun asks for more runs than the
 // last, and the ninth comes after an hour or so of play. The last entry is the end of the ninth
 // world and the length of one full cycle of them.
-inline constexpr std::array<int32_t, 9> kStageEnds = {180,  500,  1150, 2000, 2800,
-                                                      3900, 5200, 6500, 8000};
+// One entry per gun: the progress display wins a gun at each entry until the count of guns won
+// equals the number of entries, so a longer table would hand out guns the game does not have.
+inline constexpr auto kStageEnds =
+    std::to_array<int32_t>({180, 500, 1150, 2000, 2800, 3900, 5200, 6500, 8000});
+static_assert(kStageEnds.size() == kGunCount);
 
 }  // namespace kickback
