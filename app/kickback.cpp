@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     if (!o.headless && !windowOk) {
         std::printf("kickback: no display could be opened; running the headless autoplay demo\n");
         o.headless = true;
-        if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 1;
+        if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 3;
         host = MakeHost(o, true, windowOk);
     }
     // The bot stops by itself when its runs are done; anything else headless needs an end.
