@@ -19,6 +19,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/launcher/autoplay.hpp"
+#include "game/menus/player_menu.hpp"
+#include "game/run/debris.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/backend_ttf.hpp"
@@ -47,6 +49,23 @@ long HeldBytes() {
 #endif
 }
 constexpr const char* kHeldName = KB_SOAK_ASAN ? "heap in use" : "resident memory";
+
+// Objects that stay: everything but the menu's demo guns and what removes itself on a timer,
+// whose numbers at any moment depend on when the moment falls.
+size_t LastingObjects(const kb::Host& host) {
+    size_t n = 0;
+    for (const auto& o : host.Objects()) {
+        const kb::Node* root = &o->GetNode();
+        while (root->Parent())
+            root = root->Parent();
+        const kb::GameObject& r = root->Object();
+        if (o->Destroyed() || r.Get<PlayerMenu>() || r.Get<DestroyByTime>() ||
+            r.Get<DestroyByEnd>())
+            continue;
+        ++n;
+    }
+    return n;
+}
 
 int SoakRuns() {
     const char* v = std::getenv("KB_SOAK_RUNS");
@@ -82,13 +101,17 @@ TEST(Soak, RunAfterRunNothingPilesUp) {
     bool drawNext = false;
     Autoplay bot(runs, [&](const std::string& line) {
         if (line.rfind("run=", 0) != 0) return;
-        after.push_back({HeldBytes(), ResidentBytes(), host.ObjectCount()});
+        after.push_back({HeldBytes(), ResidentBytes(), LastingObjects(host)});
         drawNext = true;
         const int run = static_cast<int>(after.size());
         if (run == kSettled || run % 100 == 0)
-            std::printf("after run %d: %s %ld kB, resident %ld kB, %zu objects\n", run, kHeldName,
-                        after.back().held / 1024, after.back().resident / 1024,
-                        after.back().objects);
+            std::printf(
+                "after run %d: %s %ld kB%s, %zu lasting objects\n", run, kHeldName,
+                after.back().held / 1024,
+                KB_SOAK_ASAN
+                    ? (", resident " + std::to_string(after.back().resident / 1024) + " kB").c_str()
+                    : "",
+                after.back().objects);
     });
     // Each run is drawn once, on the menu it returns to, so that the drawing and its text cache
     // are soaked too; drawing every frame would make the long soak take hours.
