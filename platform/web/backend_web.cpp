@@ -1,0 +1,127 @@
+#include "platform/web/backend_web.hpp"
+
+#include <emscripten.h>
+
+#include <utility>
+
+#include "platform/web/backend_web_clock.hpp"
+
+namespace kb::web {
+
+namespace {
+
+struct Loop {
+    std::function<void(float)> frame;
+    FrameClock clock;
+};
+
+Loop& TheLoop() {
+    static Loop loop;
+    return loop;
+}
+
+std::function<void(bool)>& StorageReady() {
+    static std::function<void(bool)> ready;
+    return ready;
+}
+
+void OneFrame(void*) {
+    Loop& loop = TheLoop();
+    if (loop.frame) loop.frame(loop.clock.Tick(emscripten_get_now()));
+}
+
+}  // namespace
+
+void RunFrames(std::function<void(float dt)> frame) {
+    TheLoop().frame = std::move(frame);
+    // 0 frames per second: the browser's animation callback paces us (the display's rate, and
+    // nothing while the tab is hidden). No simulated infinite loop: we may be inside a callback
+    // of the storage, and nothing after this call waits to run.
+    emscripten_set_main_loop_arg(OneFrame, nullptr, 0, 0);
+}
+
+}  // namespace kb::web
+
+// Called from the storage's JavaScript once the stored files are in place.
+extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_storage_loaded(int ok) {
+    auto ready = std::exchange(kb::web::StorageReady(), nullptr);
+    if (ready) ready(ok != 0);
+}
+
+// The JavaScript halves. Written with double quotes only: the preprocessor reads these bodies.
+// clang-format off
+EM_JS(void, kb_web_mount, (const char* path), {
+    var folder = UTF8ToString(path);
+    try {
+        FS.mkdirTree(folder);
+        FS.mount(IDBFS, {}, folder);
+    } catch (e) {
+        _kb_web_storage_loaded(0);
+        return;
+    }
+    FS.syncfs(true, function(err) { _kb_web_storage_loaded(err ? 0 : 1); });
+});
+
+EM_JS(void, kb_web_sync, (), {
+    var s = Module.kbStorage || (Module.kbStorage = {busy: false, again: false, writes: 0, failed: 0});
+    if (s.busy) {
+        // Writing now would race the write in flight; the one queued here carries both saves.
+        s.again = true;
+        return;
+    }
+    s.busy = true;
+    var done = function(err) {
+        if (err) s.failed++; else s.writes++;
+        if (s.again) {
+            s.again = false;
+            FS.syncfs(false, done);
+        } else {
+            s.busy = false;
+        }
+    };
+    FS.syncfs(false, done);
+});
+
+// Emscripten itself resumes on touchstart, which mobile browsers do not count as a gesture (they
+// count touchend, pointerup, clicks and keys): on a phone the sound would never start. So listen
+// for every kind, and keep listening until the context really runs.
+EM_JS(void, kb_web_audio_on_gesture, (), {
+    var kinds = ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"];
+    var stop = function() {
+        kinds.forEach(function(k) { document.removeEventListener(k, kick, true); });
+    };
+    var kick = function() {
+        var ctx = Module["SDL2"] && Module["SDL2"].audioContext;
+        if (!ctx) return;
+        if (ctx.state === "running") { stop(); return; }
+        var p = ctx.resume();
+        if (p && p.then) p.then(function() { if (ctx.state === "running") stop(); }, function() {});
+    };
+    kinds.forEach(function(k) { document.addEventListener(k, kick, true); });
+});
+// clang-format on
+
+namespace kb::web {
+
+void MountPersistentFolder(const std::string& folder, std::function<void(bool ok)> ready) {
+    StorageReady() = std::move(ready);
+    kb_web_mount(folder.c_str());
+}
+
+void SyncPersistentFolder() {
+    kb_web_sync();
+}
+
+void StartAudioOnFirstGesture() {
+    kb_web_audio_on_gesture();
+}
+
+int WindowWidth() {
+    return EM_ASM_INT({ return window.innerWidth | 0; });
+}
+
+int WindowHeight() {
+    return EM_ASM_INT({ return window.innerHeight | 0; });
+}
+
+}  // namespace kb::web

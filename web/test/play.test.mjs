@@ -1,0 +1,225 @@
+// Plays the browser build in headless Chromium as a player would: load the page, start a run,
+// tap three times, collect the coins, reload, and find them kept. Every step leaves a
+// screenshot in the output folder, and the page's own timing is written beside them.
+//
+//   KICKBACK_SITE      the built site (default build/web/site)
+//   KICKBACK_WEB_OUT   where screenshots and timing go (default build/web/test-output)
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { decodePng, distinctColours } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
+const out = path.resolve(process.env.KICKBACK_WEB_OUT || path.join(root, 'build/web/test-output'));
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// A static file server on the loopback address, for the site folder only.
+function serve(folder) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    const file = path.resolve(folder, '.' + (name.endsWith('/') ? name + 'index.html' : name));
+    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, {
+      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this name
+    }
+  }
+  throw new Error('no chromium on PATH (Debian package chromium; scripts/test-web installs it)');
+}
+
+function summary(values) {
+  const v = [...values].sort((a, b) => a - b);
+  if (v.length === 0) return null;
+  const at = (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
+  const mean = v.reduce((s, x) => s + x, 0) / v.length;
+  const r = (x) => Math.round(x * 100) / 100;
+  return { frames: v.length, mean: r(mean), median: r(at(0.5)), p95: r(at(0.95)), max: r(v[v.length - 1]) };
+}
+
+let server, browser, context, page, url;
+const steps = [];
+const timing = {};
+const console = globalThis.console;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: run scripts/build-web`);
+  fs.rmSync(out, { recursive: true, force: true });
+  fs.mkdirSync(out, { recursive: true });
+  server = await serve(site);
+  url = `http://127.0.0.1:${server.address().port}/`;
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--autoplay-policy=user-gesture-required'];
+  // Chromium's sandbox refuses to start as root; anywhere else it stays on.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
+  page = await context.newPage();
+  page.on('pageerror', (e) => steps.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') steps.push(`console error: ${m.text()}`);
+  });
+});
+
+after(async () => {
+  fs.writeFileSync(path.join(out, 'timing.json'), JSON.stringify(timing, null, 2) + '\n');
+  fs.writeFileSync(path.join(out, 'steps.txt'), steps.join('\n') + '\n');
+  await browser?.close();
+  server?.close();
+});
+
+const state = () => page.evaluate(() => Module.state());
+const locate = (what) => page.evaluate((w) => Module.locate(w), what);
+
+// Waits until `check(state)` holds, polling the game.
+async function until(what, check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await state().catch(() => null);
+    if (last && check(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+// Waits until the game has run `seconds` more of its own time.
+async function play(seconds) {
+  const from = (await state()).time;
+  await until(`${seconds} s of play`, (s) => s.time >= from + seconds);
+}
+
+async function shot(name) {
+  const file = path.join(out, `${String(steps.length + 1).padStart(2, '0')}-${name}.png`);
+  const png = await page.screenshot({ path: file });
+  const colours = distinctColours(decodePng(png));
+  steps.push(`${path.basename(file)}: ${colours} colours; ${JSON.stringify(await state())}`);
+  return colours;
+}
+
+async function firstFrame() {
+  await page.waitForFunction(() => window.kickbackTiming && window.kickbackTiming.firstFrameMs !== null,
+    null, { timeout: 60000 });
+  return page.evaluate(() => window.kickbackTiming.firstFrameMs);
+}
+
+// Presses a button the way a mouse does; returns false when it is not on screen.
+async function press(what) {
+  const at = await locate(what);
+  if (!at) return false;
+  await page.mouse.click(at.x, at.y);
+  return true;
+}
+
+test('a run played in the browser keeps its coins across a reload', async () => {
+  await page.goto(url);
+  timing.loadToFirstFrameMs = Math.round(await firstFrame());
+  await play(0.2);
+  assert.ok(await shot('first-frame') > 50, 'the first frame is drawn');
+  const fresh = await state();
+  assert.equal(fresh.saves, 0, 'a first visit starts from no save file');
+
+  // The upgrade screen leads to a run; a build that opens on the run goes straight on.
+  if (fresh.scene !== 'Game') {
+    assert.ok(await press('Play'), 'the upgrade screen shows the Play button');
+    await until('the run', (s) => s.scene === 'Game');
+    await play(0.3);
+    await shot('run-start');
+  }
+
+  // Let the camera's intro settle, then fire the three bullets with a finger.
+  await play(1.0);
+  const startWork = await page.evaluate(() => window.kickbackTiming.workMs.length);
+  const { width, height } = page.viewportSize();
+  for (let i = 1; i <= 3; i++) {
+    await page.touchscreen.tap(width * 0.5, height * 0.55);
+    await play(0.7);
+    await shot(`tap-${i}`);
+  }
+
+  // The run ends by itself once the gun has no bullets and slows down; the end saves.
+  const ended = await until('the end of the run', (s) => s.saves >= 1, 60000);
+  const runTiming = await page.evaluate((from) => ({
+    workMs: window.kickbackTiming.workMs.slice(from),
+    frameMs: window.kickbackTiming.frameMs.slice(from),
+  }), startWork);
+  timing.run = { workMs: summary(runTiming.workMs), frameMs: summary(runTiming.frameMs) };
+  assert.ok(ended.best > 0, 'the run flew some distance');
+
+  // The results panel comes 0.25 s after the end and counts the metres into coins.
+  let kept = ended;
+  const hasMenus = fresh.scene !== 'Game';
+  const panel = await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 })
+    .catch(() => null);
+  assert.ok(panel || !hasMenus, 'the results panel offers to collect');
+  if (panel) {
+    await play(1.8);  // the count runs to its end
+    await shot('results');
+    const before = await state();
+    assert.ok(await press('Collect'), 'the collect button can be pressed');
+    kept = await until('the coins paid', (s) => s.coins > before.coins && s.saves > before.saves);
+    if (hasMenus) await until('the upgrade screen', (s) => s.scene === 'Update');
+    await play(0.5);
+    await shot('collected');
+  } else {
+    await play(0.5);
+    await shot('run-over');
+  }
+
+  // The save reaches the browser's storage in the background; reload only once it has.
+  await page.waitForFunction((n) => Module.kbStorage && !Module.kbStorage.busy &&
+    Module.kbStorage.writes >= 1, kept.saves, { timeout: 10000 });
+  await page.reload();
+  timing.reloadToFirstFrameMs = Math.round(await firstFrame());
+  await play(0.3);
+  const back = await state();
+  await shot('reloaded');
+  assert.equal(back.storage, true, 'the persistent storage was read');
+  assert.equal(back.coins, kept.coins, 'the coins are kept');
+  assert.ok(Math.abs(back.best - kept.best) < 1e-3, 'the best distance is kept');
+});
+
+test('the canvas fills the window at any aspect ratio', async () => {
+  for (const [name, size] of [['portrait', { width: 540, height: 960 }],
+    ['ultrawide', { width: 1680, height: 720 }], ['square', { width: 800, height: 800 }]]) {
+    await page.setViewportSize(size);
+    await play(0.3);
+    const fit = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, pixelsWide: c.width,
+        pixelsHigh: c.height, windowWide: innerWidth, windowHigh: innerHeight };
+    });
+    assert.deepEqual([fit.left, fit.top, fit.width, fit.height],
+      [0, 0, fit.windowWide, fit.windowHigh], `${name}: the canvas covers the window`);
+    assert.deepEqual([fit.pixelsWide, fit.pixelsHigh], [size.width, size.height],
+      `${name}: the canvas draws at the window's own resolution`);
+    assert.ok(await shot(name) > 50, `${name}: a frame is drawn`);
+  }
+});
