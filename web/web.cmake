@@ -20,6 +20,9 @@ target_link_options(kickback PRIVATE
     -lidbfs.js
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
+    # SDL's audio calls these runtime helpers from its JavaScript; emscripten keeps only what C
+    # code names, so they are asked for here (from a file: CMake mangles the '$' in their names).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web/runtime_helpers.json
     # The page asks the game a few questions through these.
     "-sEXPORTED_RUNTIME_METHODS=['ccall']"
     # SHELL: keeps the repeated flag (CMake would merge the two).

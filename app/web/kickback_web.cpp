@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
@@ -103,7 +104,8 @@ std::string Escaped(const std::string& s) {
 
 }  // namespace
 
-// {"scene":…, "frames":…, "coins":…, "best":…, "saves":…, "workMs":…, "storage":…}
+// {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
+//  "storage":…}; score is the metres of the run on screen, -1 outside a run.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     WebGame& g = Game();
     char buf[512];
@@ -111,13 +113,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
         std::snprintf(buf, sizeof buf, "{\"frames\":0}");
     } else {
         auto* save = kickback::SaveLoad::instance.Get();
+        auto* run = kickback::GameManager::instance.Get();
         std::snprintf(buf, sizeof buf,
-                      "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"coins\":%d,\"best\":%.3f,"
+                      "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
+                      "\"best\":%.3f,"
                       "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s}",
                       Escaped(g.host->SceneName()).c_str(),
                       static_cast<unsigned long long>(g.frames), g.host->Time(),
-                      save ? save->gameData.Coins() : 0, save ? save->gameData.Best() : 0.0f,
-                      save ? save->SaveCount() : 0, g.workMs, g.storageOk ? "true" : "false");
+                      run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
+                      save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
+                      g.storageOk ? "true" : "false");
     }
     Answer() = buf;
     return Answer().c_str();

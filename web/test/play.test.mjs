@@ -143,7 +143,7 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   await play(0.2);
   assert.ok(await shot('first-frame') > 50, 'the first frame is drawn');
   const fresh = await state();
-  assert.equal(fresh.saves, 0, 'a first visit starts from no save file');
+  assert.deepEqual([fresh.coins, fresh.best], [0, 0], 'a first visit starts a new player');
 
   // The upgrade screen leads to a run; a build that opens on the run goes straight on.
   if (fresh.scene !== 'Game') {
@@ -155,6 +155,7 @@ test('a run played in the browser keeps its coins across a reload', async () => 
 
   // Let the camera's intro settle, then fire the three bullets with a finger.
   await play(1.0);
+  const savesBefore = (await state()).saves;
   const startWork = await page.evaluate(() => window.kickbackTiming.workMs.length);
   const { width, height } = page.viewportSize();
   for (let i = 1; i <= 3; i++) {
@@ -164,13 +165,14 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   }
 
   // The run ends by itself once the gun has no bullets and slows down; the end saves.
-  const ended = await until('the end of the run', (s) => s.saves >= 1, 60000);
+  const ended = await until('the end of the run', (s) => s.saves > savesBefore, 60000);
   const runTiming = await page.evaluate((from) => ({
     workMs: window.kickbackTiming.workMs.slice(from),
     frameMs: window.kickbackTiming.frameMs.slice(from),
   }), startWork);
   timing.run = { workMs: summary(runTiming.workMs), frameMs: summary(runTiming.frameMs) };
-  assert.ok(ended.best > 0, 'the run flew some distance');
+  assert.ok(Math.abs(ended.best - Math.max(fresh.best, ended.score)) < 1e-3,
+    'the best distance is the run\'s');
 
   // The results panel comes 0.25 s after the end and counts the metres into coins.
   let kept = ended;
@@ -183,7 +185,9 @@ test('a run played in the browser keeps its coins across a reload', async () => 
     await shot('results');
     const before = await state();
     assert.ok(await press('Collect'), 'the collect button can be pressed');
-    kept = await until('the coins paid', (s) => s.coins > before.coins && s.saves > before.saves);
+    kept = await until('the coins paid', (s) => s.saves > before.saves);
+    // One coin per metre, the metres rounded to the nearest whole number.
+    assert.equal(kept.coins, before.coins + Math.round(before.score), 'the run is paid in coins');
     if (hasMenus) await until('the upgrade screen', (s) => s.scene === 'Update');
     await play(0.5);
     await shot('collected');
