@@ -85,19 +85,30 @@ EM_JS(void, kb_web_sync, (), {
 // Emscripten itself resumes on touchstart, which mobile browsers do not count as a gesture (they
 // count touchend, pointerup, clicks and keys): on a phone the sound would never start. So listen
 // for every kind, and keep listening until the context really runs.
-EM_JS(void, kb_web_audio_on_gesture, (), {
+EM_JS(void, kb_web_audio_follow_page, (), {
+    var context = function() { return Module["SDL2"] && Module["SDL2"].audioContext; };
+    var started = false;
     var kinds = ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"];
-    var stop = function() {
+    var kick;
+    var running = function() {
+        started = true;
         kinds.forEach(function(k) { document.removeEventListener(k, kick, true); });
     };
-    var kick = function() {
-        var ctx = Module["SDL2"] && Module["SDL2"].audioContext;
-        if (!ctx) return;
-        if (ctx.state === "running") { stop(); return; }
+    kick = function() {
+        var ctx = context();
+        if (!ctx || document.hidden) return;
+        if (ctx.state === "running") { running(); return; }
         var p = ctx.resume();
-        if (p && p.then) p.then(function() { if (ctx.state === "running") stop(); }, function() {});
+        if (p && p.then) p.then(function() { if (ctx.state === "running") running(); }, function() {});
     };
     kinds.forEach(function(k) { document.addEventListener(k, kick, true); });
+    // A hidden page gets no frames, so the game stands still; its sound stops with it, as a
+    // phone app's does in the background, and comes back with the page.
+    document.addEventListener("visibilitychange", function() {
+        var ctx = context();
+        if (!ctx || !started) return;
+        if (document.hidden) ctx.suspend(); else ctx.resume();
+    });
 });
 // clang-format on
 
@@ -113,7 +124,7 @@ void SyncPersistentFolder() {
 }
 
 void StartAudioOnFirstGesture() {
-    kb_web_audio_on_gesture();
+    kb_web_audio_follow_page();
 }
 
 int WindowWidth() {

@@ -26,6 +26,7 @@ void SyncPersistentFolder();
 
 // Browsers start an audio context suspended and let a page resume it only inside a user
 // gesture. Resumes it on the first press, tap or key (trying again on later ones until it runs).
+// From then on the sound pauses while the page is hidden and comes back with it.
 void StartAudioOnFirstGesture();
 
 // The inner size of the browser window, in CSS pixels.

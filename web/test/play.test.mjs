@@ -66,6 +66,7 @@ function summary(values) {
 
 let server, browser, context, page, url;
 const steps = [];
+const errors = [];
 const timing = {};
 const console = globalThis.console;
 
@@ -75,26 +76,28 @@ before(async () => {
   fs.mkdirSync(out, { recursive: true });
   server = await serve(site);
   url = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--autoplay-policy=user-gesture-required'];
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   // Chromium's sandbox refuses to start as root; anywhere else it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
   context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
   page = await context.newPage();
-  page.on('pageerror', (e) => steps.push(`page error: ${e.message}`));
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('console', (m) => {
-    if (m.type() === 'error') steps.push(`console error: ${m.text()}`);
+    if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
   });
 });
 
 after(async () => {
   fs.writeFileSync(path.join(out, 'timing.json'), JSON.stringify(timing, null, 2) + '\n');
-  fs.writeFileSync(path.join(out, 'steps.txt'), steps.join('\n') + '\n');
+  fs.writeFileSync(path.join(out, 'steps.txt'), [...steps, ...errors].join('\n') + '\n');
   await browser?.close();
   server?.close();
 });
 
 const state = () => page.evaluate(() => Module.state());
+const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ?
+  Module.SDL2.audioContext.state : 'none'));
 const locate = (what) => page.evaluate((w) => Module.locate(w), what);
 
 // Waits until `check(state)` holds, polling the game.
@@ -158,8 +161,17 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   const savesBefore = (await state()).saves;
   const startWork = await page.evaluate(() => window.kickbackTiming.workMs.length);
   const { width, height } = page.viewportSize();
+  // Headless Chromium lets any page play sound; a phone's browser holds the context suspended
+  // until the first gesture. Put it where a phone would have it.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  assert.equal(await sound(), 'suspended');
   for (let i = 1; i <= 3; i++) {
     await page.touchscreen.tap(width * 0.5, height * 0.55);
+    if (i === 1) {
+      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+        { timeout: 5000 }).catch(() => {});
+      assert.equal(await sound(), 'running', 'the first touch starts the sound');
+    }
     await play(0.7);
     await shot(`tap-${i}`);
   }
@@ -207,6 +219,23 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   assert.equal(back.storage, true, 'the persistent storage was read');
   assert.equal(back.coins, kept.coins, 'the coins are kept');
   assert.ok(Math.abs(back.best - kept.best) < 1e-3, 'the best distance is kept');
+  assert.deepEqual(errors, [], 'the page ran without errors');
+});
+
+test('the sound pauses while the page is hidden', async () => {
+  await page.touchscreen.tap(10, 10);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+    { timeout: 5000 });
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await hide(true);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null,
+    { timeout: 5000 });
+  await hide(false);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+    { timeout: 5000 });
 });
 
 test('the canvas fills the window at any aspect ratio', async () => {
