@@ -67,6 +67,7 @@ function summary(values) {
 let server, browser, context, page, url;
 const steps = [];
 const errors = [];
+const outside = [];
 const timing = {};
 const console = globalThis.console;
 
@@ -81,6 +82,12 @@ before(async () => {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
   context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
+  // The page may reach our server only. Anything else (a link the game opens) is recorded and
+  // stopped here, before it leaves the machine.
+  await context.route((u) => !u.href.startsWith(url), (route) => {
+    outside.push(route.request().url());
+    return route.abort('blockedbyclient');
+  });
   page = await context.newPage();
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('console', (m) => {
@@ -90,6 +97,7 @@ before(async () => {
 
 after(async () => {
   fs.writeFileSync(path.join(out, 'timing.json'), JSON.stringify(timing, null, 2) + '\n');
+  console.log(`timing: ${JSON.stringify(timing)}`);
   fs.writeFileSync(path.join(out, 'steps.txt'), [...steps, ...errors].join('\n') + '\n');
   await browser?.close();
   server?.close();
@@ -220,6 +228,7 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   assert.equal(back.coins, kept.coins, 'the coins are kept');
   assert.ok(Math.abs(back.best - kept.best) < 1e-3, 'the best distance is kept');
   assert.deepEqual(errors, [], 'the page ran without errors');
+  assert.deepEqual(outside, [], 'the page asked for nothing beyond its own site');
 });
 
 test('the sound pauses while the page is hidden', async () => {
