@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     kickback::ParseResult parsed = kickback::ParseLaunchOptions(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "kickback: %s\n%s\n", parsed.error.c_str(),
-                     kickback::LaunchUsage().c_str());
+        std::fprintf(stderr, "kickback: %s\nkickback --help lists every option\n",
+                     parsed.error.c_str());
         return 2;
     }
     LaunchOptions o = *parsed.options;
     if (o.help) {
-        std::printf("%s\n", kickback::LaunchUsage().c_str());
+        std::printf("%s", kickback::LaunchUsage().c_str());
         return 0;
     }
     if (!o.dataDir.empty()) {
@@ -59,6 +59,27 @@ int main(int argc, char** argv) {
             return 2;
         }
         kb::SetPersistentDataPath(std::filesystem::absolute(o.dataDir).string());
+    }
+    const std::string dataFolder = kb::PersistentDataPath();
+    if (dataFolder.empty()) {
+        // Saving into whatever folder the game was started from would scatter the progress.
+        std::fprintf(stderr,
+                     "kickback: neither HOME nor XDG_DATA_HOME is set, so there is no data "
+                     "folder; give one with --data-dir DIR\n");
+        return 2;
+    }
+    // One game per data folder: each writes its whole record, so a second one would overwrite
+    // the first one's progress. Held until the process ends.
+    kb::LockAttempt lock = kb::TryLockFolder(dataFolder);
+    if (!lock.lock.Held()) {
+        if (lock.busy) {
+            std::fprintf(stderr, "kickback: another Kickback is running on the data folder %s\n",
+                         dataFolder.c_str());
+        } else {
+            std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", dataFolder.c_str(),
+                         lock.reason.c_str());
+        }
+        return 2;
     }
 
     bool windowOk = true;
@@ -74,7 +95,7 @@ int main(int argc, char** argv) {
         std::printf("kickback: headless with no --seconds or --frames; stopping after 60 s\n");
     }
 
-    std::string scene = o.scene.empty() ? kickback::kFirstScene : o.scene;
+    const std::string& scene = o.scene;
     if (!host->LoadSceneNow(scene)) {
         std::fprintf(stderr, "kickback: unknown scene: %s\n", scene.c_str());
         return 2;

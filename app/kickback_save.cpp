@@ -3,9 +3,11 @@
 //   kickback-save show FILE
 //   kickback-save new FILE
 //   kickback-save set FILE key=value ...
-#include <sys/stat.h>
+#include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,16 +17,37 @@
 
 #include "game/data/game_data.hpp"
 #include "game/data/save_file.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 
 using kickback::GameData;
 
-constexpr const char* kUsage = "usage: kickback-save show FILE | new FILE | set FILE key=value ...";
+// Every key with the values the game keeps as they are; anything else it would change on its
+// next read, so the tool refuses it.
+const std::string kKeys =
+    "keys:\n"
+    "  level=N          any whole number\n"
+    "  music=0|1        music switch\n"
+    "  sound=0|1        sound-effects switch\n"
+    "  vibrate=0|1      vibration switch\n"
+    "  coins=N          coin balance, any whole number\n"
+    "  best=M           best distance in metres, a finite number\n"
+    "  mundo=N          guns won, 1 or more\n"
+    "  arma=N           selected gun, 1 to the smaller of mundo and " +
+    std::to_string(kickback::kGunCount) +
+    "\n"
+    "  counts=N,N,...   purchases per upgrade slot\n"
+    "  values=N,N,...   value per upgrade slot\n"
+    "  prices=N,N,...   price per upgrade slot\n"
+    "  guns=N,N,...     per gun: 1 once played, else 0\n";
+
+const std::string kUsage =
+    "usage: kickback-save show FILE | new FILE | set FILE key=value ...\n" + kKeys;
 
 int Usage(const std::string& why = {}) {
     if (!why.empty()) std::fprintf(stderr, "kickback-save: %s\n", why.c_str());
-    std::fprintf(stderr, "%s\n", kUsage);
+    std::fprintf(stderr, "%s", kUsage.c_str());
     return 2;
 }
 
@@ -70,9 +93,10 @@ bool ParseBool(std::string_view s, bool& out) {
     return true;
 }
 
+// A finite float; "nan", "inf" and numbers beyond float's range are refused.
 bool ParseFloat(std::string_view s, float& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && r.ec == std::errc{} && r.ptr == s.data() + s.size();
+    return !s.empty() && r.ec == std::errc{} && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
 bool ParseList(std::string_view s, std::vector<int32_t>& out) {
@@ -87,25 +111,54 @@ bool ParseList(std::string_view s, std::vector<int32_t>& out) {
     }
 }
 
-// Applies one key=value; false when the key is unknown or the value malformed.
-bool Apply(GameData& d, std::string_view key, std::string_view value) {
+// Applies one key=value; the reason when the key is unknown or the value is not one the game
+// keeps.
+std::string Apply(GameData& d, std::string_view key, std::string_view value) {
     int32_t i = 0;
     bool b = false;
     float f = 0;
     std::vector<int32_t> list;
-    if (key == "level" && ParseInt(value, i)) return d.SetLevel(i), true;
-    if (key == "music" && ParseBool(value, b)) return d.SetMusicOn(b), true;
-    if (key == "sound" && ParseBool(value, b)) return d.SetSoundOn(b), true;
-    if (key == "coins" && ParseInt(value, i)) return d.SetCoins(i), true;
-    if (key == "best" && ParseFloat(value, f)) return d.SetBest(f), true;
-    if (key == "mundo" && ParseInt(value, i)) return d.SetMundo(i), true;
-    if (key == "arma" && ParseInt(value, i)) return d.SetArma(i), true;
-    if (key == "vibrate" && ParseBool(value, b)) return d.SetVibrate(b), true;
-    if (key == "counts" && ParseList(value, list)) return d.SetCantUpdateGuns(list), true;
-    if (key == "values" && ParseList(value, list)) return d.SetUpdateGuns(list), true;
-    if (key == "prices" && ParseList(value, list)) return d.SetPrecios(list), true;
-    if (key == "guns" && ParseList(value, list)) return d.SetGunsArray(list), true;
-    return false;
+    const std::string pair = std::string(key) + "=" + std::string(value);
+    if (key == "level")
+        return ParseInt(value, i) ? (d.SetLevel(i), "") : pair + ": not a whole number";
+    if (key == "music") return ParseBool(value, b) ? (d.SetMusicOn(b), "") : pair + ": 0 or 1";
+    if (key == "sound") return ParseBool(value, b) ? (d.SetSoundOn(b), "") : pair + ": 0 or 1";
+    if (key == "vibrate") return ParseBool(value, b) ? (d.SetVibrate(b), "") : pair + ": 0 or 1";
+    if (key == "coins")
+        return ParseInt(value, i) ? (d.SetCoins(i), "") : pair + ": not a whole number";
+    if (key == "best") {
+        return ParseFloat(value, f) ? (d.SetBest(f), "")
+                                    : pair + ": needs a finite number of metres";
+    }
+    if (key == "mundo") {
+        if (!ParseInt(value, i) || i < 1) return pair + ": needs a whole number, 1 or more";
+        d.SetMundo(i);
+        return {};
+    }
+    if (key == "arma") {
+        // Checked against mundo once every pair is applied.
+        if (!ParseInt(value, i)) return pair + ": not a whole number";
+        d.SetArma(i);
+        return {};
+    }
+    if (key == "counts" || key == "values" || key == "prices" || key == "guns") {
+        if (!ParseList(value, list)) return pair + ": needs whole numbers separated by commas";
+        if (key == "counts") d.SetCantUpdateGuns(list);
+        if (key == "values") d.SetUpdateGuns(list);
+        if (key == "prices") d.SetPrecios(list);
+        if (key == "guns") d.SetGunsArray(list);
+        return {};
+    }
+    return "unknown key: " + std::string(key);
+}
+
+// The game unlocks guns 1 to mundo and has kGunCount of them; any other selection it would
+// bring back into range on its next read.
+std::string CheckSelection(const GameData& d) {
+    const int last = std::min(d.Mundo(), kickback::kGunCount);
+    if (d.Arma() >= 1 && d.Arma() <= last) return {};
+    return "arma=" + std::to_string(d.Arma()) + ": needs a gun from 1 to " + std::to_string(last) +
+           " (mundo is " + std::to_string(d.Mundo()) + ")";
 }
 
 int Save(const std::string& path, const GameData& d) {
@@ -114,51 +167,97 @@ int Save(const std::string& path, const GameData& d) {
     return 1;
 }
 
-}  // namespace
+// A running game holds its data folder and writes its whole record at every save: a change made
+// under it would be lost, so the tool refuses.
+bool FolderFree(const std::string& path, kb::LockAttempt& attempt) {
+    attempt = kb::TryLockFolder(kb::FolderOf(path));
+    if (attempt.lock.Held()) return true;
+    if (attempt.busy) {
+        std::fprintf(stderr, "kickback-save: a game is running on %s; close it first\n",
+                     kb::FolderOf(path).c_str());
+    } else {
+        std::fprintf(stderr, "kickback-save: cannot use the folder of %s: %s\n", path.c_str(),
+                     attempt.reason.c_str());
+    }
+    return false;
+}
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() < 2) return Usage();
-    const std::string& command = args[0];
-    const std::string& path = args[1];
-
-    if (command == "show" && args.size() == 2) {
+int Set(const std::string& path, const std::vector<std::string>& args) {
+    // Check every pair before touching the file.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    GameData scratch;
+    for (const std::string& a : args) {
+        const size_t eq = a.find('=');
+        if (eq == std::string::npos) return Usage("expected key=value, got " + a);
+        pairs.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+        if (std::string why = Apply(scratch, pairs.back().first, pairs.back().second);
+            !why.empty()) {
+            return Usage(why);
+        }
+    }
+    kb::LockAttempt lock;
+    if (!FolderFree(path, lock)) return 1;
+    // A missing file starts from a new record; one that exists but does not load is left alone
+    // rather than overwritten.
+    GameData d;
+    if (kb::Exists(path)) {
         auto r = kickback::ReadGameDataFile(path);
         if (!r) {
             std::printf("cannot load %s: %s\n", path.c_str(), r.error().c_str());
             return 1;
         }
+        d = std::move(r).value();
+    }
+    for (const auto& [key, value] : pairs)
+        Apply(d, key, value);
+    if (std::string why = CheckSelection(d); !why.empty()) return Usage(why);
+    return Save(path, d);
+}
+
+// CLI11's reasons on one line.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Shows, creates and edits Kickback save files.", "kickback-save"};
+    app.footer(kKeys);
+    app.require_subcommand(1);
+    std::string file;
+    std::vector<std::string> pairs;
+    CLI::App* show = app.add_subcommand("show", "print every field of FILE");
+    show->add_option("FILE", file, "the save file")->required();
+    CLI::App* create = app.add_subcommand("new", "write a new record to FILE");
+    create->add_option("FILE", file, "the save file")->required();
+    CLI::App* set = app.add_subcommand("set", "change fields of FILE (a new record if missing)");
+    set->add_option("FILE", file, "the save file")->required();
+    set->add_option("pairs", pairs, "key=value ...")->required()->type_name("KEY=VALUE");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return Usage(OneLine(e.what()));
+    }
+
+    if (show->parsed()) {
+        auto r = kickback::ReadGameDataFile(file);
+        if (!r) {
+            std::printf("cannot load %s: %s\n", file.c_str(), r.error().c_str());
+            return 1;
+        }
         Show(r.value());
         return 0;
     }
-    if (command == "new" && args.size() == 2) return Save(path, GameData{});
-    if (command == "set" && args.size() >= 3) {
-        // Check every pair before touching the file.
-        std::vector<std::pair<std::string, std::string>> pairs;
-        for (size_t k = 2; k < args.size(); ++k) {
-            const size_t eq = args[k].find('=');
-            if (eq == std::string::npos) return Usage("expected key=value, got " + args[k]);
-            pairs.emplace_back(args[k].substr(0, eq), args[k].substr(eq + 1));
-            GameData scratch;
-            if (!Apply(scratch, pairs.back().first, pairs.back().second)) {
-                return Usage("bad key or value: " + args[k]);
-            }
-        }
-        // A missing file starts from a new record; one that exists but does not load is left
-        // alone rather than overwritten.
-        GameData d;
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0) {
-            auto r = kickback::ReadGameDataFile(path);
-            if (!r) {
-                std::printf("cannot load %s: %s\n", path.c_str(), r.error().c_str());
-                return 1;
-            }
-            d = std::move(r).value();
-        }
-        for (const auto& [key, value] : pairs)
-            Apply(d, key, value);
-        return Save(path, d);
+    if (create->parsed()) {
+        kb::LockAttempt lock;
+        if (!FolderFree(file, lock)) return 1;
+        return Save(file, GameData{});
     }
-    return Usage();
+    return Set(file, pairs);
 }

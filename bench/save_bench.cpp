@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/data/save_file.hpp"
 #include "platform/files/files.hpp"
+#include "platform/nrbf/nrbf.hpp"
 
 namespace {
 
@@ -106,5 +108,57 @@ void BM_EncodeGameData(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EncodeGameData);
+
+// A hostile stream: `records` objects that all refer back to one class with a 2000-byte member
+// name. The reader's time must grow with the stream's size alone (bytes/s stays flat across the
+// sizes) and it stops at its memory budget.
+std::vector<uint8_t> Amplified(int64_t records) {
+    kb::nrbf::Writer w;
+    w.Header();
+    w.BinaryLibrary(2, "L");
+    const std::vector<kb::nrbf::MemberInfo> member = {{std::string(2000, 'n'),
+                                                       kb::nrbf::BinaryType::Primitive,
+                                                       kb::nrbf::PrimitiveType::Boolean,
+                                                       {},
+                                                       0}};
+    w.ClassWithMembersAndTypes(1, "C", member, 2);
+    w.Boolean(true);
+    for (int64_t k = 0; k < records; ++k) {
+        w.Byte(1);
+        w.Int32(static_cast<int32_t>(k + 2));
+        w.Int32(1);
+        w.Boolean(false);
+    }
+    w.MessageEnd();
+    return w.Take();
+}
+
+void BM_ReadAmplifiedStream(benchmark::State& state) {
+    const auto bytes = Amplified(state.range(0));
+    for (auto _ : state) {
+        auto g = kb::nrbf::Read(bytes);
+        benchmark::DoNotOptimize(g);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ReadAmplifiedStream)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// What a start-up costs the save path: the leftover check, the read and the first save.
+void BM_KeeperLoadThenSave(benchmark::State& state) {
+    Folder dir;
+    const std::string path = dir.path + "/test3.dat";
+    kickback::SaveGameData(path, Played());
+    for (auto _ : state) {
+        kickback::SaveFileKeeper keeper(path, [](const std::string&) {});
+        auto d = keeper.Load();
+        if (!d || !keeper.Save(*d)) state.SkipWithError("load or save failed");
+    }
+}
+BENCHMARK(BM_KeeperLoadThenSave)->UseRealTime();
 
 }  // namespace

@@ -1,86 +1,165 @@
 #include "app/launcher/options.hpp"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace kickback {
 
 namespace {
 
-bool ParseFloat(const std::string& s, float& out) {
+// A finite number of seconds in [0, kMaxSeconds], read the same way in every locale.
+std::optional<float> ParseSeconds(const std::string& s, std::string& why) {
+    double v = 0;
     const char* end = s.data() + s.size();
-    auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
+    auto r = std::from_chars(s.data(), end, v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != end) {
+        why = "not a number: " + s;
+        return std::nullopt;
+    }
+    if (!std::isfinite(v) || v < 0 || v > kMaxSeconds) {
+        why = s + " is not a time between 0 and " + std::to_string(static_cast<long>(kMaxSeconds)) +
+              " seconds";
+        return std::nullopt;
+    }
+    return static_cast<float>(v);
 }
 
-template <class T>
-bool ParseInt(const std::string& s, T& out) {
-    const char* end = s.data() + s.size();
-    auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
+CLI::Validator SecondsValidator() {
+    return CLI::Validator(
+        [](std::string& s) {
+            std::string why;
+            return ParseSeconds(s, why) ? std::string() : why;
+        },
+        "in [0 - " + std::to_string(static_cast<long>(kMaxSeconds)) + "]");
+}
+
+// The parser, bound to `o`. Options keep the spellings testers' scripts already use.
+void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string& taps,
+              std::string& size) {
+    app.set_help_flag("-h,--help", "show this help and exit");
+    // A flag given twice takes its last value, as scripts that append options expect.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--headless", o.headless, "no window: software drawing, no sound device");
+    app.add_option("--data-dir", o.dataDir, "keep the save file in DIR")
+        ->type_name("DIR")
+        ->check([](const std::string& s) { return s.empty() ? "needs a folder" : ""; });
+    app.add_option("--seed", o.seed, "seed the shared random generator, so a run replays")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                // Converting "-1" to an unsigned number would quietly wrap around.
+                uint64_t v = 0;
+                const char* end = s.data() + s.size();
+                auto r = std::from_chars(s.data(), end, v);
+                return r.ec == std::errc() && r.ptr == end
+                           ? std::string()
+                           : "needs a whole number from 0, not " + s;
+            },
+            ""));
+    app.add_option("--scene", o.scene, "start in this scene")
+        ->type_name("NAME")
+        ->check([](const std::string& s) { return s.empty() ? "needs a scene name" : ""; });
+    app.add_option("--seconds", seconds, "quit after S seconds of game time")
+        ->type_name("S")
+        ->check(SecondsValidator());
+    app.add_option("--frames", o.frames, "quit after N frames")
+        ->type_name("N")
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    app.add_option("--taps", taps, "tap at these game times, in order")->type_name("T1,T2,...");
+    app.add_option("--autoplay", o.autoplay, "let the game fire by itself for N runs")
+        ->type_name("N")
+        ->check(CLI::Range(0, 1000000));
+    app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame")
+        ->type_name("FILE")
+        ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
+    app.add_option("--size", size, "window or headless frame size")->type_name("WxH");
+}
+
+bool ParseSize(const std::string& v, LaunchOptions& o) {
+    const auto x = v.find('x');
+    if (x == std::string::npos) return false;
+    auto whole = [](const std::string& s, int& out) {
+        const char* end = s.data() + s.size();
+        auto r = std::from_chars(s.data(), end, out);
+        return !s.empty() && r.ec == std::errc() && r.ptr == end;
+    };
+    return whole(v.substr(0, x), o.width) && whole(v.substr(x + 1), o.height) &&
+           o.width >= kMinSize && o.height >= kMinSize && o.width <= kMaxSize &&
+           o.height <= kMaxSize;
+}
+
+// Times must be finite, in range and in order: a tap scheduled before the one ahead of it
+// would otherwise hold back every later tap.
+std::string ParseTaps(const std::string& v, std::vector<float>& out) {
+    std::stringstream ss(v);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        std::string why;
+        const auto t = ParseSeconds(item, why);
+        if (!t) return "--taps: " + why;
+        if (!out.empty() && *t < out.back()) {
+            return "--taps: " + item + " comes after a later time; give the times in order";
+        }
+        out.push_back(*t);
+    }
+    if (out.empty()) return "--taps needs times in seconds, like 1,1.6,2.2";
+    return {};
+}
+
+// CLI11's reasons, made one line and worded like the rest of the launcher's messages.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 }  // namespace
 
 std::string LaunchUsage() {
-    return "usage: kickback [--headless] [--data-dir DIR] [--seed N] [--scene NAME] [--seconds S]\n"
-           "                [--frames N] [--taps T1,T2,...] [--autoplay N] [--screenshot FILE]\n"
-           "                [--size WxH]";
+    CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
+    LaunchOptions o;
+    std::string seconds, taps, size;
+    Describe(app, o, seconds, taps, size);
+    return app.help();
 }
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
-    auto fail = [](std::string msg) { return ParseResult{std::nullopt, std::move(msg)}; };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a folder");
-        } else if (a == "--seed") {
-            if (!value(v) || !ParseInt(v, o.seed)) return fail("--seed needs a whole number");
-            o.seedGiven = true;
-        } else if (a == "--scene") {
-            if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
-        } else if (a == "--seconds") {
-            if (!value(v) || !ParseFloat(v, o.seconds) || o.seconds < 0)
-                return fail("--seconds needs a number of seconds");
-        } else if (a == "--frames") {
-            if (!value(v) || !ParseInt(v, o.frames) || o.frames < 0)
-                return fail("--frames needs a whole number");
-        } else if (a == "--autoplay") {
-            if (!value(v) || !ParseInt(v, o.autoplay) || o.autoplay < 0)
-                return fail("--autoplay needs a number of runs");
-        } else if (a == "--taps") {
-            if (!value(v)) return fail("--taps needs times in seconds, like 1,1.6,2.2");
-            std::stringstream ss(v);
-            std::string item;
-            while (std::getline(ss, item, ',')) {
-                float t;
-                if (!ParseFloat(item, t) || t < 0) return fail("--taps: not a time: " + item);
-                o.taps.push_back(t);
-            }
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot) || o.screenshot.empty())
-                return fail("--screenshot needs a file name");
-        } else if (a == "--size") {
-            if (!value(v)) return fail("--size needs WxH, like 1280x720");
-            auto x = v.find('x');
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) ||
-                !ParseInt(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
-                o.width > 8192 || o.height > 8192)
-                return fail("--size needs WxH between 64 and 8192, like 1280x720");
-        } else {
+    std::string seconds, taps, size;
+    CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
+    Describe(app, o, seconds, taps, size);
+    auto fail = [](std::string msg) { return ParseResult{std::nullopt, OneLine(std::move(msg))}; };
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        o.help = true;
+        return {o, {}};
+    } catch (const CLI::ExtrasError&) {
+        // The first argument no option took.
+        for (const std::string& a : app.remaining())
             return fail("unknown option: " + a);
-        }
+        return fail("unknown option");
+    } catch (const CLI::ParseError& e) {
+        return fail(e.what());
+    }
+    o.seedGiven = app.count("--seed") > 0;
+    if (app.count("--seconds")) {
+        std::string why;
+        o.seconds = *ParseSeconds(seconds, why);
+    }
+    if (app.count("--taps")) {
+        if (std::string why = ParseTaps(taps, o.taps); !why.empty()) return fail(why);
+    }
+    if (app.count("--size") && !ParseSize(size, o)) {
+        return fail("--size needs WxH between 64 and 8192, like 1280x720");
     }
     return {o, {}};
 }

@@ -8,20 +8,26 @@
 
 namespace kickback {
 
+// Every default of the launcher is here, and only here.
 struct LaunchOptions {
     bool headless = false;
-    std::string dataDir;
-    uint64_t seed = 0;  // 0: from the clock
+    std::string dataDir;  // empty: the platform's data folder
+    uint64_t seed = 0;    // 0: from the clock
     bool seedGiven = false;
-    std::string scene;
-    float seconds = -1;  // run for this much game time, then quit
-    int frames = -1;     // run this many frames, then quit
-    std::vector<float> taps;
-    int autoplay = -1;  // fire by itself for this many runs
+    std::string scene = "Game";  // the scene the game opens with
+    float seconds = -1;          // run for this much game time, then quit; -1: no limit
+    int frames = -1;             // run this many frames, then quit; -1: no limit
+    std::vector<float> taps;     // game times of scripted taps, in order
+    int autoplay = -1;           // fire by itself for this many runs; -1: not at all
     std::string screenshot;
     int width = 1280, height = 720;
     bool help = false;
 };
+
+// Bounds of the numbers the launcher takes. A session longer than a year of game time is a
+// typing mistake, and float game times stop telling frames apart well before that.
+inline constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+inline constexpr int kMinSize = 64, kMaxSize = 8192;
 
 struct ParseResult {
     std::optional<LaunchOptions> options;

@@ -18,6 +18,14 @@ public:
         : backend_(std::move(backend)) {}
     const std::shared_ptr<kb::AudioBackend>& Backend() const { return backend_; }
 
+    // The backend's clock: without it a backend with no device never ends a one-shot, and a long
+    // session grows with every shot.
+    void BeginFrame(kb::Host& host) override {
+        if (!backend_) return;
+        backend_->Update();
+        backend_->Advance(host.DeltaTime());
+    }
+
 private:
     std::shared_ptr<kb::AudioBackend> backend_;
 };

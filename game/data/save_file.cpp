@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "platform/files/files.hpp"
@@ -131,13 +133,17 @@ std::vector<uint8_t> EncodeGameData(const GameData& data, std::string_view libra
 }
 
 kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns) {
+    if (bytes.size() > kMaxSaveFileBytes) {
+        return Fail::Fail("larger than a save file can be (" + std::to_string(bytes.size()) +
+                          " bytes, at most " + std::to_string(kMaxSaveFileBytes) + ")");
+    }
     try {
         auto graph = nrbf::Read(bytes);
         if (!graph) return Fail::Fail(graph.error());
         const nrbf::ClassObject* root = graph->Root();
         if (!root) return Fail::Fail("the root object is not a class");
-        if (root->name != "GameData") {
-            return Fail::Fail("the root object is " + root->name + ", not GameData");
+        if (root->Name() != "GameData") {
+            return Fail::Fail("the root object is " + root->Name() + ", not GameData");
         }
 
         MemberReader in{graph.value(), *root, {}};
@@ -156,6 +162,8 @@ kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns)
         d.SetGunsArray(Padded(in.Ints("_guns"), GameData::DefaultGuns()));
         if (!in.error.empty()) return Fail::Fail(in.error);
 
+        // A best that is not a number (or is infinite) could never be beaten: start again at 0.
+        if (!std::isfinite(d.Best())) d.SetBest(0);
         // At least one gun is always unlocked.
         d.SetMundo(std::max(d.Mundo(), 1));
         // The selected gun must be unlocked and one the game has.
@@ -168,9 +176,10 @@ kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns)
 }
 
 kb::Result<GameData> ReadGameDataFile(const std::string& path, int maxGuns) {
-    auto bytes = kb::ReadWholeFile(path);
-    if (!bytes) return Fail::Fail("cannot read " + path);
-    return DecodeGameData(*bytes, maxGuns);
+    kb::FileRead file = kb::ReadFile(path, kMaxSaveFileBytes);
+    if (file.status != kb::ReadStatus::Ok)
+        return Fail::Fail("cannot read " + path + ": " + file.reason);
+    return DecodeGameData(file.bytes, maxGuns);
 }
 
 std::optional<GameData> LoadGameData(const std::string& path, int maxGuns) {
@@ -185,6 +194,77 @@ bool SaveGameData(const std::string& path, const GameData& data) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+}  // namespace kickback
+
+namespace kickback {
+
+SaveFileKeeper::SaveFileKeeper(std::string path, Say say)
+    : path_(std::move(path)), say_(std::move(say)) {}
+
+void SaveFileKeeper::Tell(const std::string& line) {
+    if (say_) {
+        say_(line);
+    } else {
+        std::fprintf(stderr, "kickback: %s\n", line.c_str());
+    }
+}
+
+std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
+    savingAllowed_ = true;
+    moveAsideFirst_ = false;
+    if (path_.empty() || path_ == kSaveFileName) {
+        // No data folder: writing "/test3.dat" or into the current folder would scatter saves.
+        savingAllowed_ = false;
+        Tell("no data folder, so this game will not be saved");
+        return std::nullopt;
+    }
+    kb::RemoveLeftoverTemp(path_);
+    kb::FileRead file = kb::ReadFile(path_, kMaxSaveFileBytes);
+    switch (file.status) {
+        case kb::ReadStatus::Ok:
+            break;
+        case kb::ReadStatus::Missing:
+            return std::nullopt;  // a first launch
+        case kb::ReadStatus::NoPermission:
+        case kb::ReadStatus::NotRegular:
+            // Not ours to replace: the player may be able to fix it and keep the progress.
+            savingAllowed_ = false;
+            Tell("cannot read " + path_ + " (" + file.reason +
+                 "); playing without saving so that it is not replaced");
+            return std::nullopt;
+        case kb::ReadStatus::TooLarge:
+        case kb::ReadStatus::Failed:
+            moveAsideFirst_ = true;
+            whyNotLoaded_ = file.reason;
+            return std::nullopt;
+    }
+    auto decoded = DecodeGameData(file.bytes, maxGuns);
+    if (!decoded) {
+        moveAsideFirst_ = true;
+        whyNotLoaded_ = decoded.error();
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+bool SaveFileKeeper::Save(const GameData& data) {
+    if (!savingAllowed_) return false;
+    if (moveAsideFirst_ && kb::Exists(path_)) {
+        const kb::MovedAside m = kb::MoveAside(path_);
+        if (!m.ok) {
+            savingAllowed_ = false;
+            Tell(path_ + " did not load (" + whyNotLoaded_ + ") and cannot be moved aside (" +
+                 m.reason + "); playing without saving");
+            return false;
+        }
+        Tell(path_ + " did not load (" + whyNotLoaded_ + "); kept it as " + m.keptAs +
+             (m.removed.empty() ? "" : " and removed the oldest copy, " + m.removed) +
+             "; starting fresh");
+    }
+    moveAsideFirst_ = false;
+    return SaveGameData(path_, data);
 }
 
 }  // namespace kickback

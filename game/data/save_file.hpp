@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,10 @@ namespace kickback {
 inline constexpr std::string_view kSaveFileName = "/test3.dat";
 // Guns the game has; a stored selection beyond them is brought back into range.
 inline constexpr int kGunCount = 9;
+// Largest save file the game reads. Ours is 504 bytes plus the library name (well under 1 kB);
+// a file from another writer, with extra members, long names and longer arrays, stays within a
+// few kB. 64 KiB leaves room for any of them, and a hostile file costs nothing to refuse.
+inline constexpr size_t kMaxSaveFileBytes = 64u << 10;
 
 // Full name of the game's code library, as written into every save (a build setting).
 std::string_view GameLibraryName();
@@ -38,5 +43,38 @@ std::optional<GameData> LoadGameData(const std::string& path, int maxGuns = kGun
 
 // Writes the whole record, atomically: on failure the old file stays whole.
 bool SaveGameData(const std::string& path, const GameData& data);
+
+// The save file of one running game: loads it once and guards every later save so that no
+// progress is lost.
+// - A file that exists but does not load is moved aside (path.bad, earlier copies shifted to
+//   path.bad.1 and .2) before the first save writes over it, and that is said in one line.
+// - A file we may not read, or something that is not a regular file, is never replaced: the
+//   game plays without saving and says why.
+// - No data folder at all (an empty path): the game plays without saving.
+class SaveFileKeeper {
+public:
+    using Say = std::function<void(const std::string& line)>;
+
+    // `say` receives each notice; by default it goes to standard error.
+    explicit SaveFileKeeper(std::string path, Say say = {});
+
+    // Reads the file; a record when it loaded. Removes a temporary a killed save left behind.
+    std::optional<GameData> Load(int maxGuns = kGunCount);
+    // Writes the whole record, moving a file that did not load aside first. False when nothing
+    // was written.
+    bool Save(const GameData& data);
+
+    const std::string& Path() const { return path_; }
+    bool SavingAllowed() const { return savingAllowed_; }
+
+private:
+    void Tell(const std::string& line);
+
+    std::string path_;
+    Say say_;
+    bool savingAllowed_ = true;
+    bool moveAsideFirst_ = false;
+    std::string whyNotLoaded_;
+};
 
 }  // namespace kickback

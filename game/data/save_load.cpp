@@ -26,12 +26,21 @@ std::string SaveLoad::Path() const {
 }
 
 void SaveLoad::LoadData() {
-    if (auto loaded = LoadGameData(Path())) gameData = std::move(*loaded);
+    const std::string folder = kb::PersistentDataPath();
+    keeper_ = SaveFileKeeper(folder.empty() ? std::string() : Path());
+    if (auto loaded = keeper_.Load()) gameData = std::move(*loaded);
 }
 
 void SaveLoad::SaveData() {
     ++saves_;
-    SaveGameData(Path(), gameData);
+    const std::string path = Path();
+    if (path != keeper_.Path()) {
+        // The data folder was changed after loading (only tests do that): nothing was read from
+        // the new place, so there is nothing there to keep aside.
+        if (!kb::PersistentDataPath().empty()) SaveGameData(path, gameData);
+        return;
+    }
+    keeper_.Save(gameData);
 }
 
 }  // namespace kickback

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/data/game_data.hpp"
+#include "game/data/save_file.hpp"
 #include "platform/host/host.hpp"
 
 namespace kickback {
@@ -17,7 +18,9 @@ public:
     void OnCreate() override;
     void OnFirstFrame() override;
 
-    // Writes the whole record now. A failure leaves the earlier file whole and is not reported.
+    // Writes the whole record now. A failure leaves the earlier file whole and is not reported
+    // to the caller. A file that did not load is moved aside first; one we may not read is never
+    // replaced (see SaveFileKeeper).
     void SaveData();
     void LoadData();
 
@@ -28,6 +31,7 @@ public:
 private:
     const std::string DATA_PATH = "/test3.dat";
     int saves_ = 0;
+    SaveFileKeeper keeper_{""};
 };
 
 }  // namespace kickback

@@ -40,6 +40,9 @@ public:
     virtual bool IsPlaying(VoiceId voice) const = 0;
     // Once per frame; lets a backend retire finished voices.
     virtual void Update() {}
+    // Once per frame, the game time that frame took. A device backend follows the device's own
+    // clock and ignores it; a backend without a device ends its one-shots by it.
+    virtual void Advance(double /*seconds*/) {}
     // True when sound actually reaches a device.
     virtual bool IsAudible() const = 0;
 };

@@ -1,7 +1,5 @@
 #include "platform/audio/null_backend.hpp"
 
-#include <algorithm>
-
 namespace kb {
 
 VoiceId NullAudioBackend::Start(const Clip& clip, const VoiceSettings& settings,
@@ -10,9 +8,13 @@ VoiceId NullAudioBackend::Start(const Clip& clip, const VoiceSettings& settings,
     const VoiceId id = nextVoice_++;
     if (nextVoice_ == kNoVoice) nextVoice_ = 1;  // wrapped after 2^32 starts; skip the null id
     voices_[id] = Voice{clip, source, settings.loop, settings.volume, settings.muted, 0.0};
+    const bool audible = EffectiveVolume(settings.volume, settings.muted) > 0.0f;
+    if (played_.size() == kRecordLimit) played_.pop_front();
     played_.push_back(PlayedSound{id, clip->name, source, settings.loop, settings.volume,
-                                  settings.muted,
-                                  EffectiveVolume(settings.volume, settings.muted) > 0.0f});
+                                  settings.muted, audible});
+    Counts& c = counts_[clip->name];
+    ++c.played;
+    c.heard += audible;
     return id;
 }
 
@@ -27,6 +29,7 @@ void NullAudioBackend::SetVolume(VoiceId voice, float volume, bool muted) {
     if (v.volume == volume && v.muted == muted) return;  // only real changes are worth recording
     v.volume = volume;
     v.muted = muted;
+    if (changes_.size() == kRecordLimit) changes_.pop_front();
     changes_.push_back(VolumeChange{voice, v.clip->name, v.source, volume, muted,
                                     EffectiveVolume(volume, muted) > 0.0f});
 }
@@ -57,14 +60,13 @@ std::vector<std::string> NullAudioBackend::Heard() const {
 }
 
 int NullAudioBackend::CountPlayed(std::string_view clip) const {
-    return static_cast<int>(std::count_if(played_.begin(), played_.end(),
-                                          [&](const PlayedSound& p) { return p.clip == clip; }));
+    auto it = counts_.find(std::string(clip));
+    return it == counts_.end() ? 0 : it->second.played;
 }
 
 int NullAudioBackend::CountHeard(std::string_view clip) const {
-    return static_cast<int>(
-        std::count_if(played_.begin(), played_.end(),
-                      [&](const PlayedSound& p) { return p.audible && p.clip == clip; }));
+    auto it = counts_.find(std::string(clip));
+    return it == counts_.end() ? 0 : it->second.heard;
 }
 
 bool NullAudioBackend::IsHeardNow(VoiceId voice) const {
@@ -75,6 +77,7 @@ bool NullAudioBackend::IsHeardNow(VoiceId voice) const {
 void NullAudioBackend::ClearRecord() {
     played_.clear();
     changes_.clear();
+    counts_.clear();
 }
 
 }  // namespace kb

@@ -8,7 +8,8 @@ namespace kb {
 std::string FormatWhole(float value) {
     double r = std::round(static_cast<double>(value));  // halves away from zero
     if (r == 0) r = 0;                                  // no "-0"
-    char buf[32];
+    // The largest float is 39 digits long; with a sign and the terminator 41 bytes are needed.
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%.0f", r);
     return buf;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -124,16 +125,16 @@ private:
 
 // A member's value: nothing, a primitive, or a reference to an object of the graph. Objects
 // written inline (strings, nested classes, arrays) are entered into the graph and referenced.
+// Kept to 16 bytes: a stream may hold one value per byte, and the reader's memory must stay a
+// small multiple of the stream's size.
 struct Value {
     enum class Kind : uint8_t { Null, Primitive, Reference };
     Kind kind = Kind::Null;
     PrimitiveType type = PrimitiveType::Null;
-    int64_t i = 0;     // Boolean, Byte, Int16/32/64, SByte, UInt16/32, TimeSpan, DateTime
-    uint64_t u = 0;    // UInt64 (and every unsigned type, for convenience)
-    double d = 0;      // Double
-    float f = 0;       // Single, kept as written so every bit pattern survives
-    std::string text;  // Char (UTF-8) and Decimal (its text)
-    int32_t ref = 0;   // Reference: the object id
+    // Reference: the object id. Char and Decimal: the index of their text in Graph::texts.
+    int32_t ref = 0;
+    // A fixed-size primitive's little-endian bytes, zero-extended; Boolean is 0 or 1.
+    uint64_t bits = 0;
 
     static Value Null() { return {}; }
     static Value Reference(int32_t id) {
@@ -146,22 +147,28 @@ struct Value {
     bool IsNull() const { return kind == Kind::Null; }
     // An integral primitive whose value fits in 32 bits.
     std::optional<int32_t> AsInt32() const;
+    // A signed or unsigned integral primitive (Int64, UInt32, ...) whose value fits in 64 bits.
+    std::optional<int64_t> AsInt64() const;
     std::optional<bool> AsBool() const;
-    // Single as written; Double and integral values converted.
+    // Single as written (every bit pattern survives); Double and integral values converted.
     std::optional<float> AsSingle() const;
 };
 
-struct Member {
+// What a class record describes once and every object of that class shares: a stream that
+// repeats a class a million times holds its names once.
+struct ClassShape {
     std::string name;
-    Value value;
+    int32_t libraryId = 0;  // 0 for system classes
+    std::vector<std::string> memberNames;
 };
 
 struct ClassObject {
     int32_t id = 0;
-    std::string name;
-    int32_t libraryId = 0;  // 0 for system classes
-    std::vector<Member> members;
+    std::shared_ptr<const ClassShape> shape;
+    std::vector<Value> values;  // one per member name, in the same order
 
+    const std::string& Name() const { return shape->name; }
+    int32_t LibraryId() const { return shape->libraryId; }
     // First member with that name, or null.
     const Value* Find(std::string_view memberName) const;
 };
@@ -196,6 +203,10 @@ struct Graph {
     int32_t rootId = 0;
     std::map<int32_t, std::string> libraries;
     std::map<int32_t, Object> objects;
+    std::vector<std::string> texts;  // of Char and Decimal values
+
+    // The text of a Char or Decimal value; empty for any other.
+    std::string_view Text(const Value& v) const;
 
     const Object* Find(int32_t id) const;
     const ClassObject* FindClass(int32_t id) const;
@@ -207,10 +218,19 @@ struct ReadLimits {
     int maxDepth = 64;             // nesting of inline objects
     int64_t maxObjects = 1 << 20;  // objects and libraries in one stream
     int64_t maxValues = 1 << 20;   // member values and array elements, nulls included
+    // What the reader may build, whatever the stream says: every value, object, name, string
+    // and array element is charged at its size in memory, and the total may not pass
+    // builtPerByte times the stream's size plus builtBase. An object costs about 140 bytes plus
+    // 16 per member value; the smallest object record that refers to an earlier class is 9
+    // bytes plus its values, so 12 per byte admits every stream whose objects carry a few bytes
+    // of values each and refuses only floods of near-empty objects. The base covers small files.
+    int64_t builtPerByte = 12;
+    int64_t builtBase = 64 << 10;
 };
 
 // Parses one whole stream: header, records, message end. Every member reference must name an
-// object of the stream. Bytes after the message end are ignored, as .NET does.
+// object of the stream. Bytes after the message end are ignored, as .NET does. Memory and time
+// are bounded by a small multiple of bytes.size() (see ReadLimits).
 Result<Graph> Read(std::span<const uint8_t> bytes, const ReadLimits& limits = {});
 
 }  // namespace kb::nrbf

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -7,6 +8,9 @@
 #include "platform/nrbf/nrbf.hpp"
 
 namespace kb::nrbf {
+
+// The reader's budget counts 16 bytes per value (ReadLimits); keep Value that small.
+static_assert(sizeof(Value) <= 16);
 
 namespace {
 
@@ -45,45 +49,38 @@ Value DecodeFixed(PrimitiveType type, const uint8_t* p) {
     Value v;
     v.kind = Value::Kind::Primitive;
     v.type = type;
-    const int n = FixedSize(type);
-    const uint64_t raw = LoadLE(p, n);
-    if (type == PrimitiveType::Single) {
-        v.f = std::bit_cast<float>(static_cast<uint32_t>(raw));
-    } else if (type == PrimitiveType::Double) {
-        v.d = std::bit_cast<double>(raw);
-    } else if (type == PrimitiveType::Boolean) {
-        v.i = raw != 0;  // .NET reads any non-zero byte as true
-        v.u = static_cast<uint64_t>(v.i);
-    } else if (IsSigned(type)) {
-        const int shift = 64 - 8 * n;  // sign-extend from n bytes
-        v.i = static_cast<int64_t>(raw << shift) >> shift;
-    } else {
-        v.u = raw;
-        v.i = raw <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
-                  ? static_cast<int64_t>(raw)
-                  : 0;
-    }
+    v.bits = LoadLE(p, FixedSize(type));
+    if (type == PrimitiveType::Boolean) v.bits = v.bits != 0;  // .NET reads any non-zero as true
     return v;
+}
+
+// The value of a signed integral primitive, sign-extended from its size.
+int64_t SignedOf(const Value& v) {
+    const int shift = 64 - 8 * FixedSize(v.type);
+    return static_cast<int64_t>(v.bits << shift) >> shift;
 }
 
 std::string TypeByte(uint8_t b) {
     return std::to_string(static_cast<int>(b));
 }
 
+// A class record's description: the shared part every object of the class points to, and the
+// member types the reader needs to read each object's values.
 struct ClassMeta {
-    std::string name;
-    std::vector<std::string> memberNames;
+    std::shared_ptr<const ClassShape> shape;
     bool typed = false;
     std::vector<BinaryType> types;
     std::vector<PrimitiveType> primitives;
-    int32_t libraryId = 0;
 };
 
 enum class Slot { TopLevel, Member, Element };
 
 class Parser {
 public:
-    Parser(std::span<const uint8_t> bytes, const ReadLimits& limits) : b_(bytes), limits_(limits) {}
+    Parser(std::span<const uint8_t> bytes, const ReadLimits& limits)
+        : b_(bytes),
+          limits_(limits),
+          budget_(limits.builtPerByte * static_cast<int64_t>(bytes.size()) + limits.builtBase) {}
 
     Result<Graph> Run() {
         if (!ReadHeader()) return Result<Graph>::Fail(error_);
@@ -154,6 +151,7 @@ private:
             if (!(g & 0x80)) break;
         }
         if (len > Remaining()) return Fail(std::string("length of ") + what + " past the end");
+        if (!Charge(len)) return false;
         out.assign(reinterpret_cast<const char*>(&b_[pos_]), len);
         pos_ += len;
         return true;
@@ -169,7 +167,12 @@ private:
         out = Value{};
         out.kind = Value::Kind::Primitive;
         out.type = type;
-        if (type == PrimitiveType::Decimal) return String(out.text, "a decimal value");
+        if (type == PrimitiveType::Decimal || type == PrimitiveType::Char) {
+            if (!Charge(sizeof(std::string))) return false;
+            out.ref = static_cast<int32_t>(graph_.texts.size());
+            graph_.texts.emplace_back();
+        }
+        if (type == PrimitiveType::Decimal) return String(graph_.texts.back(), "a decimal value");
         if (type == PrimitiveType::Char) {
             uint8_t lead = 0;
             if (!U8(lead, "a char value")) return false;
@@ -180,7 +183,7 @@ private:
                                          : 9;
             if (more > 3) return Fail("invalid UTF-8 char value");
             if (!Need(more, "a char value")) return false;
-            out.text.assign(reinterpret_cast<const char*>(&b_[pos_ - 1]), more + 1);
+            graph_.texts.back().assign(reinterpret_cast<const char*>(&b_[pos_ - 1]), more + 1);
             pos_ += more;
             return true;
         }
@@ -208,15 +211,30 @@ private:
         return true;
     }
 
-    // Bounds the memory a stream can ask for: every value costs far more than its bytes.
-    bool CountValues(int64_t n) {
-        values_ += n;
-        if (values_ > limits_.maxValues) return Fail("too many values");
+    // Everything the reader builds is charged here before it is built, so that no stream, however
+    // it refers back to earlier records, makes the reader hold more than its budget.
+    bool Charge(uint64_t bytes) {
+        built_ += static_cast<int64_t>(std::min<uint64_t>(bytes, uint64_t{1} << 62));
+        if (built_ > budget_) {
+            return Fail("the stream would take more than " + std::to_string(budget_) +
+                        " bytes of memory");
+        }
         return true;
     }
 
+    // Values are counted on their own too: a null run costs a few bytes for many values.
+    bool CountValues(int64_t n) {
+        values_ += n;
+        if (values_ > limits_.maxValues) return Fail("too many values");
+        return Charge(static_cast<uint64_t>(n) * sizeof(Value));
+    }
+
+    // An object's own size and its place in the id map.
+    static constexpr uint64_t kObjectCost = sizeof(Object) + 64;
+
     bool Register(int32_t id, Object&& object) {
         if (++objectCount_ > limits_.maxObjects) return Fail("too many objects");
+        if (!Charge(kObjectCost)) return false;
         if (graph_.objects.count(id))
             return Fail("object id " + std::to_string(id) + " used twice");
         graph_.objects.emplace(id, std::move(object));
@@ -228,6 +246,7 @@ private:
         std::string name;
         if (!I32(id, "a library record") || !String(name, "a library name")) return false;
         if (++objectCount_ > limits_.maxObjects) return Fail("too many objects");
+        if (!Charge(kObjectCost)) return false;
         if (graph_.libraries.count(id))
             return Fail("library id " + std::to_string(id) + " used twice");
         graph_.libraries.emplace(id, std::move(name));
@@ -304,7 +323,7 @@ private:
                 }
                 case RecordType::MemberReference: {
                     int32_t id = 0;
-                    if (!I32(id, "a member reference")) return false;
+                    if (!I32(id, "a member reference") || !Charge(sizeof(int32_t))) return false;
                     references_.push_back(id);
                     out = Value::Reference(id);
                     return true;
@@ -334,7 +353,7 @@ private:
     }
 
     bool Class(RecordType type, int depth, int32_t& id) {
-        ClassMeta meta;
+        std::shared_ptr<const ClassMeta> meta;
         if (!I32(id, "a class record")) return false;
         if (type == RecordType::ClassWithId) {
             int32_t metadataId = 0;
@@ -343,64 +362,71 @@ private:
             if (it == meta_.end()) {
                 return Fail("class record refers to unknown class " + std::to_string(metadataId));
             }
-            meta = it->second;
+            meta = it->second;  // shared, not copied: the names are held once
         } else {
-            if (!ClassInfo(meta)) return false;
-            meta.typed = type == RecordType::SystemClassWithMembersAndTypes ||
-                         type == RecordType::ClassWithMembersAndTypes;
-            if (meta.typed && !MemberTypes(meta)) return false;
+            auto shape = std::make_shared<ClassShape>();
+            auto fresh = std::make_shared<ClassMeta>();
+            if (!Charge(sizeof(ClassShape) + sizeof(ClassMeta) + 64)) return false;
+            if (!ClassInfo(*shape)) return false;
+            fresh->typed = type == RecordType::SystemClassWithMembersAndTypes ||
+                           type == RecordType::ClassWithMembersAndTypes;
+            if (fresh->typed && !MemberTypes(*shape, *fresh)) return false;
             if (type == RecordType::ClassWithMembers ||
                 type == RecordType::ClassWithMembersAndTypes) {
-                if (!I32(meta.libraryId, "a class record")) return false;
-                if (!graph_.libraries.count(meta.libraryId)) {
-                    return Fail("class " + meta.name + " names unknown library " +
-                                std::to_string(meta.libraryId));
+                if (!I32(shape->libraryId, "a class record")) return false;
+                if (!graph_.libraries.count(shape->libraryId)) {
+                    return Fail("class " + shape->name + " names unknown library " +
+                                std::to_string(shape->libraryId));
                 }
             }
-            meta_[id] = meta;
+            fresh->shape = std::move(shape);
+            meta = fresh;
+            meta_[id] = std::move(fresh);
         }
 
+        const size_t count = meta->shape->memberNames.size();
+        if (!CountValues(static_cast<int64_t>(count))) return false;
         ClassObject object;
         object.id = id;
-        object.name = meta.name;
-        object.libraryId = meta.libraryId;
-        object.members.reserve(meta.memberNames.size());
-        for (size_t i = 0; i < meta.memberNames.size(); ++i) {
-            Member m{meta.memberNames[i], {}};
+        object.shape = meta->shape;
+        object.values.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            Value v;
             int64_t nulls = 0;
             bool end = false;
-            const bool inlinePrimitive = meta.typed && meta.types[i] == BinaryType::Primitive;
-            if (inlinePrimitive ? !Primitive(meta.primitives[i], m.value)
-                                : !ReadRecord(Slot::Member, depth + 1, m.value, nulls, end)) {
+            const bool inlinePrimitive = meta->typed && meta->types[i] == BinaryType::Primitive;
+            if (inlinePrimitive ? !Primitive(meta->primitives[i], v)
+                                : !ReadRecord(Slot::Member, depth + 1, v, nulls, end)) {
                 return false;
             }
-            object.members.push_back(std::move(m));
+            object.values.push_back(v);
         }
         return Register(id, std::move(object));
     }
 
-    bool ClassInfo(ClassMeta& meta) {
+    bool ClassInfo(ClassShape& shape) {
         int32_t count = 0;
-        if (!String(meta.name, "a class name") || !Count(count, "member count")) return false;
+        if (!String(shape.name, "a class name") || !Count(count, "member count")) return false;
         // Every member needs at least a name byte and (if typed) a type byte.
         if (static_cast<size_t>(count) > Remaining()) return Fail("member count past the end");
-        if (!CountValues(count)) return false;
-        meta.memberNames.resize(static_cast<size_t>(count));
-        for (std::string& name : meta.memberNames) {
+        if (static_cast<int64_t>(count) > limits_.maxValues) return Fail("too many values");
+        if (!Charge(static_cast<uint64_t>(count) * sizeof(std::string))) return false;
+        shape.memberNames.resize(static_cast<size_t>(count));
+        for (std::string& name : shape.memberNames) {
             if (!String(name, "a member name")) return false;
         }
         return true;
     }
 
-    bool MemberTypes(ClassMeta& meta) {
-        const size_t n = meta.memberNames.size();
-        if (!Need(n, "member types")) return false;
+    bool MemberTypes(const ClassShape& shape, ClassMeta& meta) {
+        const size_t n = shape.memberNames.size();
+        if (!Need(n, "member types") || !Charge(2 * n)) return false;
         meta.types.resize(n);
         meta.primitives.assign(n, PrimitiveType::Null);
         for (size_t i = 0; i < n; ++i) {
             const uint8_t t = b_[pos_++];
             if (t > static_cast<uint8_t>(BinaryType::PrimitiveArray)) {
-                return Fail("member " + meta.memberNames[i] + " has unknown type " + TypeByte(t));
+                return Fail("member " + shape.memberNames[i] + " has unknown type " + TypeByte(t));
             }
             meta.types[i] = static_cast<BinaryType>(t);
         }
@@ -414,7 +440,7 @@ private:
                     if (!U8(p, "member types")) return false;
                     if (!IsKnownPrimitive(p) || p == static_cast<uint8_t>(PrimitiveType::Null) ||
                         p == static_cast<uint8_t>(PrimitiveType::String)) {
-                        return Fail("member " + meta.memberNames[i] + " has primitive type " +
+                        return Fail("member " + shape.memberNames[i] + " has primitive type " +
                                     TypeByte(p) + ", which cannot be read");
                     }
                     meta.primitives[i] = static_cast<PrimitiveType>(p);
@@ -450,6 +476,7 @@ private:
             return Fail("arrays of primitive type " + TypeByte(p) + " are not supported");
         const uint64_t bytes = static_cast<uint64_t>(a.length) * static_cast<uint64_t>(size);
         if (bytes > Remaining()) return Fail("array elements past the end");
+        if (!Charge(bytes)) return false;
         a.raw.assign(&b_[pos_], &b_[pos_] + bytes);
         pos_ += static_cast<size_t>(bytes);
         id = a.id;
@@ -485,40 +512,49 @@ private:
     size_t pos_ = 0;
     std::string error_;
     Graph graph_;
-    std::map<int32_t, ClassMeta> meta_;
+    std::map<int32_t, std::shared_ptr<const ClassMeta>> meta_;
     std::vector<int32_t> references_;
     int64_t objectCount_ = 0;
     int64_t values_ = 0;
+    const int64_t budget_;
+    int64_t built_ = 0;
 };
 
 }  // namespace
 
 // -----------------------------------------------------------------------------------------------
 
-std::optional<int32_t> Value::AsInt32() const {
+std::optional<int64_t> Value::AsInt64() const {
     if (kind != Kind::Primitive) return std::nullopt;
     if (IsSigned(type) && type != PrimitiveType::TimeSpan && type != PrimitiveType::DateTime) {
-        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) {
-            return std::nullopt;
-        }
-        return static_cast<int32_t>(i);
+        return SignedOf(*this);
     }
     if (IsUnsigned(type)) {
-        if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
-        return static_cast<int32_t>(u);
+        if (bits > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(bits);
     }
     return std::nullopt;
 }
 
+std::optional<int32_t> Value::AsInt32() const {
+    const auto v = AsInt64();
+    if (!v || *v < std::numeric_limits<int32_t>::min() ||
+        *v > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*v);
+}
+
 std::optional<bool> Value::AsBool() const {
     if (kind != Kind::Primitive || type != PrimitiveType::Boolean) return std::nullopt;
-    return i != 0;
+    return bits != 0;
 }
 
 std::optional<float> Value::AsSingle() const {
     if (kind != Kind::Primitive) return std::nullopt;
-    if (type == PrimitiveType::Single) return f;
+    if (type == PrimitiveType::Single) return std::bit_cast<float>(static_cast<uint32_t>(bits));
     if (type == PrimitiveType::Double) {
+        const double d = std::bit_cast<double>(bits);
         // A finite double beyond float's range has no float to become.
         if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) return std::nullopt;
         return static_cast<float>(d);
@@ -528,10 +564,19 @@ std::optional<float> Value::AsSingle() const {
 }
 
 const Value* ClassObject::Find(std::string_view memberName) const {
-    for (const Member& m : members) {
-        if (m.name == memberName) return &m.value;
+    if (!shape) return nullptr;
+    const auto& names = shape->memberNames;
+    for (size_t k = 0; k < names.size() && k < values.size(); ++k) {
+        if (names[k] == memberName) return &values[k];
     }
     return nullptr;
+}
+
+std::string_view Graph::Text(const Value& v) const {
+    const bool hasText = v.kind == Value::Kind::Primitive &&
+                         (v.type == PrimitiveType::Char || v.type == PrimitiveType::Decimal);
+    if (!hasText || v.ref < 0 || static_cast<size_t>(v.ref) >= texts.size()) return {};
+    return texts[static_cast<size_t>(v.ref)];
 }
 
 Value PrimitiveArray::At(int32_t index) const {

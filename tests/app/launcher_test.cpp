@@ -1,15 +1,26 @@
 // The launcher as a tester uses it: flags, a whole headless run, its save file and screenshot.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
 #include "game/data/save_file.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/audio/null_backend.hpp"
+#include "platform/files/files.hpp"
+#include "platform/host/host.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -120,6 +131,200 @@ TEST(Launcher, OpensARealWindowUnderXvfb) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::file_size(shot), 20000u);
+    fs::remove_all(dir);
+}
+
+TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // part of the one-line reason
+    };
+    const Case cases[] = {
+        {{"--seconds", "nan"}, "nan is not a time"},
+        {{"--seconds", "inf"}, "inf is not a time"},
+        {{"--seconds", "-inf"}, "-inf"},
+        {{"--seconds", "1e40"}, "1e40 is not a time"},
+        {{"--seconds", "4e7"}, "4e7 is not a time"},
+        {{"--seconds", "2s"}, "not a number: 2s"},
+        {{"--taps", "1,nan,3"}, "--taps: nan is not a time"},
+        {{"--taps", "1,inf"}, "--taps: inf is not a time"},
+        {{"--taps", "1,3,2.2"}, "--taps: 2.2 comes after a later time"},
+        {{"--taps", ","}, "--taps"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "1e3"}, "--frames"},
+        {{"--autoplay", "nan"}, "--autoplay"},
+        {{"--autoplay", "-2"}, "--autoplay"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--size", "nanxnan"}, "--size"},
+        {{"--size", "63x100"}, "--size"},
+        {{"--size", "100x9000"}, "--size"},
+        {{"--scene", ""}, "--scene"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = ParseLaunchOptions(c.args);
+        EXPECT_FALSE(r.options) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.args[1] << ": " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+    // Equal times are in order; the edges of the ranges are allowed.
+    const ParseResult ok = ParseLaunchOptions(
+        {"--taps", "0,1,1,2.5", "--seconds", "31536000", "--frames", "0", "--autoplay", "0"});
+    ASSERT_TRUE(ok.options) << ok.error;
+    EXPECT_EQ(ok.options->taps, (std::vector<float>{0, 1, 1, 2.5f}));
+    EXPECT_EQ(ok.options->seconds, 31536000.0f);
+    EXPECT_EQ(ParseLaunchOptions({"--seconds", "5", "--seconds", "7"}).options->seconds, 7.0f)
+        << "the last one wins";
+    EXPECT_TRUE(ParseLaunchOptions({"--help"}).options->help);
+    EXPECT_TRUE(ParseLaunchOptions({"-h"}).options->help);
+    EXPECT_EQ(ParseLaunchOptions({}).options->scene, "Game") << "the default start scene";
+}
+
+TEST(LauncherOptions, HelpListsEveryFlag) {
+    const std::string help = LaunchUsage();
+    for (const char* flag :
+         {"--headless", "--data-dir", "--seed", "--scene", "--seconds", "--frames", "--taps",
+          "--autoplay", "--screenshot", "--size", "--help"}) {
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST(Launcher, NonFiniteNumbersAreRefusedAtOnce) {
+    for (const char* args : {"--headless --seconds nan", "--headless --seconds inf",
+                             "--headless --taps 1,nan --seconds 5", "--headless --taps 3,1"}) {
+        // timeout turns a game that runs forever into exit status 124.
+        const Outcome o = RunCommand("timeout 20 " + kGame + " " + args);
+        EXPECT_EQ(o.exitCode, 2) << args << "\n" << o.output;
+        EXPECT_NE(o.output.find("kickback: --"), std::string::npos) << o.output;
+    }
+}
+
+TEST(Launcher, ASecondGameOnTheSameFolderIsRefused) {
+    const std::string dir = MakeTempDir("kickback-locked");
+    {
+        // This process plays the first game.
+        kb::LockAttempt first = kb::TryLockFolder(dir);
+        ASSERT_TRUE(first.lock.Held());
+        const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+        EXPECT_EQ(o.exitCode, 2) << o.output;
+        EXPECT_NE(o.output.find("another Kickback is running on the data folder " + dir),
+                  std::string::npos)
+            << o.output;
+        EXPECT_FALSE(fs::exists(dir + std::string(kSaveFileName))) << "it wrote nothing";
+    }
+    // Once the first game is gone the folder is free again.
+    EXPECT_EQ(Launch("--headless --data-dir " + dir + " --scene Game --seconds 2").exitCode, 0);
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, WithoutAnyDataFolderItRefusesToStart) {
+    const std::string dir = MakeTempDir("kickback-nohome");
+    const Outcome o = RunCommand("cd " + dir + " && env -u HOME -u XDG_DATA_HOME " + kGame +
+                                 " --headless --scene Game --seconds 2");
+    EXPECT_EQ(o.exitCode, 2) << o.output;
+    EXPECT_NE(o.output.find("--data-dir"), std::string::npos) << o.output;
+    EXPECT_TRUE(fs::is_empty(dir)) << "nothing saved into the current folder";
+    fs::remove_all(dir);
+}
+
+std::string Slurp(const std::string& path) {
+    auto b = kb::ReadWholeFile(path);
+    return b ? std::string(b->begin(), b->end()) : "<none>";
+}
+
+TEST(Launcher, ASaveThatDoesNotLoadIsKeptAsideAndTheGameStartsFresh) {
+    const std::string dir = MakeTempDir("kickback-broken");
+    const std::string save = dir + std::string(kSaveFileName);
+    GameData good;
+    good.SetCoins(4321);
+    const std::vector<uint8_t> whole = EncodeGameData(good);
+    const std::string cut(whole.begin(), whole.end() - 1);  // the last byte missing
+    for (int launch = 1; launch <= 4; ++launch) {
+        std::ofstream(save, std::ios::binary) << cut << launch;
+        const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+        EXPECT_EQ(o.exitCode, 0) << o.output;
+        EXPECT_NE(o.output.find("kept it as " + save + ".bad"), std::string::npos) << o.output;
+        EXPECT_EQ(Slurp(save + ".bad"), cut + std::to_string(launch));
+        auto fresh = LoadGameData(save);
+        ASSERT_TRUE(fresh) << "the game saved a whole new record";
+        EXPECT_EQ(fresh->Coins(), 0);
+    }
+    // The last three broken files are kept; the fourth launch says which one made room.
+    EXPECT_EQ(Slurp(save + ".bad.1"), cut + "3");
+    EXPECT_EQ(Slurp(save + ".bad.2"), cut + "2");
+    EXPECT_FALSE(fs::exists(save + ".bad.3"));
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, ASaveItMayNotReadOrAFifoIsLeftAloneAndTheGamePlays) {
+    if (geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "needs root to play as another user";
+    }
+    const std::string dir = MakeTempDir("kickback-unreadable");
+    const std::string save = dir + std::string(kSaveFileName);
+    GameData stored;
+    stored.SetBest(119);
+    ASSERT_TRUE(SaveGameData(save, stored));
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string before = Slurp(save);
+    const Outcome o =
+        RunCommand("timeout 60 setpriv --reuid=65534 --regid=65534 --clear-groups " + kGame +
+                   " --headless --data-dir " + dir + " --scene Game --taps 1,1.6,2.2 --seconds 12");
+    EXPECT_EQ(o.exitCode, 0) << o.output;
+    EXPECT_NE(o.output.find("Permission denied"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("playing without saving"), std::string::npos) << o.output;
+    EXPECT_EQ(Slurp(save), before);
+
+    fs::remove(save);
+    ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
+    const Outcome fifo = RunCommand("timeout 60 " + kGame + " --headless --data-dir " + dir +
+                                    " --scene Game --seconds 2");
+    EXPECT_EQ(fifo.exitCode, 0) << fifo.output;
+    EXPECT_NE(fifo.output.find("not a regular file"), std::string::npos) << fifo.output;
+    EXPECT_TRUE(fs::is_fifo(save));
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, AStartRemovesTheTemporaryAKilledSaveLeft) {
+    const std::string dir = MakeTempDir("kickback-leftover");
+    const std::string save = dir + std::string(kSaveFileName);
+    GameData stored;
+    stored.SetCoins(55);
+    ASSERT_TRUE(SaveGameData(save, stored));
+    std::ofstream(kb::TempPathFor(save), std::ios::binary) << "half a save";
+    const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+    EXPECT_EQ(o.exitCode, 0) << o.output;
+    EXPECT_FALSE(fs::exists(kb::TempPathFor(save)));
+    EXPECT_EQ(LoadGameData(save)->Coins(), 55);
+    fs::remove_all(dir);
+}
+
+TEST(LongSession, WithoutASoundDeviceVoicesAndTheRecordStayFlat) {
+    // The whole game headless, the bot playing run after run, as `--autoplay` does.
+    const std::string dir = MakeTempDir("kickback-long");
+    kb::SetPersistentDataPath(dir);
+    auto audio = std::make_shared<kb::NullAudioBackend>();
+    {
+        kb::Host host(kb::HostConfig{.seed = 5});
+        GameSetup setup;
+        setup.headless = true;
+        setup.draw = false;
+        setup.audio = audio;
+        InstallGame(host, setup);
+        ASSERT_TRUE(host.LoadSceneNow("Game"));
+        Autoplay bot(1000);
+        int mostPlaying = 0;
+        for (int frame = 0; frame < 60 * 600; ++frame) {
+            bot.BeforeFrame(host);
+            host.RunFrame(1.0f / 60.0f);
+            mostPlaying = std::max(mostPlaying, audio->PlayingCount());
+        }
+        EXPECT_GE(bot.RunsPlayed(), 5);
+        EXPECT_GE(audio->CountPlayed("shot1"), 20) << "the bot fired";
+        EXPECT_LE(mostPlaying, 40) << "finished one-shots are over";
+        EXPECT_LE(audio->Played().size(), kb::NullAudioBackend::kRecordLimit);
+    }
+    kb::SetPersistentDataPath("");
     fs::remove_all(dir);
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "platform/audio/audio_source.hpp"
 #include "platform/audio/null_backend.hpp"
 
 namespace kb {
@@ -106,6 +109,42 @@ TEST(NullAudioBackend, ClearRecordForgetsHistoryButKeepsVoices) {
     EXPECT_TRUE(backend.IsPlaying(v));
     const VoiceId w = backend.Start(TestClip("b", 10), {}, {});
     EXPECT_NE(v, w);  // ids stay unique across a clear
+}
+
+}  // namespace
+}  // namespace kb
+
+namespace kb {
+namespace {
+
+TEST(NullAudioBackend, TenThousandOneShotsLeaveItsMemoryFlat) {
+    // A long session without a sound device: every shot is a one-shot on the effects source,
+    // and a frame of game time passes between shots.
+    auto backend = std::make_shared<NullAudioBackend>();
+    AudioSource fx(backend, "fx");
+    AudioSource music(backend, "music");
+    music.SetClip(TestClip("musica", 100));
+    music.SetLoop(true);
+    music.Play();
+    const Clip shot = TestClip("shot", 30);  // 0.3 s
+    size_t mostPlaying = 0;
+    for (int k = 0; k < 10000; ++k) {
+        fx.PlayOneShot(shot);
+        backend->Advance(1.0 / 60.0);
+        mostPlaying = std::max(mostPlaying, static_cast<size_t>(backend->PlayingCount()));
+    }
+    EXPECT_LE(mostPlaying, 1u + 19u) << "the music and the shots of the last 0.3 s";
+    EXPECT_LE(backend->Played().size(), NullAudioBackend::kRecordLimit);
+    EXPECT_EQ(backend->Played().back().clip, "shot");
+    EXPECT_EQ(backend->CountPlayed("shot"), 10000) << "counts cover the whole session";
+    EXPECT_EQ(backend->CountHeard("shot"), 10000);
+    EXPECT_EQ(backend->CountPlayed("musica"), 1);
+    EXPECT_TRUE(backend->IsPlaying(music.MainVoice()));
+    fx.SetMute(true);
+    fx.SetMute(false);
+    EXPECT_LE(backend->Changes().size(), NullAudioBackend::kRecordLimit);
+    backend->ClearRecord();
+    EXPECT_EQ(backend->CountPlayed("shot"), 0);
 }
 
 }  // namespace

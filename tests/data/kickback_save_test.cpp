@@ -1,6 +1,9 @@
 // The kickback-save program, run as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <fstream>
@@ -18,8 +21,9 @@ struct Outcome {
     std::string out;  // stdout and stderr together
 };
 
-Outcome RunTool(const std::string& args) {
-    const std::string command = std::string(KB_BINARY_DIR) + "/kickback-save " + args + " 2>&1";
+Outcome RunTool(const std::string& args, const std::string& prefix = "") {
+    const std::string command =
+        prefix + std::string(KB_BINARY_DIR) + "/kickback-save " + args + " 2>&1";
     Outcome o;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
@@ -127,6 +131,80 @@ TEST_F(KickbackSave, BadArgumentsGiveUsageAndExitTwo) {
         EXPECT_NE(o.out.find("usage: kickback-save"), std::string::npos) << args;
     }
     EXPECT_EQ(kb::ReadWholeFile(file()), before);
+}
+
+TEST_F(KickbackSave, RefusesValuesTheGameWouldNotKeepAndSaysTheRange) {
+    ASSERT_EQ(RunTool("set " + file() + " mundo=3 arma=2 best=26").code, 0);
+    const auto before = kb::ReadWholeFile(file());
+    struct Case {
+        const char* pairs;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"best=nan", "best=nan: needs a finite number"},
+        {"best=-nan", "finite"},
+        {"best=inf", "finite"},
+        {"best=-inf", "finite"},
+        {"best=1e39", "finite"},  // beyond a float
+        {"arma=99", "arma=99: needs a gun from 1 to 3 (mundo is 3)"},
+        {"arma=0", "from 1 to 3"},
+        {"arma=4", "from 1 to 3"},
+        {"mundo=1", "arma=2: needs a gun from 1 to 1"},  // the selection would be beyond it
+        {"mundo=-5", "mundo=-5: needs a whole number, 1 or more"},
+        {"mundo=0", "1 or more"},
+        {"mundo=20 arma=10", "from 1 to 9"},  // more won than the game has guns
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunTool("set " + file() + " " + c.pairs);
+        EXPECT_EQ(o.code, 2) << c.pairs << "\n" << o.out;
+        EXPECT_NE(o.out.find(c.says), std::string::npos) << c.pairs << "\n" << o.out;
+        EXPECT_NE(o.out.find("usage: kickback-save"), std::string::npos) << c.pairs;
+        EXPECT_EQ(kb::ReadWholeFile(file()), before) << c.pairs;
+    }
+    // Values the game keeps are taken, arma and mundo together.
+    EXPECT_EQ(RunTool("set " + file() + " mundo=9 arma=9 best=-0.5").code, 0);
+    EXPECT_EQ(LoadGameData(file())->Arma(), 9);
+}
+
+TEST_F(KickbackSave, UsageListsEveryKey) {
+    const Outcome o = RunTool("");
+    EXPECT_EQ(o.code, 2);
+    for (const char* key : {"level=", "music=", "sound=", "vibrate=", "coins=", "best=", "mundo=",
+                            "arma=", "counts=", "values=", "prices=", "guns="}) {
+        EXPECT_NE(o.out.find(key), std::string::npos) << key;
+    }
+    const Outcome help = RunTool("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("arma=N"), std::string::npos) << help.out;
+}
+
+TEST_F(KickbackSave, ARunningGameBlocksChangesButNotShow) {
+    ASSERT_EQ(RunTool("set " + file() + " coins=7").code, 0);
+    const auto before = kb::ReadWholeFile(file());
+    {
+        kb::LockAttempt game = kb::TryLockFolder(dir_);  // this process plays the game
+        ASSERT_TRUE(game.lock.Held());
+        for (const std::string& args : {"set " + file() + " coins=8", "new " + file()}) {
+            const Outcome o = RunTool(args);
+            EXPECT_EQ(o.code, 1) << args;
+            EXPECT_NE(o.out.find("a game is running on " + dir_), std::string::npos) << o.out;
+        }
+        EXPECT_EQ(kb::ReadWholeFile(file()), before);
+        const Outcome show = RunTool("show " + file());
+        EXPECT_EQ(show.code, 0);
+        EXPECT_NE(show.out.find("coins=7"), std::string::npos);
+    }
+    EXPECT_EQ(RunTool("set " + file() + " coins=8").code, 0);
+}
+
+TEST_F(KickbackSave, AFifoIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    for (const std::string& args : {"show " + file(), "set " + file() + " coins=1"}) {
+        const Outcome o = RunTool(args, "timeout 20 ");
+        EXPECT_EQ(o.code, 1) << args << "\n" << o.out;
+        EXPECT_NE(o.out.find("not a regular file"), std::string::npos) << o.out;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(file()));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A save interrupted at any moment leaves either the old or the new record, never a mix.
+// A save interrupted at any moment leaves either the old or the new record, never a mix, and
+// never more than one temporary file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneOfTheTwoRecords) {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delayUs(0, 4000);
     int sawA = 0, sawB = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -44,6 +45,11 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneOfTheTwoRecords) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
 
+        // At most the one fixed temporary is left behind, however many saves were killed.
+        const std::vector<std::string> listing = Listing();
+        const bool clean = listing == std::vector<std::string>{"test3.dat"} ||
+                           listing == std::vector<std::string>{"test3.dat", "test3.dat.tmp"};
+        ASSERT_TRUE(clean) << "round " << round << ": " << listing.size() << " files";
         auto loaded = ReadGameDataFile(path);
         ASSERT_TRUE(loaded) << "round " << round << ": " << loaded.error();
         const bool isA = loaded.value() == a;
@@ -52,6 +58,10 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneOfTheTwoRecords) {
         sawA += isA;
         sawB += isB;
     }
+    // The next start removes the leftover and loads the record.
+    SaveFileKeeper next(path, [](const std::string&) {});
+    EXPECT_TRUE(next.Load());
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
     RecordProperty("saw_a", sawA);
     RecordProperty("saw_b", sawB);
 }

@@ -1,9 +1,14 @@
 #include "game/data/save_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -394,6 +399,152 @@ TEST(SaveFilePath, IsTheDataFolderFollowedByTheFileName) {
     kb::SetPersistentDataPath("/some/where/");
     EXPECT_EQ(SaveFilePath(), "/some/where/test3.dat");
     kb::SetPersistentDataPath("");
+}
+
+TEST(SaveFile, NonFiniteBestIsBroughtBackToZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stored, loaded;
+    };
+    for (const Case& c : {Case{nan, 0}, Case{-nan, 0}, Case{inf, 0}, Case{-inf, 0},
+                          Case{119.25f, 119.25f}, Case{3.4e38f, 3.4e38f}}) {
+        GameData d = EveryFieldChanged();
+        d.SetBest(c.stored);
+        auto r = DecodeGameData(EncodeGameData(d));
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(r->Best(), c.loaded) << c.stored;
+        if (!std::isfinite(c.stored)) {
+            EXPECT_TRUE(26.0f > r->Best()) << "a run of 26 m beats it";
+        }
+    }
+}
+
+TEST(SaveFile, StreamsLargerThanASaveFileAreRefusedUnread) {
+    const Bytes big = EncodeGameData(EveryFieldChanged(), std::string(kMaxSaveFileBytes, 'n'));
+    auto r = DecodeGameData(big);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("larger than a save file"), std::string::npos) << r.error();
+    EXPECT_TRUE(DecodeGameData(EncodeGameData(EveryFieldChanged(), std::string(60000, 'n'))));
+}
+
+// Runs `body` in a child that is killed after five seconds; true when it returned true in time.
+bool InChild(const std::function<bool()>& body, bool asNobody = false) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(5);
+        if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class Keeper : public testing::TempDir {
+protected:
+    std::string file() const { return Path("test3.dat"); }
+    void Write(const Bytes& b) {
+        std::ofstream(file(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+    }
+    SaveFileKeeper Make() {
+        return SaveFileKeeper(file(), [this](const std::string& line) { said.push_back(line); });
+    }
+    std::vector<std::string> said;
+};
+
+TEST_F(Keeper, LoadsAndSavesAnIntactFileSilently) {
+    ASSERT_TRUE(SaveGameData(file(), EveryFieldChanged()));
+    SaveFileKeeper k = Make();
+    EXPECT_EQ(k.Load(), EveryFieldChanged());
+    GameData d = EveryFieldChanged();
+    d.SetCoins(5);
+    EXPECT_TRUE(k.Save(d));
+    EXPECT_EQ(LoadGameData(file()), d);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(Keeper, EveryFileThatDoesNotLoadIsKeptAsideBeforeTheFirstSave) {
+    const Bytes whole = EncodeGameData(EveryFieldChanged());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"last byte missing", Bytes(whole.begin(), whole.end() - 1)},
+        {"one member missing", Shaped("GameData", "_coins", "")},
+        {"over the size limit",
+         EncodeGameData(EveryFieldChanged(), std::string(kMaxSaveFileBytes, 'n'))},
+        {"not a save file", Bytes{'h', 'i'}},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+        said.clear();
+        Write(c.bytes);
+        SaveFileKeeper k = Make();
+        EXPECT_FALSE(k.Load()) << c.what;
+        EXPECT_TRUE(said.empty()) << c.what << ": nothing is said until something is written";
+        EXPECT_EQ(kb::ReadWholeFile(file(), kb::kMaxReadBytes), c.bytes) << "untouched by loading";
+        ASSERT_TRUE(k.Save(GameData{})) << c.what;
+        EXPECT_EQ(kb::ReadWholeFile(file() + ".bad", kb::kMaxReadBytes), c.bytes) << c.what;
+        EXPECT_EQ(LoadGameData(file()), GameData{}) << c.what << ": starts fresh";
+        ASSERT_EQ(said.size(), 1u) << c.what;
+        EXPECT_NE(said[0].find("kept it as " + file() + ".bad"), std::string::npos) << said[0];
+        EXPECT_TRUE(k.Save(GameData{}));
+        EXPECT_EQ(said.size(), 1u) << "moved aside once, not at every save";
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"test3.dat", "test3.dat.bad"})) << c.what;
+    }
+}
+
+TEST_F(Keeper, AFileWeMayNotReadIsNeverReplaced) {
+    ASSERT_TRUE(SaveGameData(file(), EveryFieldChanged()));
+    const auto before = kb::ReadWholeFile(file());
+    const bool root = geteuid() == 0;
+    // Root reads everything, so the player is played by "nobody" in a child.
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    std::filesystem::permissions(
+        file(), root ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+                     : std::filesystem::perms::none);
+    EXPECT_TRUE(InChild(
+        [&] {
+            SaveFileKeeper k = Make();
+            const bool loaded = k.Load().has_value();
+            const bool saved = k.Save(GameData{});
+            return !loaded && !saved && !k.SavingAllowed() && said.size() == 1 &&
+                   said[0].find("Permission denied") != std::string::npos &&
+                   said[0].find("without saving") != std::string::npos;
+        },
+        root));
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(kb::ReadWholeFile(file()), before);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
+}
+
+TEST_F(Keeper, AFifoAtThePathNeitherHangsNorIsReplaced) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    EXPECT_TRUE(InChild([&] {
+        SaveFileKeeper k = Make();
+        return !k.Load() && !k.Save(GameData{}) && said.size() == 1 &&
+               said[0].find("not a regular file") != std::string::npos;
+    }));
+    struct stat st {};
+    ASSERT_EQ(lstat(file().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(Keeper, NoDataFolderMeansNoSaving) {
+    for (const std::string& path : {std::string(), std::string(kSaveFileName)}) {
+        said.clear();
+        SaveFileKeeper k(path, [this](const std::string& line) { said.push_back(line); });
+        EXPECT_FALSE(k.Load());
+        EXPECT_FALSE(k.Save(GameData{}));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("no data folder"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,8 +111,8 @@ TEST(NrbfReader, ReadsClassMembersByNameAndResolvesArrays) {
     ASSERT_TRUE(g) << g.error();
     const ClassObject* root = g->Root();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->name, "Point");
-    EXPECT_EQ(g->libraries.at(root->libraryId),
+    EXPECT_EQ(root->Name(), "Point");
+    EXPECT_EQ(g->libraries.at(root->LibraryId()),
               "Lib, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null");
     EXPECT_EQ(root->Find("x")->AsInt32(), -7);
     EXPECT_EQ(root->Find("on")->AsBool(), true);
@@ -223,25 +228,25 @@ TEST(NrbfReader, ToleratesOtherRecordsAFormatterEmits) {
     EXPECT_EQ(std::get<StringObject>(*g->Find(name->ref)).value, "hello");
     EXPECT_TRUE(r.Find("nothing")->IsNull());
     EXPECT_EQ(r.Find("boxed")->AsInt32(), 42);
-    EXPECT_EQ(r.Find("big")->i, -5000000000LL);
+    EXPECT_EQ(r.Find("big")->AsInt64(), -5000000000LL);
     EXPECT_EQ(r.Find("big")->AsInt32(), std::nullopt);  // does not fit
     EXPECT_EQ(r.Find("small")->AsInt32(), -2);
     EXPECT_EQ(r.Find("byte")->AsInt32(), 200);
     EXPECT_EQ(r.Find("dbl")->AsSingle(), 0.25f);
-    EXPECT_EQ(r.Find("ch")->text, "\xc3\xb1");
-    EXPECT_EQ(r.Find("dec")->text, "12.50");
+    EXPECT_EQ(g->Text(*r.Find("ch")), "\xc3\xb1");
+    EXPECT_EQ(g->Text(*r.Find("dec")), "12.50");
     EXPECT_EQ(r.Find("span")->AsInt32(), std::nullopt);  // a duration is not a number
     const ClassObject* c = g->FindClass(r.Find("child")->ref);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->name, "Other.Child");
-    EXPECT_EQ(g->libraries.at(c->libraryId), "Other");
+    EXPECT_EQ(c->Name(), "Other.Child");
+    EXPECT_EQ(g->libraries.at(c->LibraryId()), "Other");
     EXPECT_EQ(c->Find("v")->AsInt32(), 5);
 
     const auto& items = std::get<ObjectArray>(*g->Find(r.Find("items")->ref));
     ASSERT_EQ(items.elements.size(), 5u);
     const ClassObject* second = g->FindClass(items.elements[0].ref);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->name, "Other.Child");
+    EXPECT_EQ(second->Name(), "Other.Child");
     EXPECT_EQ(second->Find("v")->AsInt32(), 6);
     for (size_t k = 1; k < 5; ++k)
         EXPECT_TRUE(items.elements[k].IsNull()) << k;
@@ -369,6 +374,127 @@ TEST(NrbfReader, ValueCountsAreBounded) {
     EXPECT_NE(r.error().find("too many values"), std::string::npos) << r.error();
     tight.maxValues = 1001;
     EXPECT_TRUE(Read(WithBody(manyNulls), tight)) << "the limit, not the shape, refused it";
+}
+
+// A stream of `records` objects that all refer back to one class whose single boolean member has
+// a name of `nameLength` bytes: about ten bytes per object, each costing the reader far more if
+// it copied the class description.
+Bytes Amplified(int records, size_t nameLength) {
+    Writer w;
+    w.Header();
+    w.BinaryLibrary(2, "L");
+    const std::vector<MemberInfo> member = {
+        {std::string(nameLength, 'n'), BinaryType::Primitive, PrimitiveType::Boolean, {}, 0}};
+    w.ClassWithMembersAndTypes(1, "C", member, 2);
+    w.Boolean(true);
+    for (int k = 0; k < records; ++k) {
+        w.Raw(Bytes{1});
+        w.Raw(Le32(k + 2));
+        w.Raw(Le32(1));
+        w.Boolean(false);
+    }
+    w.MessageEnd();
+    return w.Take();
+}
+
+// Kilobytes from a line of /proc/self/status ("VmHWM:  1234 kB").
+long StatusKb(const char* key) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, n) == 0) kb = std::strtol(line + n + 1, nullptr, 10);
+    }
+    std::fclose(f);
+    return kb;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+struct BoundedRead {
+    bool finished = false;  // the child ran to the end within its CPU limit
+    bool ok = false;
+    long peakKb = 0;  // growth of the resident set over the read
+    std::string error;
+};
+
+// Reads `bytes` in a child process limited to `cpuSeconds` of CPU and, without the address
+// sanitizer (whose shadow memory makes an address-space limit meaningless), to `memoryKb` more
+// address space than it starts with.
+BoundedRead ReadInChild(const Bytes& bytes, int cpuSeconds, long memoryKb) {
+    int fds[2];
+    BoundedRead out;
+    if (pipe(fds) != 0) return out;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
+        setrlimit(RLIMIT_CPU, &cpu);
+        if (!kAddressSanitizer) {
+            const rlim_t as = static_cast<rlim_t>(StatusKb("VmSize") + memoryKb) * 1024;
+            const rlimit limit{as, as};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        const long before = StatusKb("VmRSS");
+        auto r = Read(bytes);
+        const long peak = StatusKb("VmHWM") - before;
+        const std::string report =
+            std::to_string(r.ok()) + " " + std::to_string(peak) + " " + (r ? "" : r.error());
+        [[maybe_unused]] const ssize_t n = write(fds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        report.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    out.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !report.empty();
+    if (out.finished) {
+        out.ok = report[0] == '1';
+        out.peakKb = std::strtol(report.c_str() + 2, nullptr, 10);
+        const size_t space = report.find(' ', 2);
+        out.error = space == std::string::npos ? "" : report.substr(space + 1);
+    }
+    return out;
+}
+
+TEST(NrbfReader, MemoryAndTimeStayASmallMultipleOfTheStream) {
+    // A million objects with a 2000-byte member name took gigabytes when each copied its
+    // class's description. Now the description is shared, every value is charged, and the
+    // stream is refused once it would build more than its budget. 400 000 of them (4 MB) would
+    // have needed 800 MB.
+    const Bytes stream = Amplified(400000, 2000);
+    ASSERT_GT(stream.size(), 4000000u);
+    const long streamKb = static_cast<long>(stream.size() / 1024);
+    // The address sanitizer's red zones and shadow roughly double what each allocation costs.
+    const long factor = kAddressSanitizer ? 2 : 1;
+    const long boundKb = factor * (16 * streamKb + 16 * 1024);
+    const BoundedRead r = ReadInChild(stream, 20, 64 * 1024 + boundKb);
+    ASSERT_TRUE(r.finished) << "killed by its CPU or memory limit";
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("bytes of memory"), std::string::npos) << r.error;
+    EXPECT_LT(r.peakKb, boundKb) << "KiB over a " << streamKb << " KiB stream";
+    RecordProperty("peak_kib", static_cast<int>(r.peakKb));
+
+    // The same shape at an honest size reads, sharing one description.
+    auto small = Read(Amplified(100, 2000));
+    ASSERT_TRUE(small) << small.error();
+    const ClassObject* a = small->FindClass(2);
+    const ClassObject* b = small->FindClass(101);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->shape, b->shape);
+    EXPECT_EQ(a->shape, small->Root()->shape);
+    EXPECT_EQ(b->Find(std::string(2000, 'n'))->AsBool(), false);
 }
 
 }  // namespace

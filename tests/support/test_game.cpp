@@ -46,8 +46,7 @@ std::string TestGame::SavePath() const {
 
 void TestGame::RunFrames(int n) {
     for (int i = 0; i < n; ++i) {
-        host_->RunFrame(kFrame);
-        audio_->Advance(kFrame);
+        host_->RunFrame(kFrame);  // the host advances the recording backend
     }
 }
 
