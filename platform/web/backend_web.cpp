@@ -52,14 +52,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_storage_loaded(int ok) {
 // clang-format off
 EM_JS(void, kb_web_mount, (const char* path), {
     var folder = UTF8ToString(path);
-    try {
-        FS.mkdirTree(folder);
-        FS.mount(IDBFS, {}, folder);
-    } catch (e) {
-        _kb_web_storage_loaded(0);
-        return;
+    var mount = function() {
+        try {
+            FS.mkdirTree(folder);
+            FS.mount(IDBFS, {}, folder);
+        } catch (e) {
+            _kb_web_storage_loaded(0);
+            return;
+        }
+        FS.syncfs(true, function(err) { _kb_web_storage_loaded(err ? 0 : 1); });
+    };
+    // One page per folder, as one process per folder on the desktop: two tabs would each write
+    // their whole record over the other's. A second tab waits here until the first one closes,
+    // then reads what that one saved. The lock is held as long as the page lives (the promise
+    // never settles); the browser drops it when the page goes.
+    if (navigator.locks && navigator.locks.request) {
+        navigator.locks.request("kickback " + folder, function() {
+            mount();
+            return new Promise(function() {});
+        });
+    } else {
+        mount();
     }
-    FS.syncfs(true, function(err) { _kb_web_storage_loaded(err ? 0 : 1); });
 });
 
 EM_JS(void, kb_web_sync, (), {

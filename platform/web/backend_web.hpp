@@ -18,6 +18,10 @@ void RunFrames(std::function<void(float dt)> frame);
 // what an earlier visit stored there. `ready` runs once the files are in place, with false when
 // the storage could not be read (private browsing, storage switched off): the folder then
 // still works, but only until the page closes.
+//
+// Only one page of the site holds the folder at a time: while another tab has it, `ready`
+// waits until that tab closes (where the browser offers locks; a page served over plain http
+// from another machine gets none, and goes ahead).
 void MountPersistentFolder(const std::string& folder, std::function<void(bool ok)> ready);
 
 // Writes the folder's changes back to persistent storage, in the background. A call while a

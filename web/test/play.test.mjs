@@ -247,6 +247,25 @@ test('the sound pauses while the page is hidden', async () => {
     { timeout: 5000 });
 });
 
+test('a second tab waits until the first one closes, then finds its save', async () => {
+  const first = page;
+  const held = await state();
+  const second = await context.newPage();
+  second.on('pageerror', (e) => errors.push(`second tab: ${e.message}`));
+  await second.goto(url);
+  // The program has started and asked for the data folder, but the first tab holds it.
+  await second.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
+  await second.waitForTimeout(500);
+  assert.equal(await second.evaluate(() => window.kickbackTiming.firstFrameMs), null,
+    'the second tab does not start while the first one is open');
+  await first.close();
+  page = second;
+  await firstFrame();
+  const taken = await state();
+  assert.deepEqual([taken.coins, taken.best], [held.coins, held.best],
+    'the second tab reads what the first one saved');
+});
+
 test('the canvas fills the window at any aspect ratio', async () => {
   for (const [name, size] of [['portrait', { width: 540, height: 960 }],
     ['ultrawide', { width: 1680, height: 720 }], ['square', { width: 800, height: 800 }]]) {
