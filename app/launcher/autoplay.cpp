@@ -2,15 +2,30 @@
 
 #include <cmath>
 
+#include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace kickback {
 
 void Autoplay::BeforeFrame(kb::Host& host) {
     if (Finished()) return;
     double now = host.Time();
+    // On the main menu: press PLAY where it is drawn, once the menu has opened.
+    if (host.SceneName() == "Update") {
+        kb::GameObject* play = host.Find("BtnPlay");
+        bool open = Transition::instance && !Transition::instance->InTransition();
+        if (play && open && now - lastTap_ > 0.5) {
+            if (auto at = kb::Canvas::ScreenCentreOf(*play)) {
+                host.Input().pointerPixels = *at;
+                host.Input().pointerDown = true;
+                lastTap_ = now;
+            }
+        }
+        return;
+    }
     GameManager* gm = GameManager::instance.Get();
     if (gm && gm->IsGameOver()) {
         if (endedAt_ < 0) {

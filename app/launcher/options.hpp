@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/setup.hpp"
+
 namespace kickback {
 
 // Every default of the launcher is here, and only here.
@@ -14,11 +16,11 @@ struct LaunchOptions {
     std::string dataDir;  // empty: the platform's data folder
     uint64_t seed = 0;    // 0: from the clock
     bool seedGiven = false;
-    std::string scene = "Game";  // the scene the game opens with
-    float seconds = -1;          // run for this much game time, then quit; -1: no limit
-    int frames = -1;             // run this many frames, then quit; -1: no limit
-    std::vector<float> taps;     // game times of scripted taps, in order
-    int autoplay = -1;           // fire by itself for this many runs; -1: not at all
+    std::string scene = kFirstScene;  // the scene the game opens with
+    float seconds = -1;               // run for this much game time, then quit; -1: no limit
+    int frames = -1;                  // run this many frames, then quit; -1: no limit
+    std::vector<float> taps;          // game times of scripted taps, in order
+    int autoplay = -1;                // fire by itself for this many runs; -1: not at all
     std::string screenshot;
     int width = 1280, height = 720;
     bool help = false;

@@ -7,6 +7,7 @@
 #include "game/data/save_load.hpp"
 #include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
+#include "game/run/gun_rules.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -79,20 +80,9 @@ void PlayerScript::PhysicsTick() {
     if (primerTiro || !myBody) return;
     if (GameManager::instance) GameManager::instance->SetMetrosText(GetNode().Position().x);
 
-    const float limit = static_cast<float>(angularSpeedLimit);
-    if (myBody->AngularVelocity() > limit) myBody->SetAngularVelocity(limit);
-    if (myBody->AngularVelocity() < -limit) myBody->SetAngularVelocity(-limit);
-
+    gun::LimitSpin(*myBody, angularSpeedLimit);
     if (totBullets < 1) return;
-
-    kb::Vec2 v = myBody->Velocity();
-    if (GetNode().LocalPosition().y < 3.25f && -20 < v.x && v.x < 20)
-        myBody->SetAngularVelocity(350);
-
-    float w = myBody->AngularVelocity();
-    if (0 < w && w < 20) myBody->SetAngularVelocity(20);
-    w = myBody->AngularVelocity();
-    if (-20 < w && w < 0) myBody->SetAngularVelocity(-20);
+    gun::KeepSpinning(*myBody, GetNode().LocalPosition().y);
 }
 
 void PlayerScript::Shoot(bool fire) {
@@ -114,29 +104,17 @@ void PlayerScript::Shoot(bool fire) {
     --totBullets;
     if (GameManager::instance) GameManager::instance->SetBulletText(totBullets);
 
-    kb::Node& node = GetNode();
-    if (pfFogonazo && mira) Spawn(pfFogonazo, mira->GetNode().Position(), node.Rotation());
-    if (pfCasquillo) Spawn(pfCasquillo, node.Position(), node.Rotation());
+    gun::SpawnShotDebris(*this, pfFogonazo, mira.Get(), pfCasquillo);
     CheckCollisionSuelo();
 
-    float theta = node.LocalRotation() * kb::kDegToRad;
-    kb::Vec2 d{std::cos(theta), std::sin(theta)};
+    kb::Vec2 d = gun::RecoilDirection(GetNode());
     if (primerTiro) {
         if (kb::GameObject* camObj = Find("Main Camera")) {
             if (auto* cam = camObj->Get<CameraScript>()) cam->EndIntro();
         }
-        primerTiro = false;
-        if (myBody) {
-            myBody->SetGravityScale(2.5f);
-            myBody->AddForce(d * firstForce);
-        }
-        if (trail) trail->SetActive(true);
-    } else if (myBody) {
-        myBody->AddForce(d * force);
     }
-    float power =
-        SaveLoad::instance ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(1)) : force;
-    if (myBody) myBody->SetAngularVelocity(-power * 0.25f);
+    gun::Recoil(myBody.Get(), trail.Get(), primerTiro, d, firstForce, force);
+    if (myBody) myBody->SetAngularVelocity(gun::ShotSpin(force));
 }
 
 void PlayerScript::OutOfScreen() {

@@ -9,6 +9,7 @@
 #include "game/run/global_vars.hpp"
 #include "game/scenes/flat_ground.hpp"
 #include "game/scenes/layers.hpp"
+#include "game/scenes/menu_build.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/scenes/templates.hpp"
 #include "game/scenes/ui_build.hpp"
@@ -61,12 +62,6 @@ void FlatGround::FrameTick() {
         if (!slabs[i]) continue;
         slabs[i]->GetNode().SetPosition({first + slabWidth * static_cast<float>(i), top, 5});
     }
-}
-
-void BuildPersistentObjects(kb::Host& host) {
-    host.Create("SoundManager").Add<SoundManager>();
-    host.Create("SaveLoad").Add<SaveLoad>();
-    host.Create("GlobalVars").Add<GlobalVars>();
 }
 
 void BuildGameScene(kb::Host& host) {
@@ -201,6 +196,8 @@ void BuildGameScene(kb::Host& host) {
     cs.wind = &wind;
     cs.uiGunMarca = &marca;
     cs.bgCieloAzul = &cielo;
+
+    menu::AddTransition(host);
 }
 
 }  // namespace kickback

@@ -47,6 +47,8 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         rc.height = setup.height;
         rc.headless = setup.headless;
         rc.title = setup.title;
+        // The screens are laid out from 4:3 to 21:9; a taller window shows the 4:3 view boxed.
+        rc.minAspect = 4.0f / 3.0f;
         ok = kb::AddRenderer(host, rc).Ok();
     }
     RegisterScenes(host);
@@ -55,6 +57,8 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
 
 void RegisterScenes(kb::Host& host) {
     host.RegisterScene("Game", BuildGameScene);
+    host.RegisterScene("Update", BuildUpdateScene);
+    host.RegisterScene("Shop", BuildShopScene);
 }
 
 }  // namespace kickback

@@ -25,10 +25,12 @@ bool InstallGame(kb::Host& host, const GameSetup& setup);
 void RegisterScenes(kb::Host& host);
 
 // The scene the app opens with.
-inline constexpr const char* kFirstScene = "Game";
+inline constexpr const char* kFirstScene = "Update";
 
 // Builds the objects that every first scene must hold (save owner, sound manager, globals).
 void BuildPersistentObjects(kb::Host& host);
 void BuildGameScene(kb::Host& host);
+void BuildUpdateScene(kb::Host& host);
+void BuildShopScene(kb::Host& host);
 
 }  // namespace kickback

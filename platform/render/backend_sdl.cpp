@@ -18,11 +18,21 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+bool IsPointerEvent(Uint32 type) {
+    return type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEMOTION ||
+           type == SDL_FINGERDOWN || type == SDL_FINGERUP || type == SDL_FINGERMOTION;
+}
+
 class SdlBackend : public RenderBackend {
 public:
     // Takes ownership of whichever of window, surface and renderer it is given.
-    SdlBackend(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, bool videoInit)
-        : window_(window), surface_(surface), renderer_(renderer), videoInit_(videoInit) {
+    SdlBackend(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, bool videoInit,
+               float minAspect)
+        : minAspect_(minAspect),
+          window_(window),
+          surface_(surface),
+          renderer_(renderer),
+          videoInit_(videoInit) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
     ~SdlBackend() override {
@@ -36,26 +46,33 @@ public:
 
     bool Headless() const override { return window_ == nullptr; }
 
+    // The part of the window the game draws in: all of it, or a centred 4:3 box when the window
+    // is narrower than that.
     IntSize OutputSize() const override {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        return {w, h};
+        SDL_Rect v = View();
+        return {v.w, v.h};
     }
 
     void PollEvents(Host& host) override {
         if (!window_) return;
-        IntSize s = OutputSize();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            switch (ApplySdlEvent(e, host.Input(), s.width, s.height)) {
+            // Measured per event: a resize or a switch to full screen earlier in the queue
+            // changes where the view lies for the presses after it.
+            IntSize full = FullSize();
+            SDL_Rect v = View();
+            WindowRequest request = ApplySdlEvent(e, host.Input(), full.width, full.height);
+            if (IsPointerEvent(e.type)) {
+                Vec2& p = host.Input().pointerPixels;
+                p = {p.x - static_cast<float>(v.x), p.y - static_cast<float>(v.y)};
+            }
+            switch (request) {
                 case WindowRequest::Quit:
                     host.RequestQuit();
                     break;
-                case WindowRequest::ToggleFullscreen: {
-                    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                case WindowRequest::ToggleFullscreen:
+                    ToggleFullscreen();
                     break;
-                }
                 case WindowRequest::None:
                     break;
             }
@@ -63,8 +80,21 @@ public:
     }
 
     void Clear(Color c) override {
-        SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+        // The viewport is set afresh every frame from the window's size now, whatever a resize
+        // or a full-screen switch left behind, so the view never stays shifted or cut.
+        SDL_Rect v = View();
+        IntSize full = FullSize();
+        bool boxed = v.w != full.width || v.h != full.height;
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, boxed ? 0 : Byte(c.r), boxed ? 0 : Byte(c.g),
+                               boxed ? 0 : Byte(c.b), 255);
         SDL_RenderClear(renderer_);
+        if (boxed) {
+            SDL_RenderSetViewport(renderer_, &v);
+            SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+            SDL_Rect all{0, 0, v.w, v.h};
+            SDL_RenderFillRect(renderer_, &all);
+        }
         ForgetUnusedTextures();
     }
 
@@ -93,16 +123,21 @@ public:
 
     void Present() override { SDL_RenderPresent(renderer_); }
 
+    // The whole window, bars included: a screenshot shows what the player sees.
     Bitmap ReadPixels() override {
         Bitmap b;
-        IntSize s = OutputSize();
+        IntSize s = FullSize();
         if (s.width <= 0 || s.height <= 0) return b;
         b.width = s.width;
         b.height = s.height;
         b.rgba.resize(static_cast<size_t>(s.width) * s.height * 4);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, b.rgba.data(),
-                                 s.width * 4) != 0)
-            return {};
+        SDL_Rect v = View();
+        bool boxed = v.w != s.width || v.h != s.height;
+        if (boxed) SDL_RenderSetViewport(renderer_, nullptr);
+        int failed = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, b.rgba.data(),
+                                          s.width * 4);
+        if (boxed) SDL_RenderSetViewport(renderer_, &v);
+        if (failed != 0) return {};
         // The screen has no transparency, whatever the surface kept in its alpha channel.
         for (size_t i = 3; i < b.rgba.size(); i += 4)
             b.rgba[i] = 255;
@@ -110,6 +145,52 @@ public:
     }
 
 private:
+    // Under X11 the desktop full screen is a request to the window manager; with none running
+    // SDL still takes the window for screen-sized while it stays as it was, and the view is drawn
+    // for a size it does not have. There the window itself is made borderless and screen-sized,
+    // which the X server does on its own, and put back as it was on the second press.
+    void ToggleFullscreen() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || SDL_strcmp(driver, "x11") != 0) {
+            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (!borderlessFull_) {
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+            SDL_RaiseWindow(window_);
+            borderlessFull_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            borderlessFull_ = false;
+        }
+    }
+
+    IntSize FullSize() const {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return {w, h};
+    }
+
+    SDL_Rect View() const {
+        IntSize full = FullSize();
+        SDL_Rect v{0, 0, full.width, full.height};
+        if (minAspect_ > 0 && full.width > 0 && full.height > 0 &&
+            static_cast<float>(full.width) < static_cast<float>(full.height) * minAspect_) {
+            v.h = static_cast<int>(static_cast<float>(full.width) / minAspect_ + 0.5f);
+            v.y = (full.height - v.h) / 2;
+        }
+        return v;
+    }
+
     struct Entry {
         std::weak_ptr<const Texture> owner;
         SDL_Texture* texture;
@@ -147,6 +228,9 @@ private:
         }
     }
 
+    float minAspect_;
+    bool borderlessFull_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
     SDL_Window* window_;
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
@@ -158,7 +242,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error) {
+std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error,
+                                                   float minAspect) {
     auto fail = [&](const char* what) -> std::unique_ptr<RenderBackend> {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
@@ -175,7 +260,7 @@ std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::s
         SDL_FreeSurface(surface);
         return fail("cannot create a software renderer");
     }
-    return std::make_unique<SdlBackend>(nullptr, surface, renderer, false);
+    return std::make_unique<SdlBackend>(nullptr, surface, renderer, false, minAspect);
 }
 
 std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std::string* error) {
@@ -214,7 +299,7 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return r;
     }
-    return std::make_unique<SdlBackend>(window, nullptr, renderer, true);
+    return std::make_unique<SdlBackend>(window, nullptr, renderer, true, config.minAspect);
 }
 
 bool SavePng(const Bitmap& b, const std::string& path) {

@@ -84,7 +84,7 @@ bool Renderer::SaveScreenshot(const std::string& path) {
 Renderer& AddRenderer(Host& host, const RenderConfig& config) {
     std::string error;
     std::unique_ptr<RenderBackend> backend =
-        config.headless ? MakeSoftwareBackend(config.width, config.height, &error)
+        config.headless ? MakeSoftwareBackend(config.width, config.height, &error, config.minAspect)
                         : MakeWindowBackend(config, &error);
     return host.AddService<Renderer>(host, std::move(backend), std::move(error));
 }

@@ -14,6 +14,9 @@ struct RenderConfig {
     int width = 1280, height = 720;
     bool headless = true;  // draw into a memory surface; no display needed
     std::string title = "Kickback";
+    // Width over height of the narrowest view: a window narrower than this is drawn in a centred
+    // box of this shape between black bars, and reports the box as its size. 0: never.
+    float minAspect = 0;
 };
 
 class Renderer : public HostService {
@@ -59,6 +62,7 @@ Renderer& AddRenderer(Host& host, const RenderConfig& config);
 
 // The backends (backend_sdl.cpp). On failure they return nullptr and say why in `error`.
 std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std::string* error);
-std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error);
+std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error,
+                                                   float minAspect = 0);
 
 }  // namespace kb

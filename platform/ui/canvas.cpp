@@ -47,6 +47,11 @@ void WalkNode(const Node& node, const UiBox& parentBox, const Affine& parentMap,
     if (!obj.ActiveInHierarchy()) return;
     const UiRect* r = obj.Get<UiRect>();
     UiBox box = r ? r->RectIn(parentBox) : parentBox;
+    // The node's own position moves the element and everything below it (in canvas units):
+    // this is what an animation's position track slides.
+    Vec2 shift = node.LocalPosition().xy();
+    box.min = box.min + shift;
+    box.max = box.max + shift;
     Vec2 pivot = r ? r->pivot : Vec2{0.5f, 0.5f};
     Vec2 at{box.min.x + box.Size().x * pivot.x, box.min.y + box.Size().y * pivot.y};
     Vec3 s = node.LocalScale();
@@ -112,6 +117,19 @@ GameObject* Canvas::RaycastTopmost(Host& host, Vec2 pixels) {
         if (hit) return hit;
     }
     return nullptr;
+}
+
+std::optional<Vec2> Canvas::ScreenCentreOf(const GameObject& element) {
+    if (!element.ActiveInHierarchy()) return std::nullopt;
+    const Canvas* canvas = nullptr;
+    for (const Node* n = &element.GetNode(); n && !canvas; n = n->Parent())
+        canvas = n->Object().Get<Canvas>();
+    if (!canvas) return std::nullopt;
+    std::optional<Vec2> at;
+    canvas->Walk(canvas->ScreenSize(), [&](const Visit& v) {
+        if (v.object == &element) at = v.toPixels.Apply((v.rect.min + v.rect.max) * 0.5f);
+    });
+    return at;
 }
 
 }  // namespace kb

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/host/host.hpp"
 #include "platform/render/draw.hpp"
@@ -45,6 +46,9 @@ public:
     // The topmost raycast target under a window pixel across every active canvas (higher
     // sorting order first, then the last drawn), or nullptr.
     static GameObject* RaycastTopmost(Host& host, Vec2 pixels);
+    // Where an active element's centre is drawn, in window pixels (y down), or nothing when it is
+    // not on an active canvas. A bot or a test taps here as a player's finger would.
+    static std::optional<Vec2> ScreenCentreOf(const GameObject& element);
 };
 
 }  // namespace kb

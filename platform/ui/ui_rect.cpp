@@ -53,8 +53,13 @@ UiBox CanvasBoxOf(const Node& node) {
     }
     if (!canvas) return {};
     UiBox box = canvas->Rect();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (const auto* r = (*it)->Object().Get<UiRect>()) box = r->RectIn(box);
+        // As the canvas lays it out: the node's own position moves it (see Canvas::Walk).
+        Vec2 shift = (*it)->LocalPosition().xy();
+        box.min = box.min + shift;
+        box.max = box.max + shift;
+    }
     return box;
 }
 

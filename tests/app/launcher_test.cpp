@@ -176,7 +176,7 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
         << "the last one wins";
     EXPECT_TRUE(ParseLaunchOptions({"--help"}).options->help);
     EXPECT_TRUE(ParseLaunchOptions({"-h"}).options->help);
-    EXPECT_EQ(ParseLaunchOptions({}).options->scene, "Game") << "the default start scene";
+    EXPECT_EQ(ParseLaunchOptions({}).options->scene, "Update") << "the default start scene";
 }
 
 TEST(LauncherOptions, HelpListsEveryFlag) {

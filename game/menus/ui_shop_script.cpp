@@ -1,0 +1,221 @@
+#include "game/menus/ui_shop_script.hpp"
+
+#include "game/audio/sound_manager.hpp"
+#include "game/data/save_load.hpp"
+#include "game/menus/transition.hpp"
+#include "platform/ui/animator.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+
+namespace kickback {
+
+namespace {
+
+int Mundo() {
+    return SaveLoad::instance ? SaveLoad::instance->gameData.Mundo() : 1;
+}
+
+void Show(const kb::Ref<kb::GameObject>& o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+
+kb::Image* ImageOf(const kb::Ref<kb::GameObject>& o) {
+    return o ? o->Get<kb::Image>() : nullptr;
+}
+
+kb::Sprite SpriteOf(const kb::Ref<kb::GameObject>& o) {
+    kb::Image* img = ImageOf(o);
+    return img ? img->sprite : nullptr;
+}
+
+}  // namespace
+
+const char* RarityText(int nTipo) {
+    static constexpr const char* kTexts[] = {"BASIC", "ESPECIAL", "RARE", "EPIC", "LEGENDARY"};
+    return nTipo >= 0 && nTipo < 5 ? kTexts[nTipo] : nullptr;
+}
+
+// ---- card ------------------------------------------------------------------------------------
+
+kb::Color TarjetaChicaScript::MyColor() const {
+    // A card whose colour list is short keeps its own look rather than reading past the end.
+    if (nTipo >= 0 && static_cast<size_t>(nTipo) < myColors.size())
+        return myColors[static_cast<size_t>(nTipo)];
+    return kb::Color{};
+}
+
+bool TarjetaChicaScript::Unlocked() const {
+    return nArma <= Mundo();
+}
+
+void TarjetaChicaScript::OnCreate() {
+    Operation("ElegirArma", [this] { ElegirArma(); });
+    Operation("Ampliar", [this] { Ampliar(); });
+
+    mySprite = SpriteOf(arma);
+    kb::Color c = MyColor();
+    if (auto* img = Object().Get<kb::Image>()) img->color = c;
+    if (txtTipo) txtTipo->color = c;
+    if (txtTitulo) txtTitulo->color = c;
+    if (txtTitulo) txtTitulo->SetText(name);
+    if (const char* rarity = RarityText(nTipo); rarity && txtTipo) txtTipo->SetText(rarity);
+}
+
+void TarjetaChicaScript::OnFirstFrame() {
+    if (!Unlocked()) {
+        ShowLocked();
+        return;
+    }
+    int selected = SaveLoad::instance ? SaveLoad::instance->gameData.Arma() : 1;
+    if (nArma == selected) {
+        ShowSelected();
+        if (UIShopScript::instance) UIShopScript::instance->SetActualGun(this);
+    } else {
+        ShowUnlocked();
+    }
+}
+
+void TarjetaChicaScript::ShowLocked() {
+    Show(candado, true);
+    Show(silueta, true);
+    Show(arma, false);
+    Show(tildeGris, false);
+    Show(tildeVerde, false);
+    Show(marco, false);
+}
+
+void TarjetaChicaScript::ShowUnlocked() {
+    Show(candado, false);
+    Show(silueta, false);
+    Show(arma, true);
+    Show(tildeGris, true);
+    Show(tildeVerde, false);
+    Show(marco, false);
+}
+
+void TarjetaChicaScript::ShowSelected() {
+    Show(candado, false);
+    Show(silueta, false);
+    Show(arma, true);
+    Show(tildeGris, false);
+    Show(tildeVerde, true);
+    Show(marco, true);
+}
+
+void TarjetaChicaScript::Reset() {
+    if (!Unlocked()) return;
+    Show(tildeGris, true);
+    Show(tildeVerde, false);
+    Show(marco, false);
+}
+
+void TarjetaChicaScript::ElegirArma() {
+    if (!Unlocked() || !SaveLoad::instance) return;
+    if (UIShopScript::instance) UIShopScript::instance->SetActualGun(this);
+    SaveLoad::instance->gameData.SetArma(nArma);
+    Show(tildeVerde, true);
+    Show(tildeGris, false);
+    Show(marco, true);
+    SaveLoad::instance->SaveData();
+    if (Transition::instance) Transition::instance->MoveToScene("Game");
+    if (SoundManager::instance) SoundManager::instance->TouchGun();
+}
+
+void TarjetaChicaScript::Ampliar() {
+    if (!UIShopScript::instance) return;
+    std::string tipo = txtTipo ? txtTipo->GetText() : std::string();
+    std::string percent = txtPercent ? txtPercent->GetText() : std::string();
+    kb::Sprite picture = Unlocked() ? mySprite : SpriteOf(silueta);
+    UIShopScript::instance->ShowInfo(name, tipo, MyColor(), picture, nArma, items, percent);
+}
+
+// ---- armory ----------------------------------------------------------------------------------
+
+kb::Ref<UIShopScript> UIShopScript::instance;
+
+void UIShopScript::OnCreate() {
+    kb::RegisterSceneSingleton(*this);
+    currentGun.Reset();
+    Operation("ShowArmas", [this] { ShowArmas(); });
+    Operation("BackButton", [this] { BackButton(); });
+    Operation("Settings", [this] { Settings(); });
+}
+
+void UIShopScript::SetActualGun(TarjetaChicaScript* newGun) {
+    if (TarjetaChicaScript* old = currentGun.Get()) old->Reset();
+    currentGun = newGun;
+}
+
+void UIShopScript::ShowInfo(const std::string& name, const std::string& txtTipo, kb::Color color,
+                            const kb::Sprite& m_sprite, int _arma,
+                            const std::vector<kb::Ref<kb::GameObject>>& _items,
+                            const std::string& _percent) {
+    if (info) return;
+    if (SoundManager::instance) SoundManager::instance->TouchInfo();
+
+    if (Mundo() < _arma) {
+        Show(activo, false);
+        if (txtOculto) txtOculto->SetText("1m");
+        for (size_t i = 0; i < txtOcultoColores.size(); ++i) {
+            kb::Text* t = txtOcultoColores[i].Get();
+            if (!t) continue;
+            t->SetText(i == 0 ? "YOU NEED" : "TO UNLOCK THIS GUN");
+            t->color = color;
+        }
+        if (txtOculto) txtOculto->color = color;
+    } else {
+        Show(activo, true);
+        if (txtOculto) txtOculto->SetText("");
+        for (const auto& t : txtOcultoColores)
+            if (t) t->SetText("");
+    }
+
+    if (txtTituloInfo) {
+        txtTituloInfo->SetText(name);
+        txtTituloInfo->color = color;
+    }
+    if (txtTipoInfo) {
+        txtTipoInfo->SetText(txtTipo);
+        txtTipoInfo->color = color;
+    }
+    if (menuInfo) menuInfo->color = color;
+    if (kb::Image* pic = ImageOf(sprInfo)) pic->overrideSprite = m_sprite;
+
+    // Markers packed to the front: the panel shows the card's shown markers without gaps.
+    size_t n = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (k >= _items.size() || !_items[k] || !_items[k]->ActiveSelf()) continue;
+        Show(items[n], true);
+        if (kb::Image* slot = ImageOf(items[n])) slot->sprite = SpriteOf(_items[k]);
+        ++n;
+    }
+    if (txtInfoPercent) txtInfoPercent->SetText(n > 0 ? _percent : std::string());
+    for (size_t k = n; k < items.size(); ++k)
+        Show(items[k], false);
+
+    info = true;
+    if (animArmas) animArmas->Play("ArmasShopOut");
+    if (animInfo) animInfo->Play("ArmasIn");
+    armas = false;
+}
+
+void UIShopScript::ShowArmas() {
+    if (armas) return;
+    if (SoundManager::instance) SoundManager::instance->Touch();
+    info = false;
+    if (animArmas) animArmas->Play("ArmasShopIn");
+    if (animInfo) animInfo->Play("ArmasOut");
+    armas = true;
+}
+
+void UIShopScript::BackButton() {
+    if (Transition::instance) Transition::instance->MoveToScene("Update");
+    if (SoundManager::instance) SoundManager::instance->Touch();
+}
+
+void UIShopScript::Settings() {
+    if (SoundManager::instance) SoundManager::instance->Touch();
+    if (settings) settings->SetActive(true);
+}
+
+}  // namespace kickback

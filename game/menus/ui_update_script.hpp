@@ -1,0 +1,67 @@
+// The upgrade screen, the game's main menu: best, coins and bullets, the four upgrades with their
+// prices, the armory button with its new-gun badge, and the way into a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.hpp"
+#include "platform/system/system.hpp"
+
+namespace kb {
+class Animator;
+class Button;
+class Text;
+}  // namespace kb
+
+namespace kickback {
+
+class UiUpdateScript : public kb::Behaviour {
+public:
+    // Set in the scene. The three per-slot arrays run in slot order (0 bullets, 1 shot power,
+    // 2 first-shot power, 3 ammunition-box power); txtPrecio's length is how many slots it shows.
+    kb::Ref<kb::Text> txtBest;
+    kb::Ref<kb::Text> txtCoins;
+    kb::Ref<kb::Text> txtBullets;
+    std::vector<kb::Ref<kb::Button>> btnUpdate;
+    std::vector<kb::Ref<kb::Text>> txtPrecio;
+    std::vector<int32_t> maxUpdates;
+    kb::Ref<kb::Text> txtNewGuns;
+    kb::Ref<kb::Animator> armoryAnimator;
+    kb::Ref<kb::GameObject> menuSettings;
+    kb::Ref<kb::GameObject> menuWatch;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    // Bound to the screen's buttons.
+    void PlayGame();
+    void PlayUpdate();
+    void ShopButton();
+    void Settings();
+    void AddCoins();
+    void MoreGames();
+    void BuyBullets();
+    void BuyPower();
+    void BuyFirstPower();
+    void BuyBoxPower();
+
+    // Prices and buy buttons afresh from the record (also after a coins reward).
+    void CheckUpdatesAvailable();
+
+private:
+    void BuyItem(int posUpdate, int unidad, float percent);
+    float CalcularPrecio(int pos) const;
+    bool CheckButtonActive(int pos);
+    void CheckAllButtons();
+    int Slots() const { return static_cast<int>(txtPrecio.size()); }
+};
+
+// The more-games link for a platform on a link host, or "" where nothing is to be opened (the
+// desktop, or a build without a host).
+std::string MoreGamesLink(kb::RuntimePlatform platform, const std::string& host);
+// The link host this build was configured with ("" for none).
+const std::string& MoreGamesHost();
+
+}  // namespace kickback

@@ -1,0 +1,68 @@
+#include "game/run/gun_rules.hpp"
+
+#include <cmath>
+
+#include "game/data/save_load.hpp"
+#include "platform/physics/rigidbody.hpp"
+
+namespace kickback::gun {
+
+namespace {
+constexpr float kFlightGravityScale = 2.5f;
+constexpr float kShotSpinFactor = -0.25f;
+// Below this height and slower than this along x the gun is lying or sliding on low ground.
+constexpr float kLowGroundY = 3.25f;
+constexpr float kSlowX = 20.0f;
+constexpr float kGroundSpin = 350.0f;
+constexpr float kMinimumSpin = 20.0f;
+}  // namespace
+
+kb::Vec2 RecoilDirection(const kb::Node& gun) {
+    float theta = gun.LocalRotation() * kb::kDegToRad;
+    return {std::cos(theta), std::sin(theta)};
+}
+
+void SpawnShotDebris(const kb::Behaviour& gun, const kb::Template& flash, kb::GameObject* mira,
+                     const kb::Template& casing) {
+    const kb::Node& node = gun.GetNode();
+    if (flash && mira) gun.Spawn(flash, mira->GetNode().Position(), node.Rotation());
+    if (casing) gun.Spawn(casing, node.Position(), node.Rotation());
+}
+
+void Recoil(kb::Rigidbody* body, kb::GameObject* trail, bool& primerTiro, kb::Vec2 d,
+            float firstForce, float force) {
+    if (primerTiro) {
+        primerTiro = false;
+        if (body) {
+            body->SetGravityScale(kFlightGravityScale);
+            body->AddForce(d * firstForce);
+        }
+        if (trail) trail->SetActive(true);
+    } else if (body) {
+        body->AddForce(d * force);
+    }
+}
+
+float ShotSpin(float fallback) {
+    float power = SaveLoad::instance ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(1))
+                                     : fallback;
+    return power * kShotSpinFactor;
+}
+
+void LimitSpin(kb::Rigidbody& body, int32_t angularSpeedLimit) {
+    const float limit = static_cast<float>(angularSpeedLimit);
+    if (body.AngularVelocity() > limit) body.SetAngularVelocity(limit);
+    if (body.AngularVelocity() < -limit) body.SetAngularVelocity(-limit);
+}
+
+void KeepSpinning(kb::Rigidbody& body, float localY) {
+    kb::Vec2 v = body.Velocity();
+    if (localY < kLowGroundY && -kSlowX < v.x && v.x < kSlowX) body.SetAngularVelocity(kGroundSpin);
+
+    float w = body.AngularVelocity();
+    if (0 < w && w < kMinimumSpin) body.SetAngularVelocity(kMinimumSpin);
+    w = body.AngularVelocity();
+    if (-kMinimumSpin < w && w < 0) body.SetAngularVelocity(-kMinimumSpin);
+}
+
+}  // namespace kickback::gun

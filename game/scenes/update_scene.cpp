@@ -1,0 +1,200 @@
+// The "Update" scene: the upgrade screen, the game's main menu and its first scene.
+#include "game/art/art.hpp"
+#include "game/art/menu_art.hpp"
+#include "game/menus/escape_key.hpp"
+#include "game/menus/menu_settings.hpp"
+#include "game/menus/transition.hpp"
+#include "game/menus/ui_update_script.hpp"
+#include "game/scenes/menu_build.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/system/system.hpp"
+#include "platform/ui/animator.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+namespace kickback {
+
+namespace {
+
+// Purchases past which a slot shows "MAX" (a slot sells its limit + 1 times). Each extra bullet
+// is a whole extra shot, so bullets stop at 13 (3 + 10): enough to feel the growth, and still a
+// run where choosing the moment of each shot matters. The powers grow by 2.5 % a purchase and
+// their prices by 35 %, so 20 purchases (a power 1.64 times its start) take the last price past
+// 25 000 coins, far beyond what a few good runs pay: a long ladder that never simply ends early.
+const std::vector<int32_t> kMaxUpdates = {9, 19, 19, 19};
+
+struct SlotLook {
+    const char* name;
+    const char* caption;
+    kb::Sprite icon;
+    const char* op;
+};
+
+kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScript& screen,
+                            const SlotLook& look, int slot, float x) {
+    kb::GameObject& card = b.Bar(parent, std::string("Update") + std::to_string(slot), {0.5f, 0.5f},
+                                 {x, 50}, {320, 440}, menu::kPanel);
+    card.Get<kb::Image>()->cornerRadius = 36;
+    b.Icon(card, "Icon", look.icon, {0.5f, 0.5f}, {0, 120}, {140, 140});
+    menu::Label(b, card, "Name", look.name, {0.5f, 0.5f}, {0, 20}, 40, 296);
+    kb::GameObject& caption =
+        menu::Label(b, card, "Caption", look.caption, {0.5f, 0.5f}, {0, -38}, 34, 296);
+    caption.Get<kb::Text>()->color = menu::kCaption;
+
+    kb::GameObject& buy = menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -145}, {270, 104},
+                                       menu::kGreen, &screen, look.op);
+    b.Icon(buy, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-82, 0}, {64, 64});
+    kb::GameObject& price = menu::Label(b, buy, "TxtPrecio", "", {0.5f, 0.5f}, {30, 0}, 50, 170);
+    screen.btnUpdate.push_back(buy.Get<kb::Button>());
+    screen.txtPrecio.push_back(price.Get<kb::Text>());
+    return card;
+}
+
+// The watch-video offer. The ad service gives it and the coin button their behaviour; until a
+// video is ready the coin button stays hidden, so the offer cannot be opened.
+kb::GameObject& WatchPanel(ui::Builder& b, kb::GameObject& canvas) {
+    kb::GameObject& panel = b.Panel(canvas, "MenuWatch");
+    kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, menu::kDim);
+    dim.Get<kb::Image>()->cornerRadius = 0;
+    dim.Get<kb::Image>()->raycastTarget = true;
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {820, 560}, menu::kPanel);
+    box.Get<kb::Image>()->cornerRadius = 40;
+    box.Get<kb::Image>()->raycastTarget = true;
+    menu::Label(b, box, "Title", "FREE COINS", {0.5f, 1}, {0, -80}, 72, 640);
+    b.Icon(box, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-110, 20}, {130, 130});
+    menu::Label(b, box, "Amount", "500", {0.5f, 0.5f}, {70, 20}, 90, 260);
+    kb::GameObject& watch = menu::Button(b, box, "BtnWatch", {0.5f, 0}, {0, 110}, {420, 120},
+                                         menu::kGreen, nullptr, "");
+    b.Icon(watch, "Video", art::IconVideo(), {0.5f, 0.5f}, {-130, 0}, {90, 90});
+    menu::Label(b, watch, "Label", "WATCH", {0.5f, 0.5f}, {40, 0}, 54, 240);
+    kb::GameObject& close =
+        menu::Button(b, box, "BtnClose", {1, 1}, {-20, -20}, {110, 110}, menu::kRed, nullptr, "");
+    b.Icon(close, "Glyph", art::GlyphClose(), {0.5f, 0.5f}, {0, 0}, {70, 70});
+    panel.SetActive(false);
+    return panel;
+}
+
+kb::AnimationClip ArmoryPulse() {
+    // The armory button breathes while new guns wait in it.
+    kb::AnimationClip c;
+    c.duration = 0.9f;
+    c.loop = true;
+    std::vector<kb::Keyframe> keys{{0, 1}, {0.45f, 1.09f}, {0.9f, 1}};
+    c.tracks.push_back({"", kb::AnimProperty::ScaleX, keys});
+    c.tracks.push_back({"", kb::AnimProperty::ScaleY, keys});
+    c.tracks.push_back({"Badge", kb::AnimProperty::Rotation, {{0, -8}, {0.45f, 8}, {0.9f, -8}}});
+    return c;
+}
+
+}  // namespace
+
+void BuildUpdateScene(kb::Host& host) {
+    BuildPersistentObjects(host);
+    menu::Backdrop(host);
+
+    ui::Builder b(host);
+    kb::GameObject& canvas = b.Canvas("Canvas");
+    kb::GameObject& uiObj = b.Panel(canvas, "UIUpdate");
+    auto& screen = uiObj.Add<UiUpdateScript>();
+
+    // ---- top bar: best, title, coins, settings ------------------------------------------------
+    b.Icon(uiObj, "BestIcon", art::IconStar(), {0, 1}, {85, -90}, {104, 104});
+    kb::GameObject& best =
+        menu::Label(b, uiObj, "TxtBest", "0m", {0, 1}, {150, -74}, 66, 330, kb::TextAlign::Left);
+    kb::GameObject& bestCaption = menu::Label(b, uiObj, "BestCaption", "BEST", {0, 1}, {153, -128},
+                                              32, 200, kb::TextAlign::Left);
+    bestCaption.Get<kb::Text>()->color = menu::kCaption;
+
+    menu::Label(b, uiObj, "Title", "KICKBACK", {0.5f, 1}, {0, -92}, 76, 470);
+
+    kb::GameObject& gear = menu::Button(b, uiObj, "BtnSettings", {1, 1}, {-85, -90}, {116, 116},
+                                        menu::kBlue, &screen, "Settings");
+    b.Icon(gear, "Gear", art::IconGear(), {0.5f, 0.5f}, {0, 0}, {80, 80});
+
+    kb::GameObject& coinBar =
+        b.Bar(uiObj, "CoinBar", {1, 1}, {-370, -90}, {330, 96}, kb::Color::Rgb(0x000000, 0.35f));
+    b.Icon(coinBar, "Coin", art::IconCoin(), {0, 0.5f}, {0, 0}, {104, 104});
+    kb::GameObject& coins = menu::Label(b, coinBar, "TxtCoins", "0", {0.5f, 0.5f}, {0, 0}, 60, 220);
+    kb::GameObject& addCoins = menu::Button(b, coinBar, "BtnAddCoins", {1, 0.5f}, {0, 0}, {84, 84},
+                                            menu::kGreen, &screen, "AddCoins");
+    b.Icon(addCoins, "Plus", art::GlyphPlus(), {0.5f, 0.5f}, {0, 0}, {52, 52});
+    addCoins.SetActive(false);
+
+    // ---- the four upgrades --------------------------------------------------------------------
+    const SlotLook looks[4] = {
+        {"BULLETS", "", art::IconBullet(), "BuyBullets"},
+        {"POWER", "every shot", art::IconUpgrade(), "BuyPower"},
+        {"FIRST SHOT", "the launch", art::IconStar(), "BuyFirstPower"},
+        {"BOX POWER", "ammo boxes", art::AmmoBox(), "BuyBoxPower"},
+    };
+    kb::GameObject& cards = b.Panel(uiObj, "Updates");
+    for (int slot = 0; slot < 4; ++slot) {
+        kb::GameObject& card = UpgradeCard(b, cards, screen, looks[slot], slot,
+                                           -525.0f + 350.0f * static_cast<float>(slot));
+        if (slot == 0) {
+            kb::Node* caption = card.GetNode().FindChild("Caption");
+            kb::Text* t = caption->Object().Get<kb::Text>();
+            t->SetText("x3");
+            t->fontSize = 44;
+            t->color = kb::Color::Rgb(0xffd23f);
+            screen.txtBullets = t;
+        }
+    }
+    screen.maxUpdates = kMaxUpdates;
+
+    // ---- bottom row: armory, play, more games -------------------------------------------------
+    kb::GameObject& play = menu::Button(b, uiObj, "BtnPlay", {0.5f, 0}, {0, 125}, {440, 160},
+                                        menu::kGreen, &screen, "PlayGame");
+    b.Icon(play, "Glyph", art::GlyphPlay(), {0.5f, 0.5f}, {-120, 0}, {84, 84});
+    menu::Label(b, play, "Label", "PLAY", {0.5f, 0.5f}, {40, 0}, 84, 260);
+
+    kb::GameObject& armory = menu::Button(b, uiObj, "BtnArmory", {0.5f, 0}, {-490, 125}, {380, 136},
+                                          menu::kOrange, &screen, "ShopButton");
+    b.Icon(armory, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-125, 0}, {96, 74});
+    menu::Label(b, armory, "Label", "ARMORY", {0.5f, 0.5f}, {55, 0}, 44, 240);
+    kb::GameObject& badge =
+        b.Bar(armory, "Badge", {1, 1}, {-14, -14}, {78, 78}, kb::Color::Rgb(0xe8413c));
+    kb::GameObject& newGuns = menu::Label(b, badge, "TxtNewGuns", "", {0.5f, 0.5f}, {0, 0}, 46, 70);
+    auto& armoryAnim = armory.Add<kb::Animator>();
+    armoryAnim.AddState("BtnArmory", ArmoryPulse());
+
+    kb::GameObject& more = menu::Button(b, uiObj, "BtnMoreGames", {0.5f, 0}, {490, 125}, {380, 136},
+                                        menu::kPurple, &screen, "MoreGames");
+    b.Icon(more, "Glyph", art::GlyphMoreGames(), {0.5f, 0.5f}, {-145, 0}, {60, 60});
+    menu::Label(b, more, "Label", "MORE GAMES", {0.5f, 0.5f}, {40, 0}, 30, 260);
+    // Where this build has no link to open (the desktop), the button says so by its look.
+    if (auto* sys = host.FindService<kb::SystemService>())
+        more.Get<kb::Button>()->interactable =
+            !MoreGamesLink(sys->Platform(), MoreGamesHost()).empty();
+
+    // ---- panels -------------------------------------------------------------------------------
+    kb::GameObject& watch = WatchPanel(b, canvas);
+    MenuSettings& settings = menu::SettingsPanel(b, canvas);
+
+    screen.txtBest = best.Get<kb::Text>();
+    screen.txtCoins = coins.Get<kb::Text>();
+    screen.txtNewGuns = newGuns.Get<kb::Text>();
+    screen.armoryAnimator = &armoryAnim;
+    screen.menuSettings = &settings.Object();
+    screen.menuWatch = &watch;
+
+    // Esc closes the panel on top; on the main menu itself it has nothing to go back to.
+    kb::Ref<kb::GameObject> settingsRef = &settings.Object();
+    kb::Ref<MenuSettings> settingsScript = &settings;
+    kb::Ref<kb::GameObject> watchRef = &watch;
+    auto& esc = uiObj.Add<EscapeKey>();
+    esc.steps.push_back({[settingsRef] { return settingsRef && settingsRef->ActiveSelf(); },
+                         [settingsScript] {
+                             if (settingsScript) settingsScript->Close();
+                         }});
+    esc.steps.push_back({[watchRef] { return watchRef && watchRef->ActiveSelf(); },
+                         [watchRef] {
+                             if (watchRef) watchRef->SetActive(false);
+                         }});
+
+    menu::AddTransition(host);
+}
+
+}  // namespace kickback

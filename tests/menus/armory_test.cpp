@@ -1,0 +1,200 @@
+// The armory: card states from the record, choosing a gun, and the info panel.
+#include "game/menus/ui_shop_script.hpp"
+#include "platform/ui/animator.hpp"
+#include "platform/ui/image.hpp"
+#include "tests/menus/menus_fixture.hpp"
+
+namespace kickback {
+namespace {
+
+struct Armory : Menu {
+    explicit Armory(std::unique_ptr<GameData> r = nullptr) : Menu("Shop", std::move(r)) {}
+    TarjetaChicaScript& Card(int n) {
+        return *Path("Card" + std::to_string(n))->Get<TarjetaChicaScript>();
+    }
+    UIShopScript& Shop() { return *UIShopScript::instance; }
+};
+
+enum class Look { Locked, Unlocked, Selected };
+
+void ExpectLook(TarjetaChicaScript& c, Look look) {
+    SCOPED_TRACE("card " + std::to_string(c.nArma));
+    EXPECT_EQ(c.candado->ActiveSelf(), look == Look::Locked);
+    EXPECT_EQ(c.silueta->ActiveSelf(), look == Look::Locked);
+    EXPECT_EQ(c.arma->ActiveSelf(), look != Look::Locked);
+    EXPECT_EQ(c.tildeGris->ActiveSelf(), look == Look::Unlocked);
+    EXPECT_EQ(c.tildeVerde->ActiveSelf(), look == Look::Selected);
+    EXPECT_EQ(c.marco->ActiveSelf(), look == Look::Selected);
+}
+
+TEST(Armory, NewRecordSelectsTheFirstGunAndLocksTheRest) {
+    Armory a;
+    ExpectLook(a.Card(1), Look::Selected);
+    for (int n = 2; n <= 9; ++n)
+        ExpectLook(a.Card(n), Look::Locked);
+    EXPECT_EQ(a.Shop().CurrentGun(), &a.Card(1));
+}
+
+TEST(Armory, CardsFollowWonAndSelectedGuns) {
+    Armory a(Record([](GameData& d) {
+        d.SetMundo(3);
+        d.SetArma(2);
+    }));
+    ExpectLook(a.Card(1), Look::Unlocked);
+    ExpectLook(a.Card(2), Look::Selected);
+    ExpectLook(a.Card(3), Look::Unlocked);
+    for (int n = 4; n <= 9; ++n)
+        ExpectLook(a.Card(n), Look::Locked);
+}
+
+TEST(Armory, ChoosingAWonGunSelectsItSavesAndStartsARunWithIt) {
+    Armory a(Record([](GameData& d) {
+        d.SetMundo(3);
+        d.SetArma(2);
+    }));
+    int saves = a.game.Saves();
+    a.Tap("Card3");
+    ExpectLook(a.Card(2), Look::Unlocked);
+    ExpectLook(a.Card(3), Look::Selected);
+    EXPECT_EQ(a.game.Data().Arma(), 3);
+    EXPECT_EQ(a.game.Saves(), saves + 1);
+    EXPECT_EQ(a.Heard(sounds::Clips().touchgun), 1);
+    EXPECT_TRUE(Transition::instance->InTransition());
+    a.game.RunSeconds(0.6f);
+    EXPECT_EQ(a.game.Host().SceneName(), "Game");
+}
+
+TEST(Armory, ALockedCardDoesNothing) {
+    Armory a;
+    int before = a.HeardAll(), saves = a.game.Saves();
+    a.Tap("Card5");
+    EXPECT_EQ(a.game.Data().Arma(), 1);
+    EXPECT_EQ(a.game.Saves(), saves);
+    EXPECT_EQ(a.HeardAll(), before);
+    EXPECT_FALSE(Transition::instance->InTransition());
+}
+
+TEST(Armory, CardsShowNameRarityAndColour) {
+    Armory a;
+    const char* rarities[] = {"BASIC", "BASIC", "ESPECIAL", "ESPECIAL", "RARE",
+                              "RARE",  "EPIC",  "EPIC",     "LEGENDARY"};
+    for (int n = 1; n <= 9; ++n) {
+        TarjetaChicaScript& c = a.Card(n);
+        EXPECT_EQ(c.txtTipo->GetText(), rarities[n - 1]);
+        EXPECT_EQ(c.txtTitulo->GetText(), c.name);
+        kb::Color colour = c.myColors[static_cast<size_t>(c.nTipo)];
+        EXPECT_EQ(c.txtTipo->color, colour);
+        EXPECT_EQ(c.txtTitulo->color, colour);
+        EXPECT_EQ(c.Object().Get<kb::Image>()->color, colour);
+    }
+    EXPECT_EQ(RarityText(5), nullptr);
+    EXPECT_EQ(RarityText(-1), nullptr);
+}
+
+TEST(Armory, InfoPanelOfALockedEpicGun) {
+    Armory a;
+    TarjetaChicaScript& c = a.Card(7);
+    ASSERT_EQ(c.nTipo, 3);
+    kb::Color colour = c.myColors[3];
+    a.Tap("Card7/BtnInfo");
+    UIShopScript& s = a.Shop();
+    EXPECT_TRUE(s.InfoShowing());
+    EXPECT_FALSE(s.GridShowing());
+    EXPECT_EQ(a.Heard(sounds::Clips().touchinfo), 1);
+    EXPECT_EQ(s.txtTipoInfo->GetText(), "EPIC");
+    EXPECT_EQ(s.txtTituloInfo->GetText(), c.name);
+    EXPECT_EQ(s.sprInfo->Get<kb::Image>()->overrideSprite, c.silueta->Get<kb::Image>()->sprite);
+    EXPECT_EQ(s.txtOculto->GetText(), "1m");
+    EXPECT_EQ(s.txtOcultoColores[0]->GetText(), "YOU NEED");
+    EXPECT_EQ(s.txtOcultoColores[1]->GetText(), "TO UNLOCK THIS GUN");
+    for (kb::Text* t : {s.txtOculto.Get(), s.txtOcultoColores[0].Get(), s.txtOcultoColores[1].Get(),
+                        s.txtTituloInfo.Get(), s.txtTipoInfo.Get()})
+        EXPECT_EQ(t->color, colour);
+    EXPECT_EQ(s.menuInfo->color, colour);
+    EXPECT_FALSE(s.activo->ActiveSelf());
+    EXPECT_EQ(s.animInfo->CurrentState(), "ArmasIn");
+    EXPECT_EQ(s.animArmas->CurrentState(), "ArmasShopOut");
+}
+
+TEST(Armory, InfoPanelOfAWonGunShowsItsPicture) {
+    Armory a;
+    a.Card(1).Ampliar();
+    UIShopScript& s = a.Shop();
+    EXPECT_TRUE(s.activo->ActiveSelf());
+    EXPECT_EQ(s.txtOculto->GetText(), "");
+    EXPECT_EQ(s.txtOcultoColores[0]->GetText(), "");
+    EXPECT_EQ(s.sprInfo->Get<kb::Image>()->overrideSprite,
+              a.Card(1).arma->Get<kb::Image>()->sprite);
+}
+
+TEST(Armory, ItemMarkersArePackedToTheFront) {
+    Armory a;
+    TarjetaChicaScript& c = a.Card(1);
+    c.items[0]->SetActive(true);
+    c.items[1]->SetActive(false);
+    c.items[2]->SetActive(true);
+    c.Ampliar();
+    UIShopScript& s = a.Shop();
+    EXPECT_TRUE(s.items[0]->ActiveSelf());
+    EXPECT_TRUE(s.items[1]->ActiveSelf());
+    EXPECT_FALSE(s.items[2]->ActiveSelf());
+    EXPECT_EQ(s.items[0]->Get<kb::Image>()->sprite, c.items[0]->Get<kb::Image>()->sprite);
+    EXPECT_EQ(s.items[1]->Get<kb::Image>()->sprite, c.items[2]->Get<kb::Image>()->sprite);
+    EXPECT_EQ(s.txtInfoPercent->GetText(), c.txtPercent->GetText());
+    EXPECT_FALSE(s.txtInfoPercent->GetText().empty());
+}
+
+TEST(Armory, NoMarkerShownLeavesThePercentageEmpty) {
+    Armory a;
+    TarjetaChicaScript& c = a.Card(2);
+    for (auto& item : c.items)
+        item->SetActive(false);
+    c.Ampliar();
+    for (auto& slot : a.Shop().items)
+        EXPECT_FALSE(slot->ActiveSelf());
+    EXPECT_EQ(a.Shop().txtInfoPercent->GetText(), "");
+}
+
+TEST(Armory, ASecondAmpliarWhileOpenChangesNothing) {
+    Armory a;
+    a.Card(1).Ampliar();
+    std::string title = a.Shop().txtTituloInfo->GetText();
+    int sounds = a.HeardAll();
+    a.Card(7).Ampliar();
+    EXPECT_EQ(a.Shop().txtTituloInfo->GetText(), title);
+    EXPECT_TRUE(a.Shop().activo->ActiveSelf());
+    EXPECT_EQ(a.HeardAll(), sounds);
+}
+
+TEST(Armory, ClosingThePanelSlidesTheGridBackOnce) {
+    Armory a;
+    a.Card(1).Ampliar();
+    a.game.RunSeconds(0.5f);
+    a.Tap("Info/MenuInfo/BtnClose");
+    EXPECT_TRUE(a.Shop().GridShowing());
+    EXPECT_EQ(a.Shop().animArmas->CurrentState(), "ArmasShopIn");
+    EXPECT_EQ(a.Shop().animInfo->CurrentState(), "ArmasOut");
+    int sounds = a.HeardAll();
+    a.Shop().ShowArmas();
+    EXPECT_EQ(a.HeardAll(), sounds);
+    a.game.RunSeconds(0.5f);
+    // The grid is back where it is tapped.
+    a.Tap("Card1");
+    EXPECT_EQ(a.game.Data().Arma(), 1);
+    EXPECT_TRUE(Transition::instance->InTransition());
+}
+
+TEST(Armory, EscClosesThePanelThenGoesBack) {
+    Armory a;
+    a.Card(1).Ampliar();
+    a.game.Host().Input().backPressed = true;
+    a.game.RunFrames(1);
+    EXPECT_TRUE(a.Shop().GridShowing());
+    EXPECT_FALSE(Transition::instance->InTransition());
+    a.game.Host().Input().backPressed = true;
+    a.game.RunSeconds(0.6f);
+    EXPECT_EQ(a.game.Host().SceneName(), "Update");
+}
+
+}  // namespace
+}  // namespace kickback

@@ -1,0 +1,125 @@
+// Every menu screen at the window shapes the game lays out for: drawn, every text inside its
+// box, and nothing meant to be seen cut off by the window's edge. Pictures of each go to the
+// build folder for a person to look at.
+#include <filesystem>
+#include <set>
+
+#include "game/menus/ui_shop_script.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+#include "platform/render/renderer.hpp"
+#include "tests/menus/menus_fixture.hpp"
+
+namespace kickback {
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+
+constexpr Shape kShapes[] = {
+    {"4x3", 1024, 768}, {"16x9", 1280, 720}, {"21x9", 1680, 720}, {"portrait", 720, 1280}};
+
+struct Screen {
+    const char* name;
+    const char* scene;
+    std::function<void(kb::Host&)> open;  // what the player did before the picture
+};
+
+// What would be wrong with this frame for a player, one line per fault.
+std::vector<std::string> LayoutFaults(kb::Host& host) {
+    std::vector<std::string> faults;
+    const float tolerance = 2;
+    for (auto& obj : host.Objects()) {
+        const kb::Canvas* canvas = obj->ActiveInHierarchy() ? obj->Get<kb::Canvas>() : nullptr;
+        if (!canvas) continue;
+        kb::IntSize screen = canvas->ScreenSize();
+        float scale = canvas->ScaleFor(screen);
+        kb::UiBox all = canvas->RectFor(screen);
+        canvas->Walk(screen, [&](const kb::Canvas::Visit& v) {
+            const kb::Text* text = v.object->Get<kb::Text>();
+            bool button = v.object->Get<kb::Button>() != nullptr;
+            if (!button && !(text && !text->GetText().empty())) return;
+            const kb::UiBox& r = v.rect;
+            // Slid out of the view on purpose (a panel that is not showing).
+            if (r.max.x < all.min.x || r.min.x > all.max.x) return;
+            std::string what = v.object->Name() + (text ? " \"" + text->GetText() + "\"" : "");
+            if (r.min.x < all.min.x - tolerance || r.max.x > all.max.x + tolerance ||
+                r.min.y < all.min.y - tolerance || r.max.y > all.max.y + tolerance)
+                faults.push_back(what + " is cut off by the window's edge");
+            if (text) {
+                kb::Vec2 size = text->MeasuredSize(scale);
+                if (size.x > r.Size().x + tolerance || size.y > r.Size().y * 1.3f + tolerance)
+                    faults.push_back(
+                        what + " overflows its box: " + std::to_string(static_cast<int>(size.x)) +
+                        " in " + std::to_string(static_cast<int>(r.Size().x)));
+            }
+        });
+    }
+    return faults;
+}
+
+class MenuLayout : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
+    const Shape& shape = GetParam();
+    const Screen screens[] = {
+        {"update", "Update", {}},
+        {"update-settings", "Update",
+         [](kb::Host& h) { h.Find("BtnSettings")->Get<kb::Button>()->Click(); }},
+        {"shop", "Shop", {}},
+        {"shop-info", "Shop",
+         [](kb::Host& h) {
+             h.Find("Card7")->GetNode().FindChild("BtnInfo")->Object().Get<kb::Button>()->Click();
+         }},
+        {"shop-info-won", "Shop",
+         [](kb::Host& h) {
+             h.Find("Card2")->GetNode().FindChild("BtnInfo")->Object().Get<kb::Button>()->Click();
+         }},
+    };
+    std::string dir = std::string(KB_BINARY_DIR) + "/menu-pictures";
+    std::filesystem::create_directories(dir);
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(std::string(s.name) + " at " + shape.name);
+        std::string data = MakeTempDir("kickback-layout");
+        kb::SetPersistentDataPath(data);
+        GameData record;
+        record.SetMundo(3);
+        record.SetArma(2);
+        record.SetCoins(1234);
+        record.SetBest(256.4f);
+        SaveGameData(data + std::string(kSaveFileName), record);
+        kb::Host host(kb::HostConfig{.seed = 5});
+        GameSetup setup;
+        setup.width = shape.width;
+        setup.height = shape.height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        InstallGame(host, setup);
+        auto* renderer = host.FindService<kb::Renderer>();
+        renderer->SetDrawing(false);
+        host.LoadSceneNow(s.scene);
+        for (int i = 0; i < 45; ++i)
+            host.RunFrame(1.0f / 60);
+        if (s.open) s.open(host);
+        for (int i = 0; i < 60; ++i)
+            host.RunFrame(1.0f / 60);
+        for (const std::string& f : LayoutFaults(host))
+            ADD_FAILURE() << f;
+        kb::Bitmap frame = renderer->Capture();
+        ASSERT_FALSE(frame.Empty());
+        // Not one flat colour: the screen is there.
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 3 < frame.rgba.size(); i += 4 * 97)
+            colours.insert(frame.rgba[i] | frame.rgba[i + 1] << 8 | frame.rgba[i + 2] << 16);
+        EXPECT_GT(colours.size(), 20u);
+        kb::SavePng(frame, dir + "/" + s.name + "-" + shape.name + ".png");
+        std::filesystem::remove_all(data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kickback

@@ -1,0 +1,203 @@
+// The upgrade screen: labels, prices, purchases, limits and the new-gun badge.
+#include <array>
+#include <vector>
+
+#include "game/menus/ui_update_script.hpp"
+#include "platform/ui/animator.hpp"
+#include "tests/menus/menus_fixture.hpp"
+
+namespace kickback {
+namespace {
+
+struct UpgradeScreen : Menu {
+    explicit UpgradeScreen(std::unique_ptr<GameData> r = nullptr) : Menu("Update", std::move(r)) {}
+    UiUpdateScript& Screen() { return *Obj("UIUpdate").Get<UiUpdateScript>(); }
+    std::string Price(int slot) {
+        return TextOf("Update" + std::to_string(slot) + "/BtnBuy/TxtPrecio");
+    }
+    bool Buyable(int slot) { return Screen().btnUpdate[static_cast<size_t>(slot)]->interactable; }
+    void Buy(int slot) {
+        switch (slot) {
+            case 0:
+                Screen().BuyBullets();
+                break;
+            case 1:
+                Screen().BuyPower();
+                break;
+            case 2:
+                Screen().BuyFirstPower();
+                break;
+            default:
+                Screen().BuyBoxPower();
+                break;
+        }
+    }
+};
+
+TEST(UpgradeScreen, NewRecordShowsDefaultsWithNothingToBuyAndNoBadge) {
+    UpgradeScreen s;
+    EXPECT_EQ(s.TextOf("TxtBest"), "0m");
+    EXPECT_EQ(s.TextOf("TxtCoins"), "0");
+    EXPECT_EQ(s.Screen().txtBullets->GetText(), "x3");
+    const std::array<const char*, 4> prices = {"100", "100", "80", "100"};
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(s.Price(slot), prices[static_cast<size_t>(slot)]) << slot;
+        EXPECT_FALSE(s.Buyable(slot)) << slot;
+    }
+    EXPECT_FALSE(s.Path("BtnArmory/Badge")->ActiveSelf());
+    EXPECT_FALSE(s.Screen().armoryAnimator->IsPlaying());
+}
+
+TEST(UpgradeScreen, BestIsRoundedToWholeMetres) {
+    UpgradeScreen s(Record([](GameData& d) { d.SetBest(123.4f); }));
+    EXPECT_EQ(s.TextOf("TxtBest"), "123m");
+}
+
+// Purchase by purchase, each slot's value and next price.
+struct Ladder {
+    int slot;
+    std::vector<int> values;  // before any purchase, then after each
+    std::vector<int> prices;
+};
+
+class UpgradeLadder : public ::testing::TestWithParam<Ladder> {};
+
+TEST_P(UpgradeLadder, ValuesAndPricesFollowTheTable) {
+    const Ladder& l = GetParam();
+    UpgradeScreen s(Record([](GameData& d) { d.SetCoins(1000000); }));
+    int purchases = static_cast<int>(std::max(l.values.size(), l.prices.size())) - 1;
+    for (int i = 0;; ++i) {
+        GameData& d = s.game.Data();
+        if (static_cast<size_t>(i) < l.values.size()) {
+            EXPECT_EQ(d.GetUpdate(l.slot), l.values[i]) << i;
+        }
+        if (static_cast<size_t>(i) < l.prices.size()) {
+            EXPECT_EQ(d.GetPrecio(l.slot), l.prices[i]) << i;
+            EXPECT_EQ(s.Price(l.slot), std::to_string(l.prices[i])) << i;
+        }
+        EXPECT_EQ(d.GetCantUpdate(l.slot), i);
+        if (i == purchases) break;
+        s.Buy(l.slot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, UpgradeLadder,
+    ::testing::Values(
+        Ladder{0, {3, 4, 5, 6}, {100, 135, 182, 246, 332, 448, 605, 817, 1103, 1489}},
+        Ladder{1, {1325, 1358, 1392, 1427, 1463, 1500, 1538}, {100, 135, 182, 246, 332, 448, 605}},
+        Ladder{2,
+               {1150, 1179, 1208, 1238, 1269, 1301, 1334},
+               {80, 108, 146, 197, 266, 359, 485, 655, 884, 1193, 1611}},
+        Ladder{3, {200, 205, 210, 215, 220, 226, 232}, {100, 135, 182, 246, 332, 448, 605}}));
+
+TEST(UpgradeScreen, ASlotShowsMaxAfterItsLimitPlusOnePurchasesWhateverTheBalance) {
+    UpgradeScreen s(Record([](GameData& d) { d.SetCoins(100000); }));
+    s.Screen().maxUpdates[0] = 2;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(s.Buyable(0)) << i;
+        s.Buy(0);
+    }
+    EXPECT_EQ(s.game.Data().GetCantUpdate(0), 3);
+    EXPECT_EQ(s.Price(0), "MAX");
+    EXPECT_FALSE(s.Buyable(0));
+    int coins = s.game.Data().Coins();
+    s.Buy(0);
+    EXPECT_EQ(s.game.Data().GetCantUpdate(0), 3);
+    EXPECT_EQ(s.game.Data().Coins(), coins);
+    EXPECT_EQ(s.Price(0), "MAX");
+}
+
+TEST(UpgradeScreen, HundredCoinsBuyABulletAndLeaveNothingElseToBuy) {
+    UpgradeScreen s(Record([](GameData& d) { d.SetCoins(100); }));
+    int saves = s.game.Saves();
+    EXPECT_TRUE(s.Buyable(0));
+    s.Buy(0);
+    GameData& d = s.game.Data();
+    EXPECT_EQ(d.Coins(), 0);
+    EXPECT_EQ(d.GetUpdate(0), 4);
+    EXPECT_EQ(d.GetPrecio(0), 135);
+    EXPECT_EQ(d.GetCantUpdate(0), 1);
+    EXPECT_EQ(s.game.Saves(), saves + 1);
+    EXPECT_EQ(s.TextOf("TxtCoins"), "0");
+    EXPECT_EQ(s.Screen().txtBullets->GetText(), "x4");
+    EXPECT_EQ(s.Price(0), "135");
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_FALSE(s.Buyable(slot)) << slot;
+    // Saved as it is now: a restart reads the purchase back.
+    EXPECT_EQ(LoadGameData(s.game.SavePath())->GetUpdate(0), 4);
+}
+
+TEST(UpgradeScreen, FirstShotPowerFor180LeavesTheHundredCoinSlotsBuyable) {
+    UpgradeScreen s(Record([](GameData& d) { d.SetCoins(180); }));
+    s.Buy(2);
+    GameData& d = s.game.Data();
+    EXPECT_EQ(d.GetUpdate(2), 1179);
+    EXPECT_EQ(d.GetPrecio(2), 108);
+    EXPECT_EQ(d.Coins(), 100);
+    EXPECT_TRUE(s.Buyable(0));
+    EXPECT_TRUE(s.Buyable(1));
+    EXPECT_FALSE(s.Buyable(2));
+    EXPECT_TRUE(s.Buyable(3));
+    EXPECT_EQ(s.Screen().txtBullets->GetText(), "x3");
+}
+
+TEST(UpgradeScreen, BadgeCountsWonGunsNotYetPlayed) {
+    UpgradeScreen s(Record([](GameData& d) {
+        d.SetMundo(3);
+        d.SetGuns(1, 1);  // gun 2 played, gun 3 not
+    }));
+    EXPECT_TRUE(s.Path("BtnArmory/Badge")->ActiveInHierarchy());
+    EXPECT_EQ(s.TextOf("BtnArmory/Badge/TxtNewGuns"), "1");
+    EXPECT_EQ(s.Screen().armoryAnimator->CurrentState(), "BtnArmory");
+    EXPECT_TRUE(s.Screen().armoryAnimator->IsPlaying());
+}
+
+TEST(UpgradeScreen, GunOneNeverCountsAsNew) {
+    UpgradeScreen s(Record([](GameData& d) { d.SetGuns(0, 0); }));
+    EXPECT_FALSE(s.Path("BtnArmory/Badge")->ActiveSelf());
+}
+
+TEST(UpgradeScreen, ARefusedPurchasePlaysOnlyTheLockedSound) {
+    UpgradeScreen s(Record([](GameData& d) { d.SetCoins(99); }));
+    // As if the layout had left the button pressable.
+    s.Screen().btnUpdate[0]->interactable = true;
+    int before = s.HeardAll(), saves = s.game.Saves();
+    s.Tap("Update0/BtnBuy");
+    EXPECT_EQ(s.HeardAll(), before + 1);
+    EXPECT_EQ(s.Heard(sounds::Clips().touchlocked), 1);
+    EXPECT_EQ(s.game.Data().Coins(), 99);
+    EXPECT_EQ(s.game.Data().GetCantUpdate(0), 0);
+    EXPECT_EQ(s.game.Saves(), saves);
+}
+
+TEST(UpgradeScreen, ButtonsOpenTheSettingsAndAskForScenes) {
+    UpgradeScreen s;
+    s.Tap("BtnSettings");
+    EXPECT_TRUE(s.Obj("MenuSettings").ActiveSelf());
+    EXPECT_EQ(s.Heard(sounds::Clips().touch), 1);
+    s.Tap("MenuSettings/Box/BtnClose");
+    EXPECT_EQ(s.game.Find("MenuSettings"), nullptr);
+    s.Tap("BtnArmory");
+    s.game.RunSeconds(0.6f);
+    EXPECT_EQ(s.game.Host().SceneName(), "Shop");
+}
+
+TEST(MoreGames, LinkPerPlatformOnTheConfiguredHost) {
+    using P = kb::RuntimePlatform;
+    EXPECT_EQ(MoreGamesLink(P::Android, "go.example.org"), "https://go.example.org/tovi-android");
+    EXPECT_EQ(MoreGamesLink(P::IOS, "go.example.org"), "https://go.example.org/tovi-ios");
+    EXPECT_EQ(MoreGamesLink(P::Web, "go.example.org"), "https://go.example.org/accion");
+    EXPECT_EQ(MoreGamesLink(P::Other, "go.example.org"), "");
+    EXPECT_EQ(MoreGamesLink(P::Android, ""), "");
+}
+
+TEST(MoreGames, TheDesktopOpensNothingAndShowsTheButtonUnpressable) {
+    UpgradeScreen s;
+    EXPECT_FALSE(s.Obj("BtnMoreGames").Get<kb::Button>()->interactable);
+    s.Screen().MoreGames();
+    EXPECT_TRUE(s.game.Host().FindService<kb::SystemService>()->OpenedLinks().empty());
+}
+
+}  // namespace
+}  // namespace kickback
