@@ -41,6 +41,8 @@ uint64_t PageSeed() {
            (static_cast<uint64_t>(emscripten_random() * 4294967296.0) << 20);
 }
 
+// A page cannot close itself, so a quit request (Back on the main menu) goes unanswered: in a
+// browser, leaving is the browser's own Back.
 void Frame(float dt) {
     WebGame& g = Game();
     double start = emscripten_get_now();

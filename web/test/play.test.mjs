@@ -232,6 +232,8 @@ test('a run played in the browser keeps its coins across a reload', async () => 
 });
 
 test('the sound pauses while the page is hidden', async () => {
+  assert.ok(await page.evaluate(() => !!(Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode)),
+    'the mixer plays into the page\'s audio context');
   await page.touchscreen.tap(10, 10);
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
     { timeout: 5000 });
