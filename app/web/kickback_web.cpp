@@ -131,7 +131,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
 }
 
 // Where the button named `what`, or bound to the operation `what`, is on the canvas (CSS pixels),
-// when it is shown and can be pressed: {"x":…, "y":…}; otherwise null.
+// when it is shown: {"x":…, "y":…, "enabled":…}; otherwise null.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
     Answer() = "null";
     WebGame& g = Game();
@@ -139,7 +139,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
     const std::string wanted = what;
     auto matches = [&](const kb::GameObject& obj) {
         const auto* button = obj.Get<kb::Button>();
-        if (!button || !button->interactable) return false;
+        if (!button) return false;
         if (obj.Name() == wanted) return true;
         for (const auto& binding : button->onClick)
             if (binding.operation == wanted) return true;
@@ -152,8 +152,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
         canvas->Walk(canvas->ScreenSize(), [&](const kb::Canvas::Visit& v) {
             if (found || !matches(*v.object)) return;
             kb::Vec2 centre = v.toPixels.Apply((v.rect.min + v.rect.max) * 0.5f);
+            const bool enabled = v.object->Get<kb::Button>()->interactable;
             char buf[96];
-            std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f}", centre.x, centre.y);
+            std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"enabled\":%s}", centre.x,
+                          centre.y, enabled ? "true" : "false");
             Answer() = buf;
             found = true;
         });

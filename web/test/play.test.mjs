@@ -140,10 +140,10 @@ async function firstFrame() {
   return page.evaluate(() => window.kickbackTiming.firstFrameMs);
 }
 
-// Presses a button the way a mouse does; returns false when it is not on screen.
+// Presses a button the way a mouse does; returns false when it is not on screen or disabled.
 async function press(what) {
   const at = await locate(what);
-  if (!at) return false;
+  if (!at || !at.enabled) return false;
   await page.mouse.click(at.x, at.y);
   return true;
 }
@@ -249,12 +249,17 @@ test('the sound pauses while the page is hidden', async () => {
     { timeout: 5000 });
 });
 
-test('more games opens the web link', async () => {
+test('more games opens the web link', async (t) => {
   await until('the upgrade screen', (s) => s.scene === 'Update');
   await play(0.6);  // past the scene's covering transition
+  const button = await locate('MoreGames');
+  assert.ok(button, 'the upgrade screen shows the more-games button');
+  if (!button.enabled) {
+    t.skip('built without a link host (scripts/test-web builds with KICKBACK_MORE_GAMES_HOST)');
+    return;
+  }
   const popup = context.waitForEvent('page', { timeout: 10000 });
-  assert.ok(await press('MoreGames'),
-    'the more-games button can be pressed (build with KICKBACK_MORE_GAMES_HOST set)');
+  assert.ok(await press('MoreGames'));
   await popup;
   await until('the link', () => outside.length > 0, 10000);
   const link = new URL(outside.shift());
