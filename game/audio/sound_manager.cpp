@@ -1,6 +1,5 @@
 #include "game/audio/sound_manager.hpp"
 
-#include "game/sounds/game_clips.hpp"
 #include "platform/audio/null_backend.hpp"
 
 namespace kickback {
@@ -18,28 +17,7 @@ void SoundManager::OnCreate() {
     soundFX = std::make_unique<kb::AudioSource>(backend, "fx");
     music->SetVolume(0.55f);
 
-    const sounds::GameClips& c = sounds::Clips();
-    auto fill = [](kb::Clip& slot, const kb::Clip& synth) {
-        if (!slot) slot = synth;
-    };
-    fill(musica, c.musica);
-    fill(explosion, c.explosion);
-    fill(box1, c.box1);
-    fill(box2, c.box2);
-    fill(suelo1, c.suelo1);
-    fill(suelo2, c.suelo2);
-    fill(win, c.win);
-    fill(countscore, c.countscore);
-    fill(zoom, c.zoom);
-    fill(best, c.best);
-    fill(newgun, c.newgun);
-    fill(touch, c.touch);
-    fill(touchinfo, c.touchinfo);
-    fill(touchgun, c.touchgun);
-    fill(touchlocked, c.touchlocked);
-    fill(coin1, c.coin1);
-    fill(coin2, c.coin2);
-    fill(coin3, c.coin3);
+    sounds::StartSynthesis();
 
     Operation("ResetSueloSound", [this] { ResetSueloSound(); });
 }
@@ -49,26 +27,28 @@ void SoundManager::PlayFx(const kb::Clip& clip) {
 }
 
 void SoundManager::Box() {
-    PlayFx(box1);
-    PlayFx(box2);
+    PlayFx(Resolve(box1, &Set::box1));
+    PlayFx(Resolve(box2, &Set::box2));
 }
 
 void SoundManager::Suelo() {
     if (!suelo) return;
-    PlayFx(Rand().Range(0, 100) < 50 ? suelo1 : suelo2);
+    PlayFx(Rand().Range(0, 100) < 50 ? Resolve(suelo1, &Set::suelo1)
+                                     : Resolve(suelo2, &Set::suelo2));
     suelo = false;
     CallLater("ResetSueloSound", 0.5f);
 }
 
 void SoundManager::Coins() {
     int n = Rand().Range(0, 100);
-    PlayFx(n < 34 ? coin1 : (n < 67 ? coin2 : coin3));
+    PlayFx(n < 34 ? Resolve(coin1, &Set::coin1)
+                  : (n < 67 ? Resolve(coin2, &Set::coin2) : Resolve(coin3, &Set::coin3)));
 }
 
 void SoundManager::PlayMusic() {
     if (musicPlaying || !music) return;
     musicPlaying = true;
-    music->SetClip(musica);
+    music->SetClip(Resolve(musica, &Set::musica));
     music->SetLoop(true);
     music->Play();
 }

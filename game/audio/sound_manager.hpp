@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/sounds/game_clips.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -41,18 +42,18 @@ public:
     void OnCreate() override;
 
     void PlayFx(const kb::Clip& clip);
-    void Explosion() { PlayFx(explosion); }
+    void Explosion() { PlayFx(Resolve(explosion, &Set::explosion)); }
     void Box();
     void Suelo();
-    void Win() { PlayFx(win); }
-    void CountScore() { PlayFx(countscore); }
-    void Zoom() { PlayFx(zoom); }
-    void Best() { PlayFx(best); }
-    void NewGun() { PlayFx(newgun); }
-    void Touch() { PlayFx(touch); }
-    void TouchInfo() { PlayFx(touchinfo); }
-    void TouchGun() { PlayFx(touchgun); }
-    void TouchLocked() { PlayFx(touchlocked); }
+    void Win() { PlayFx(Resolve(win, &Set::win)); }
+    void CountScore() { PlayFx(Resolve(countscore, &Set::countscore)); }
+    void Zoom() { PlayFx(Resolve(zoom, &Set::zoom)); }
+    void Best() { PlayFx(Resolve(best, &Set::best)); }
+    void NewGun() { PlayFx(Resolve(newgun, &Set::newgun)); }
+    void Touch() { PlayFx(Resolve(touch, &Set::touch)); }
+    void TouchInfo() { PlayFx(Resolve(touchinfo, &Set::touchinfo)); }
+    void TouchGun() { PlayFx(Resolve(touchgun, &Set::touchgun)); }
+    void TouchLocked() { PlayFx(Resolve(touchlocked, &Set::touchlocked)); }
     void Coins();
     void PlayMusic();
     void StopMusic();
@@ -63,6 +64,13 @@ public:
     kb::AudioSource* FxSource() { return soundFX.get(); }
 
 private:
+    using Set = sounds::GameClips;
+    // A field left empty plays the synthesised clip, fetched when first played: the clips are
+    // built in the background meanwhile, so the first frame does not wait for all of them.
+    static const kb::Clip& Resolve(kb::Clip& slot, kb::Clip Set::*synthesised) {
+        if (!slot) slot = sounds::NamedClip(synthesised);
+        return slot;
+    }
     void ResetSueloSound() { suelo = true; }
     void SetMuted(const std::string& sound, bool muted);
 

@@ -1,5 +1,7 @@
 #include "game/run/game_manager.hpp"
 
+#include <cmath>
+
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
@@ -16,6 +18,7 @@ void GameManager::OnCreate() {
     kb::RegisterSceneSingleton(*this);
     gameOver = false;
     score = 0;
+    shownMetres = -1;
     if (BestLine) BestLine->Object().SetActive(false);
 }
 
@@ -56,7 +59,13 @@ void GameManager::SetMetrosText(float metros) {
     float v = metros * kMetresPerUnit;
     if (v > score) {
         score = v;
-        if (txtMetros) txtMetros->SetText(kb::FormatWhole(score) + "m");
+        // Rounded as FormatWhole rounds: the text is made again only when its number changes,
+        // not on every physics step that the score creeps up.
+        double whole = std::round(static_cast<double>(score));
+        if (txtMetros && whole != shownMetres) {
+            shownMetres = whole;
+            txtMetros->SetText(kb::FormatWhole(score) + "m");
+        }
     }
 }
 

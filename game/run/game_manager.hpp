@@ -51,6 +51,7 @@ private:
     kb::Routine ShowGameOver();
 
     float score = 0;
+    double shownMetres = -1;  // the whole metres the text shows; -1 before the first
     bool gameOver = false;
     kb::Ref<kb::GameObject> gun_;
 };

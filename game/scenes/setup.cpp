@@ -2,6 +2,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/scenes/layers.hpp"
+#include "game/sounds/game_clips.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
@@ -26,6 +27,8 @@ void SetUpLayers(kb::PhysicsWorld& world) {
 }  // namespace
 
 bool InstallGame(kb::Host& host, const GameSetup& setup) {
+    // The sounds are built in the background while the device and the first scene come up.
+    sounds::StartSynthesis();
     auto& world = host.AddService<kb::PhysicsWorld>();
     world.SetGravity({0, -9.81f});
     SetUpLayers(world);

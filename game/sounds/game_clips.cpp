@@ -1,5 +1,10 @@
 #include "game/sounds/game_clips.hpp"
 
+#include <atomic>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
 #include "game/sounds/sound_kit.hpp"
 
 namespace kickback::sounds {
@@ -29,14 +34,112 @@ GameClips Synthesize() {
     return c;
 }
 
+namespace {
+
+struct Named {
+    kb::Clip GameClips::*clip;
+    kb::Clip (*build)();
+};
+
+// In the order the background thread builds them: what the first frame of a run plays first
+// (the music, the intro's zoom), then the shots, then the rest.
+const Named kNamed[] = {
+    {&GameClips::musica, BuildMusica},
+    {&GameClips::zoom, BuildZoom},
+    {&GameClips::explosion, BuildExplosion},
+    {&GameClips::box1, BuildBox1},
+    {&GameClips::box2, BuildBox2},
+    {&GameClips::suelo1, [] { return BuildSuelo(1); }},
+    {&GameClips::suelo2, [] { return BuildSuelo(2); }},
+    {&GameClips::win, BuildWin},
+    {&GameClips::countscore, BuildCountScore},
+    {&GameClips::best, BuildBest},
+    {&GameClips::newgun, BuildNewGun},
+    {&GameClips::touch, BuildTouch},
+    {&GameClips::touchinfo, BuildTouchInfo},
+    {&GameClips::touchgun, BuildTouchGun},
+    {&GameClips::touchlocked, BuildTouchLocked},
+    {&GameClips::coin1, [] { return BuildCoin(1); }},
+    {&GameClips::coin2, [] { return BuildCoin(2); }},
+    {&GameClips::coin3, [] { return BuildCoin(3); }},
+};
+constexpr std::size_t kNamedCount = std::size(kNamed);
+constexpr std::size_t kShotCount = std::tuple_size_v<decltype(GameClips::shots)>;
+
+class Bank {
+public:
+    ~Bank() {
+        stop_ = true;
+        if (worker_.joinable()) worker_.join();
+    }
+
+    void Start() {
+        std::call_once(started_, [this] {
+            worker_ = std::thread([this] {
+                // The first frame's clips first; a process that is leaving stops between clips.
+                for (std::size_t i = 0; i < 2 && !stop_; ++i)
+                    Named(i);
+                for (int gun = 1; gun <= static_cast<int>(kShotCount) && !stop_; ++gun)
+                    Shot(gun);
+                for (std::size_t i = 2; i < kNamedCount && !stop_; ++i)
+                    Named(i);
+            });
+        });
+    }
+
+    // std::call_once makes a second caller wait for the first and then see its clip.
+    const kb::Clip& Named(std::size_t i) {
+        const auto& n = kNamed[i];
+        std::call_once(once_[i], [&] { clips_.*n.clip = n.build(); });
+        return clips_.*n.clip;
+    }
+
+    const kb::Clip& Shot(int gun) {
+        auto i = static_cast<std::size_t>(gun - 1);
+        std::call_once(once_[kNamedCount + i], [&] { clips_.shots[i] = BuildShot(gun); });
+        return clips_.shots[i];
+    }
+
+    const GameClips& All() {
+        for (std::size_t i = 0; i < kNamedCount; ++i)
+            Named(i);
+        for (int gun = 1; gun <= static_cast<int>(kShotCount); ++gun)
+            Shot(gun);
+        return clips_;
+    }
+
+private:
+    GameClips clips_;
+    std::array<std::once_flag, kNamedCount + kShotCount> once_;
+    std::once_flag started_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;  // last: it goes first, while what it builds into still exists
+};
+
+Bank& TheBank() {
+    static Bank bank;
+    return bank;
+}
+
+}  // namespace
+
+void StartSynthesis() {
+    TheBank().Start();
+}
+
 const GameClips& Clips() {
-    static const GameClips clips = Synthesize();
-    return clips;
+    return TheBank().All();
+}
+
+kb::Clip NamedClip(kb::Clip GameClips::*clip) {
+    for (std::size_t i = 0; i < kNamedCount; ++i)
+        if (kNamed[i].clip == clip) return TheBank().Named(i);
+    return nullptr;
 }
 
 kb::Clip ShotClip(int gunNumber) {
-    if (gunNumber < 1 || gunNumber > 9) return nullptr;
-    return Clips().shots[static_cast<std::size_t>(gunNumber - 1)];
+    if (gunNumber < 1 || gunNumber > static_cast<int>(kShotCount)) return nullptr;
+    return TheBank().Shot(gunNumber);
 }
 
 std::vector<kb::Clip> AllClips(const GameClips& c) {

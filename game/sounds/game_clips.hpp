@@ -36,9 +36,18 @@ struct GameClips {
 // Builds every clip afresh. Deterministic: two calls give identical samples.
 GameClips Synthesize();
 
-// The game's clips, synthesised on first use and shared from then on.
+// The game's shared clips. Each is synthesised once, by whichever comes first: the background
+// thread that StartSynthesis starts, or the first use here (which waits for the thread if it is
+// building that very clip). Either way its samples are those Synthesize gives. The thread only
+// ever touches the clips; the host and the game stay on their one thread.
+//
+// Starts the background synthesis (once per process; later calls do nothing), so that the first
+// frame does not wait for every sound. The process waits for it at exit.
+void StartSynthesis();
+// Every clip, waiting for those still being built.
 const GameClips& Clips();
-
+// One clip of the set, e.g. NamedClip(&GameClips::zoom).
+kb::Clip NamedClip(kb::Clip GameClips::*clip);
 // The shot of gun `gunNumber` (1..9); nullptr for any other number.
 kb::Clip ShotClip(int gunNumber);
 

@@ -32,8 +32,9 @@ void Host::RunFrame(float dt) {
     clock_.deltaTime = dt;
     clock_.time += dt;
 
-    for (auto& s : services_)
-        s->BeginFrame(*this);
+    // By index: a service may be added while they run (one made on first use).
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->BeginFrame(*this);
 
     FlushCreation();
     RunFirstFrames();
@@ -42,15 +43,10 @@ void Host::RunFrame(float dt) {
     const float step = clock_.fixedStep;
     while (accumulator_ + 1e-6f >= step) {
         accumulator_ -= step;
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b->started_ && b->Running()) b->PhysicsTick();
-        }
-        for (auto& s : services_)
-            s->Step(*this, step);
+        RunPhysicsStep(step);
     }
     if (accumulator_ < 0) accumulator_ = 0;
+    stepFraction_ = step > 0 ? std::min(accumulator_ / step, 1.0f) : 0.0f;
 
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -67,9 +63,28 @@ void Host::RunFrame(float dt) {
         LoadSceneNow(name);
     }
 
-    for (auto& s : services_)
-        s->Draw(*this);
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->Draw(*this);
     input_.BeginFrame();
+}
+
+void Host::RunPhysicsStep(float step) {
+    ++steps_;
+    inPhysics_ = true;
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->BeforeStep(*this);
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->Running()) b->PhysicsTick();
+    }
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->Step(*this, step);
+    inPhysics_ = false;
+    // What this step moved is drawn from where it was towards where it is now.
+    for (Node* node : movedInStep_)
+        if (node->motion_) node->motion_->to = node->LocalPose();
+    movedInStep_.clear();
 }
 
 void Host::RunFirstFrames() {
@@ -89,6 +104,7 @@ GameObject& Host::Create(std::string name, Node* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& obj = *objects_.back();
     obj.creationIndex_ = nextCreationIndex_++;
+    obj.createdInStep_ = steps_;
     if (parent) obj.GetNode().SetParent(parent, false);
     pendingCreation_.push_back(&obj);
     return obj;
@@ -108,12 +124,19 @@ GameObject& Host::Spawn(const Template& t, Vec3 position, float rotation, Node* 
 
 void Host::OnComponentAdded(GameObject& obj, Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->OnComponentAttached(c);
     if (obj.built_) {
         if (buildDepth_ == 0)
             CreateBehaviours(obj);
         else
             pendingCreation_.push_back(&obj);
     }
+}
+
+void Host::OnComponentDestroyed(Component& c) {
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->OnComponentDestroyed(c);
 }
 
 void Host::FlushCreation() {
@@ -167,6 +190,8 @@ void Host::DestroyPending() {
     pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(),
                                           [](GameObject* o) { return o->destroyed_; }),
                            pendingCreation_.end());
+    // A scene loaded from inside a physics step frees nodes that step has moved.
+    std::erase_if(movedInStep_, [](Node* n) { return n->Object().destroyed_; });
     // Children first (they were created after or re-parented under their parent; walk the list
     // backwards so that a parent's destructor never meets a live child's dangling pointer).
     for (size_t i = objects_.size(); i-- > 0;)
@@ -218,8 +243,8 @@ void Host::LoadScene(std::string name) {
 
 bool Host::LoadSceneNow(const std::string& name) {
     if (!HasScene(name)) return false;
-    for (auto& s : services_)
-        s->BeforeSceneLoad(*this);
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->BeforeSceneLoad(*this);
     for (auto& o : objects_) {
         if (o->destroyed_ || o->GetNode().Parent()) continue;
         if (!o->keptAcrossLoads_) Destroy(*o);

@@ -10,7 +10,8 @@
 //   5. timed routines whose wait is over resume;
 //   6. delayed calls whose time has come;
 //   7. what was destroyed this frame goes; a requested scene loads;
-//   8. services draw (world through the main camera, then the UI).
+//   8. services draw (world through the main camera, then the UI), at the poses between the last
+//      two physics steps that the fraction of a step still accumulated gives (Node::DrawnPose).
 #pragma once
 
 #include <cstdint>
@@ -36,10 +37,16 @@ class HostService {
 public:
     virtual ~HostService() = default;
     virtual void BeginFrame(Host&) {}
+    // Before the behaviours' physics ticks of each step.
+    virtual void BeforeStep(Host&) {}
     virtual void Step(Host&, float /*step*/) {}
     virtual void Draw(Host&) {}
     // Before a scene's objects are destroyed by a load (they still exist).
     virtual void BeforeSceneLoad(Host&) {}
+    // A component was attached to an object, and one is about to be destroyed (still whole):
+    // services keep their own lists of what concerns them instead of walking every object.
+    virtual void OnComponentAttached(Component&) {}
+    virtual void OnComponentDestroyed(Component&) {}
 };
 
 struct HostConfig {
@@ -71,6 +78,13 @@ public:
     uint64_t FrameCount() const { return clock_.frame; }
     Random& Rand() { return random_; }
     InputState& Input() { return input_; }
+
+    // Physics steps run so far (the one running included), whether one is running now, and the
+    // fraction of a step accumulated after the last one (0 up to 1): how far what is drawn has
+    // come from the pose before the last step towards the pose after it.
+    uint64_t PhysicsSteps() const { return steps_; }
+    bool InPhysicsStep() const { return inPhysics_; }
+    float StepFraction() const { return stepFraction_; }
 
     // ---- objects --------------------------------------------------------------------------
     // Creates an empty object. Its behaviours' OnCreate runs once the current build (scene or
@@ -124,6 +138,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Node;
     friend class Behaviour;
 
     struct RoutineEntry {
@@ -142,6 +157,9 @@ private:
 
     void RegisterBehaviour(Behaviour& b);
     void OnComponentAdded(GameObject& obj, Component& c);
+    void OnComponentDestroyed(Component& c);
+    void NoteMovedInStep(Node& node) { movedInStep_.push_back(&node); }
+    void RunPhysicsStep(float step);
     void FlushCreation();
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
@@ -164,6 +182,10 @@ private:
     Random random_;
     InputState input_;
     float accumulator_ = 0;
+    uint64_t steps_ = 0;
+    bool inPhysics_ = false;
+    float stepFraction_ = 0;
+    std::vector<Node*> movedInStep_;  // nodes the running step has moved so far
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;

@@ -1,6 +1,7 @@
 #include "platform/host/object.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/host/behaviour.hpp"
 #include "platform/host/host.hpp"
@@ -34,6 +35,7 @@ Vec3 Node::Position() const {
 }
 
 void Node::SetPosition(Vec3 world) {
+    BeforeChange();
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
@@ -42,6 +44,7 @@ float Node::Rotation() const {
 }
 
 void Node::SetRotation(float worldDeg) {
+    BeforeChange();
     localRotation_ = parent_ ? worldDeg - parent_->Rotation() : worldDeg;
 }
 
@@ -66,7 +69,45 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
     }
+    // Local values in another frame: nothing to draw between.
+    motion_.reset();
     owner_->RefreshActive(parent_ ? parent_->owner_->activeInHierarchy_ : true);
+}
+
+void Node::BeforeChange() {
+    const Host& host = owner_->GetHost();
+    if (!host.InPhysicsStep()) return;
+    uint64_t step = host.PhysicsSteps();
+    // Made during this step (a spawn from a contact): it has no earlier pose to come from.
+    if (owner_->createdInStep_ == step) return;
+    if (!motion_) motion_ = std::make_unique<Motion>();
+    if (motion_->step == step) return;
+    motion_->from = LocalPose();
+    motion_->step = step;
+    owner_->GetHost().NoteMovedInStep(*this);
+}
+
+Pose Node::DrawnLocalPose() const {
+    Pose now = LocalPose();
+    if (!motion_) return now;
+    const Host& host = owner_->GetHost();
+    const Motion& m = *motion_;
+    // Not moved by the last step, or moved since by something else (a teleport): as it is.
+    if (m.step != host.PhysicsSteps() || host.InPhysicsStep()) return now;
+    if (!(now.position == m.to.position) || now.rotation != m.to.rotation ||
+        !(now.scale == m.to.scale))
+        return now;
+    float t = host.StepFraction();
+    auto lerp = [t](Vec3 a, Vec3 b) { return a + (b - a) * t; };
+    // The short way round, whatever the angles' turns.
+    float turn = std::remainder(m.to.rotation - m.from.rotation, 360.0f);
+    return {lerp(m.from.position, m.to.position), m.to.rotation - turn * (1 - t),
+            lerp(m.from.scale, m.to.scale)};
+}
+
+Pose Node::DrawnPose() const {
+    Pose local = DrawnLocalPose();
+    return parent_ ? parent_->DrawnPose().Then(local) : local;
 }
 
 Node* Node::FindChild(std::string_view name) const {
@@ -96,9 +137,12 @@ GameObject::GameObject(Host& host, std::string name)
     : host_(&host), name_(std::move(name)), node_(*this) {}
 
 GameObject::~GameObject() {
-    // Components go in reverse order of attachment, while the object is still whole.
-    while (!components_.empty())
+    // Components go in reverse order of attachment, while the object is still whole; the
+    // services hear of each before it goes (the renderer's lists).
+    while (!components_.empty()) {
+        host_->OnComponentDestroyed(*components_.back());
         components_.pop_back();
+    }
     if (node_.parent_) {
         auto& sib = node_.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &node_), sib.end());

@@ -1,6 +1,7 @@
 // Scene objects, their nodes (transform hierarchy) and components.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,25 @@ namespace kb {
 class Host;
 class GameObject;
 
+// A world pose: position, rotation (degrees) and scale, composed parent first as in Node.
+struct Pose {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+
+    // This pose applied to a point in its own frame.
+    Vec3 Apply(Vec3 local) const {
+        Vec2 r = Rotate({local.x * scale.x, local.y * scale.y}, rotation);
+        return {position.x + r.x, position.y + r.y, position.z + local.z * scale.z};
+    }
+    // The pose of a child whose local pose is `local`.
+    Pose Then(const Pose& local) const {
+        return {Apply(local.position),
+                rotation + local.rotation,
+                {scale.x * local.scale.x, scale.y * local.scale.y, scale.z * local.scale.z}};
+    }
+};
+
 // Position, rotation (degrees about z) and scale of an object, relative to its parent.
 // World values compose parent first: world = parent ∘ local.
 class Node {
@@ -27,11 +47,20 @@ public:
     const std::shared_ptr<char>& LifeToken() const;
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        BeforeChange();
+        localPosition_ = p;
+    }
     float LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(float deg) { localRotation_ = deg; }
+    void SetLocalRotation(float deg) {
+        BeforeChange();
+        localRotation_ = deg;
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        BeforeChange();
+        localScale_ = s;
+    }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -44,6 +73,17 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec2 TransformDirection(Vec2 local) const { return Rotate(local, Rotation()); }
 
+    // ---- the pose that is drawn --------------------------------------------------------------
+    // Physics runs in fixed steps and the display at its own rate. What a physics step moved
+    // (a body, or a node set in a physics tick) is drawn between its pose before and after the
+    // host's last step, by the fraction of a step the host has accumulated since: it advances on
+    // every displayed frame instead of standing still on some and jumping on others, and lags the
+    // simulation by at most one step. A node moved any other way (spawned, re-parented, or set in
+    // a frame tick, a routine or by a test) is drawn where it is. Game logic never reads these.
+    Pose LocalPose() const { return {localPosition_, localRotation_, localScale_}; }
+    Pose DrawnLocalPose() const;
+    Pose DrawnPose() const;
+
     Node* Parent() const { return parent_; }
     // Re-parents this node. With keepWorld the world position and rotation stay where they are.
     void SetParent(Node* parent, bool keepWorld = true);
@@ -55,8 +95,19 @@ public:
 private:
     friend class Host;
     friend class GameObject;
+
+    // The local pose before and after the physics step `step` that moved this node.
+    struct Motion {
+        Pose from, to;
+        uint64_t step = 0;
+    };
+    // Called before every change of the local pose: inside a physics step, the first change of
+    // that step keeps the pose it starts from.
+    void BeforeChange();
+
     GameObject* owner_;
     Node* parent_ = nullptr;
+    std::unique_ptr<Motion> motion_;  // only for nodes that physics has moved
     std::vector<Node*> children_;
     Vec3 localPosition_;
     float localRotation_ = 0;
@@ -151,6 +202,7 @@ private:
     bool built_ = false;  // OnCreate may run (the builder finished)
     bool keptAcrossLoads_ = false;
     uint64_t creationIndex_ = 0;
+    uint64_t createdInStep_ = 0;  // the host's physics step count when this object was made
     Node node_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -66,6 +66,9 @@ public:
 
     // Counts for tests and diagnostics.
     int BodyCount() const;
+    // The Box2D world itself, read-only: the benchmarks copy its bodies into a bare world to
+    // measure this layer against Box2D alone.
+    const b2World& Box2DWorld() const { return *world_; }
     int ContactEventsDelivered() const { return delivered_; }
 
     // Creates the bodies and fixtures still waiting (also done at the start of every step).

@@ -1,5 +1,7 @@
 #include "platform/render/camera.hpp"
 
+#include <algorithm>
+
 #include "platform/render/renderer.hpp"
 
 namespace kb {
@@ -8,12 +10,52 @@ namespace {
 constexpr IntSize kDefaultViewport{1920, 1080};
 }
 
-Camera* Camera::Main(Host& host) {
-    for (const auto& obj : host.Objects()) {
-        if (!obj->ActiveInHierarchy()) continue;
-        for (const auto& c : obj->Components())
-            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->main) return cam;
+void CameraSet::Add(Camera& cam) {
+    // In creation order of their objects (attached later to an older object, it goes before
+    // the cameras of younger ones), as a walk over the scene would meet them.
+    auto later = [](uint64_t index, const Camera* c) {
+        return index < c->Object().CreationIndex();
+    };
+    cameras_.insert(
+        std::upper_bound(cameras_.begin(), cameras_.end(), cam.Object().CreationIndex(), later),
+        &cam);
+}
+
+void CameraSet::Remove(Camera& cam) {
+    cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), &cam), cameras_.end());
+}
+
+void CameraSet::BeforeStep(Host& host) {
+    for (Camera* c : cameras_) {
+        c->sizeFrom_ = c->orthographicSize;
+        c->fromStep_ = host.PhysicsSteps();
     }
+}
+
+void CameraSet::Step(Host& host, float) {
+    for (Camera* c : cameras_) {
+        if (c->fromStep_ != host.PhysicsSteps()) continue;
+        c->sizeTo_ = c->orthographicSize;
+        c->sizeStep_ = host.PhysicsSteps();
+    }
+}
+
+Camera::~Camera() {
+    if (auto* set = GetHost().FindService<CameraSet>()) set->Remove(*this);
+}
+
+void Camera::OnAttached() {
+    Host& host = GetHost();
+    CameraSet* set = host.FindService<CameraSet>();
+    if (!set) set = &host.AddService<CameraSet>();
+    set->Add(*this);
+}
+
+Camera* Camera::Main(Host& host) {
+    const CameraSet* set = host.FindService<CameraSet>();
+    if (!set) return nullptr;
+    for (Camera* cam : set->Cameras())
+        if (cam->main && cam->Object().ActiveInHierarchy()) return cam;
     return nullptr;
 }
 
@@ -57,14 +99,33 @@ Vec2 Camera::WorldToScreen(Vec3 world) const {
     return View(ViewportPixels()).ToPixels(world.xy());
 }
 
-WorldView Camera::View(IntSize viewport) const {
+namespace {
+WorldView ViewAt(Vec2 position, float rotation, float size, IntSize viewport) {
     WorldView v;
-    v.cameraPosition = GetNode().Position().xy();
-    v.cameraRotation = GetNode().Rotation();
-    float size = orthographicSize > 1e-6f ? orthographicSize : 1e-6f;
+    v.cameraPosition = position;
+    v.cameraRotation = rotation;
+    size = size > 1e-6f ? size : 1e-6f;
     v.pixelsPerUnit = viewport.height / (2 * size);
     v.viewport = viewport;
     return v;
+}
+}  // namespace
+
+WorldView Camera::View(IntSize viewport) const {
+    return ViewAt(GetNode().Position().xy(), GetNode().Rotation(), orthographicSize, viewport);
+}
+
+float Camera::DrawnSize() const {
+    const Host& host = GetHost();
+    // Zoomed by the last step and by nothing since: between the sizes before and after it.
+    if (sizeStep_ != host.PhysicsSteps() || host.InPhysicsStep() || orthographicSize != sizeTo_)
+        return orthographicSize;
+    return sizeFrom_ + (sizeTo_ - sizeFrom_) * host.StepFraction();
+}
+
+WorldView Camera::DrawnView(IntSize viewport) const {
+    Pose p = GetNode().DrawnPose();
+    return ViewAt(p.position.xy(), p.rotation, DrawnSize(), viewport);
 }
 
 }  // namespace kb

@@ -1,6 +1,8 @@
 // The orthographic camera: the world seen around its node's position.
 #pragma once
 
+#include <vector>
+
 #include "platform/host/host.hpp"
 #include "platform/render/draw.hpp"
 
@@ -8,6 +10,8 @@ namespace kb {
 
 class Camera : public Component {
 public:
+    ~Camera() override;
+
     // Half the view's height in world units.
     float orthographicSize = 5.0f;
     Color backgroundColor = Color::Rgb(0x314d79);
@@ -30,6 +34,34 @@ public:
 
     // How the world maps onto a viewport of the given size.
     WorldView View(IntSize viewport) const;
+    // The same at the camera's drawn pose and size: between the last two physics steps when a
+    // physics tick moved or zoomed it (see Node::DrawnPose). Only drawing uses it.
+    WorldView DrawnView(IntSize viewport) const;
+    float DrawnSize() const;
+
+    void OnAttached() override;
+
+private:
+    friend class CameraSet;
+    // The size before and after the physics step `sizeStep_` (`fromStep_`: the step whose
+    // starting size is kept; a camera made during a step has none).
+    float sizeFrom_ = 0, sizeTo_ = 0;
+    uint64_t fromStep_ = 0, sizeStep_ = 0;
+};
+
+// Every camera of a host, in creation order, so that finding the main one does not walk the whole
+// scene; it also notes each step's zoom for drawing. Added to the host by its first camera.
+class CameraSet : public HostService {
+public:
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+    void BeforeStep(Host& host) override;
+    void Step(Host& host, float step) override;
+
+private:
+    friend class Camera;
+    void Add(Camera& cam);
+    void Remove(Camera& cam);
+    std::vector<Camera*> cameras_;
 };
 
 }  // namespace kb

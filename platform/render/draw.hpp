@@ -3,6 +3,7 @@
 // screen).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,29 @@ bool SavePng(const Bitmap& bitmap, const std::string& path);
 struct DrawStats {
     int drawCalls = 0;
     int triangles = 0;
+    int culled = 0;  // world drawables skipped for lying outside the view
+};
+
+// An axis-aligned rectangle in world units.
+struct WorldRect {
+    Vec2 min{1, 1}, max{-1, -1};  // empty until a point is added
+
+    bool Empty() const { return min.x > max.x || min.y > max.y; }
+    void Add(Vec2 p) {
+        if (Empty()) {
+            min = max = p;
+            return;
+        }
+        min = {std::fmin(min.x, p.x), std::fmin(min.y, p.y)};
+        max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y)};
+    }
+    WorldRect Grown(float by) const {
+        return Empty() ? *this : WorldRect{{min.x - by, min.y - by}, {max.x + by, max.y + by}};
+    }
+    bool Overlaps(const WorldRect& o) const {
+        return !Empty() && !o.Empty() && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y &&
+               o.min.y <= max.y;
+    }
 };
 
 // Collects triangles and hands them to the backend in as few calls as it can: one call per run
@@ -111,15 +135,28 @@ struct WorldView {
         return {viewport.width * 0.5f + d.x * pixelsPerUnit,
                 viewport.height * 0.5f - d.y * pixelsPerUnit};
     }
+    // The world rectangle that holds everything this view shows.
+    WorldRect Visible() const {
+        float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+        Vec2 half{viewport.width * 0.5f / ppu, viewport.height * 0.5f / ppu};
+        WorldRect r;
+        for (Vec2 corner : {Vec2{-half.x, -half.y}, Vec2{half.x, -half.y}, Vec2{half.x, half.y},
+                            Vec2{-half.x, half.y}})
+            r.Add(cameraPosition + Rotate(corner, cameraRotation));
+        return r;
+    }
 };
 
 // Something drawn in the world through the main camera (sprites, particles, trails, lines).
-// A mix-in of a component: the renderer finds it among the components of active objects.
+// A mix-in of a component: the renderer keeps a list of them as they are attached.
 class WorldDrawable {
 public:
     virtual ~WorldDrawable() = default;
     virtual int SortingOrder() const = 0;
     virtual bool Visible() const = 0;
+    // Where it will draw this frame, so that what lies outside the view is skipped. False when
+    // it cannot say (it is then always drawn).
+    virtual bool WorldBounds(WorldRect& /*out*/) const { return false; }
     // The world z used to order drawables of equal sorting order: farther (larger z) first.
     virtual float SortDepth() const = 0;
     virtual void DrawWorld(DrawList& list, const WorldView& view) const = 0;

@@ -42,8 +42,9 @@ float ParticleSystem::Pick(FloatRange r) {
 
 void ParticleSystem::EmitOne() {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
-    const Node& node = GetNode();
-    float nodeRot = node.Rotation();
+    // Born where the node is seen: a node that physics moves is drawn up to a step behind it.
+    const Pose node = GetNode().DrawnPose();
+    float nodeRot = node.rotation;
     Particle p;
     Vec2 offset{Pick({-emitBox.x * 0.5f, emitBox.x * 0.5f}),
                 Pick({-emitBox.y * 0.5f, emitBox.y * 0.5f})};
@@ -52,7 +53,7 @@ void ParticleSystem::EmitOne() {
     if (simulateInWorld && !directionInWorld) angle += nodeRot;
     if (!simulateInWorld && directionInWorld) angle -= nodeRot;
     Vec2 dir = Rotate({1, 0}, angle);
-    p.position = simulateInWorld ? node.TransformPoint({offset.x, offset.y, 0}).xy() : offset;
+    p.position = simulateInWorld ? node.Apply({offset.x, offset.y, 0}).xy() : offset;
     p.velocity = dir * Pick(speed);
     p.spin = Pick(spin);
     p.rotation = simulateInWorld ? nodeRot : 0;
@@ -107,14 +108,40 @@ void ParticleSystem::FrameTick() {
     Simulate(DeltaTime());
 }
 
+float ParticleSystem::SizeAt(const Particle& p, float t) const {
+    return p.size * (1 + (endSize - 1) * t);
+}
+
+bool ParticleSystem::WorldBounds(WorldRect& out) const {
+    Placement frame = simulateInWorld ? Placement{} : Placement::Drawn(GetNode());
+    float scale = simulateInWorld ? 1.0f : std::max(std::fabs(frame.scale.x), 1e-6f);
+    // How far a particle of size 1 reaches from its centre, turned any way.
+    float reach = 0.71f;
+    if (shape) {
+        const SpriteBounds& b = shape->Bounds();
+        reach = std::max({std::fabs(b.min.x), std::fabs(b.min.y), std::fabs(b.max.x),
+                          std::fabs(b.max.y)}) *
+                1.42f;
+    }
+    float largest = 0;
+    WorldRect r;
+    for (const Particle& p : particles_) {
+        r.Add(frame.Apply(p.position));
+        float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        largest = std::max(largest, std::fabs(SizeAt(p, t)));
+    }
+    out = r.Grown(largest * scale * reach);
+    return true;
+}
+
 void ParticleSystem::DrawWorld(DrawList& list, const WorldView& view) const {
-    Placement frame = simulateInWorld ? Placement{} : Placement::Of(GetNode());
+    Placement frame = simulateInWorld ? Placement{} : Placement::Drawn(GetNode());
     float scale = simulateInWorld ? 1.0f : std::max(std::fabs(frame.scale.x), 1e-6f);
     for (const Particle& p : particles_) {
         float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         Color c = Color::Lerp(p.color, p.color * endTint, t);
         if (c.a <= 0) continue;
-        float size = p.size * (1 + (endSize - 1) * t) * scale;
+        float size = SizeAt(p, t) * scale;
         Vec2 centre = frame.Apply(p.position);
         float rot = p.rotation + (simulateInWorld ? 0 : frame.rotation);
         if (shape) {

@@ -77,9 +77,11 @@ public:
     int SortingOrder() const override { return sortingOrder; }
     bool Visible() const override { return visible && !particles_.empty(); }
     float SortDepth() const override { return GetNode().Position().z; }
+    bool WorldBounds(WorldRect& out) const override;
     void DrawWorld(DrawList& list, const WorldView& view) const override;
 
 private:
+    float SizeAt(const Particle& p, float t) const;
     float Pick(FloatRange r);
     void EmitOne();
 

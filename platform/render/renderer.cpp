@@ -8,7 +8,12 @@
 namespace kb {
 
 Renderer::Renderer(Host& host, std::unique_ptr<RenderBackend> backend, std::string error)
-    : host_(&host), backend_(std::move(backend)), error_(std::move(error)) {}
+    : host_(&host), backend_(std::move(backend)), error_(std::move(error)) {
+    // Objects made before the renderer was added.
+    for (const auto& obj : host.Objects())
+        for (const auto& c : obj->Components())
+            OnComponentAttached(*c);
+}
 
 Renderer::~Renderer() = default;
 
@@ -26,6 +31,38 @@ void Renderer::Draw(Host&) {
     backend_->Present();
 }
 
+void Renderer::OnComponentAttached(Component& c) {
+    uint64_t object = c.Object().CreationIndex();
+    if (auto* w = dynamic_cast<const WorldDrawable*>(&c)) {
+        where_[&c] = {true, world_.size()};
+        world_.push_back({&c, w, object, ++attached_});
+    } else if (auto* s = dynamic_cast<const ScreenDrawable*>(&c)) {
+        where_[&c] = {false, screen_.size()};
+        screen_.push_back({&c, s, object, ++attached_});
+    }
+}
+
+template <class D>
+void Renderer::Forget(std::vector<Entry<D>>& list, size_t at) {
+    // The last entry takes the place of the one that goes; the frame's sort restores the order.
+    if (at + 1 != list.size()) {
+        list[at] = list.back();
+        where_[list[at].component].second = at;
+    }
+    list.pop_back();
+}
+
+void Renderer::OnComponentDestroyed(Component& c) {
+    auto it = where_.find(&c);
+    if (it == where_.end()) return;
+    auto [world, at] = it->second;
+    where_.erase(it);
+    if (world)
+        Forget(world_, at);
+    else
+        Forget(screen_, at);
+}
+
 void Renderer::Render() {
     if (!backend_) return;
     IntSize size = backend_->OutputSize();
@@ -36,37 +73,53 @@ void Renderer::Render() {
         const WorldDrawable* d;
         int order;
         float z;
+        uint64_t object, attached;
     };
-    std::vector<WorldItem> world;
-    std::vector<const ScreenDrawable*> screen;
-    for (const auto& obj : host_->Objects()) {
-        if (!obj->ActiveInHierarchy()) continue;
-        for (const auto& c : obj->Components()) {
-            if (auto* w = dynamic_cast<const WorldDrawable*>(c.get())) {
-                if (w->Visible()) world.push_back({w, w->SortingOrder(), w->SortDepth()});
-            } else if (auto* s = dynamic_cast<const ScreenDrawable*>(c.get())) {
-                screen.push_back(s);
-            }
-        }
-    }
     // Sorting order first, then farther (larger z) first; creation order breaks ties.
-    std::stable_sort(world.begin(), world.end(), [](const WorldItem& a, const WorldItem& b) {
+    auto before = [](const auto& a, const auto& b) {
         if (a.order != b.order) return a.order < b.order;
-        return a.z > b.z;
-    });
-    std::stable_sort(screen.begin(), screen.end(),
-                     [](auto* a, auto* b) { return a->LayerOrder() < b->LayerOrder(); });
-
+        if (a.z != b.z) return a.z > b.z;
+        if (a.object != b.object) return a.object < b.object;
+        return a.attached < b.attached;
+    };
+    int culled = 0;
     DrawList list(backend_.get());
     if (cam) {
-        WorldView view = cam->View(size);
-        for (const WorldItem& item : world)
+        WorldView view = cam->DrawnView(size);
+        WorldRect visible = view.Visible();
+        std::vector<WorldItem> items;
+        items.reserve(world_.size());
+        for (const auto& e : world_) {
+            if (!e.component->Object().ActiveInHierarchy() || !e.drawable->Visible()) continue;
+            WorldRect bounds;
+            if (e.drawable->WorldBounds(bounds) && !bounds.Overlaps(visible)) {
+                ++culled;
+                continue;
+            }
+            items.push_back({e.drawable, e.drawable->SortingOrder(), e.drawable->SortDepth(),
+                             e.object, e.attached});
+        }
+        std::sort(items.begin(), items.end(), before);
+        for (const WorldItem& item : items)
             item.d->DrawWorld(list, view);
     }
-    for (const ScreenDrawable* s : screen)
-        s->DrawScreen(list, size);
+
+    struct ScreenItem {
+        const ScreenDrawable* d;
+        int order;
+        float z;
+        uint64_t object, attached;
+    };
+    std::vector<ScreenItem> screens;
+    for (const auto& e : screen_)
+        if (e.component->Object().ActiveInHierarchy())
+            screens.push_back({e.drawable, e.drawable->LayerOrder(), 0, e.object, e.attached});
+    std::sort(screens.begin(), screens.end(), before);
+    for (const ScreenItem& s : screens)
+        s.d->DrawScreen(list, size);
     list.Flush();
     stats_ = list.Stats();
+    stats_.culled = culled;
 }
 
 Bitmap Renderer::Capture() {

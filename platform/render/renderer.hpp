@@ -2,8 +2,11 @@
 // order, then the screen layers (UI canvases).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/host/host.hpp"
 #include "platform/render/draw.hpp"
@@ -38,6 +41,8 @@ public:
 
     void BeginFrame(Host& host) override;
     void Draw(Host& host) override;
+    void OnComponentAttached(Component& c) override;
+    void OnComponentDestroyed(Component& c) override;
 
     // Draws the current scene into the backbuffer without presenting it.
     void Render();
@@ -47,12 +52,31 @@ public:
 
     const DrawStats& LastStats() const { return stats_; }
 
+    // Drawables known to the renderer (on active objects or not), for tests.
+    size_t DrawableCount() const { return world_.size() + screen_.size(); }
+
 private:
+    // A drawable and what orders it among equals: its object's creation, then its attachment.
+    template <class D>
+    struct Entry {
+        const Component* component;
+        const D* drawable;
+        uint64_t object;
+        uint64_t attached;
+    };
+    template <class D>
+    void Forget(std::vector<Entry<D>>& list, size_t at);
+
     Host* host_;
     std::unique_ptr<RenderBackend> backend_;
     std::string error_;
     bool drawing_ = true;
     DrawStats stats_;
+    std::vector<Entry<WorldDrawable>> world_;
+    std::vector<Entry<ScreenDrawable>> screen_;
+    // Where each drawable's entry is (true: world_), for removal without a search.
+    std::unordered_map<const Component*, std::pair<bool, size_t>> where_;
+    uint64_t attached_ = 0;
 };
 
 // Adds the renderer service: a software surface when headless, otherwise a window. When the window

@@ -15,6 +15,10 @@ struct Placement {
 
     Vec2 Apply(Vec2 p) const { return position + Rotate({p.x * scale.x, p.y * scale.y}, rotation); }
     static Placement Of(const Node& node);
+    // At the node's drawn pose (between physics steps; see Node::DrawnPose).
+    static Placement Drawn(const Node& node);
+    // The world rectangle around a local one placed here.
+    WorldRect Around(Vec2 min, Vec2 max) const;
 };
 
 // Draws a sprite's triangles, tinted, through a placement and a view.
@@ -33,7 +37,11 @@ public:
     int SortingOrder() const override { return sortingOrder; }
     bool Visible() const override { return visible && sprite && color.a > 0; }
     float SortDepth() const override { return GetNode().Position().z; }
+    bool WorldBounds(WorldRect& out) const override;
     void DrawWorld(DrawList& list, const WorldView& view) const override;
+
+private:
+    Placement DrawnPlacement() const;
 };
 
 }  // namespace kb

@@ -10,7 +10,9 @@ void TrailRenderer::Sample() {
     while (!points_.empty() && now - points_.front().born > time)
         points_.pop_front();
     if (!emitting) return;
-    Vec2 p = GetNode().Position().xy();
+    // Where the node is seen (frame ticks run after the frame's physics, so the drawn pose is
+    // known): the ribbon stays attached to what is drawn, a step behind the simulation at most.
+    Vec2 p = GetNode().DrawnPose().position.xy();
     // The newest point follows the node; a new one is kept only once it is far enough along,
     // so that a slow node does not pile up points.
     if (points_.size() >= 2 &&
@@ -23,6 +25,14 @@ void TrailRenderer::Sample() {
 
 void TrailRenderer::FrameTick() {
     Sample();
+}
+
+bool TrailRenderer::WorldBounds(WorldRect& out) const {
+    WorldRect r;
+    for (const Point& p : points_)
+        r.Add(p.position);
+    out = r.Grown(width * std::max(1.0f, endWidth) * 0.5f);
+    return true;
 }
 
 void TrailRenderer::DrawWorld(DrawList& list, const WorldView& view) const {

@@ -31,6 +31,7 @@ public:
     int SortingOrder() const override { return sortingOrder; }
     bool Visible() const override { return visible && points_.size() >= 1; }
     float SortDepth() const override { return GetNode().Position().z; }
+    bool WorldBounds(WorldRect& out) const override;
     void DrawWorld(DrawList& list, const WorldView& view) const override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -17,8 +18,8 @@ const char* const kRegular[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 const char* const kBold[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                              "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf"};
 constexpr int kMaxPixelSize = 512;
-// Enough for every label of a screen and a few screens more; beyond it the oldest go.
-constexpr size_t kMaxCached = 512;
+// What an entry costs beyond its pixels and its text: the map's and the list's nodes.
+constexpr size_t kEntryOverhead = 160;
 
 struct Key {
     std::string text;
@@ -29,11 +30,29 @@ struct Key {
     }
 };
 
+// Least recently used first out: a list in order of use (most recent at the front) and a map
+// into it, so that a hit and an eviction each cost a lookup, whatever the count.
+struct Cached {
+    Key key;
+    TexturePtr texture;
+    size_t bytes;
+};
+
 struct Fonts {
     bool ttfStarted = false;
     std::map<std::pair<int, bool>, TTF_Font*> open;
-    std::map<Key, std::pair<TexturePtr, uint64_t>> cache;
-    uint64_t clock = 0;
+    std::list<Cached> used;
+    std::map<Key, std::list<Cached>::iterator> cache;
+    size_t bytes = 0;
+    size_t budget = kDefaultCacheBytes;
+
+    void Trim(size_t limit) {
+        while (bytes > limit && !used.empty()) {
+            bytes -= used.back().bytes;
+            cache.erase(used.back().key);
+            used.pop_back();
+        }
+    }
 
     ~Fonts() {
         for (auto& [k, f] : open)
@@ -98,18 +117,18 @@ TexturePtr Render(const std::string& text, const TextStyle& style) {
     Key key{text, st};
     auto it = f.cache.find(key);
     if (it != f.cache.end()) {
-        it->second.second = ++f.clock;
-        return it->second.first;
+        f.used.splice(f.used.begin(), f.used, it->second);
+        return it->second->texture;
     }
     TexturePtr tex = Draw(text, st);
     if (!tex) return nullptr;
-    if (f.cache.size() >= kMaxCached) {
-        auto oldest = std::min_element(f.cache.begin(), f.cache.end(), [](auto& a, auto& b) {
-            return a.second.second < b.second.second;
-        });
-        f.cache.erase(oldest);
-    }
-    f.cache[key] = {tex, ++f.clock};
+    size_t bytes = tex->bitmap.rgba.size() + text.size() + kEntryOverhead;
+    // A picture larger than the whole budget is drawn each time rather than emptying the cache.
+    if (bytes > f.budget) return tex;
+    f.Trim(f.budget - bytes);
+    f.used.push_front({key, tex, bytes});
+    f.cache.emplace(std::move(key), f.used.begin());
+    f.bytes += bytes;
     return tex;
 }
 
@@ -119,6 +138,19 @@ bool Available() {
 
 size_t CachedCount() {
     return State().cache.size();
+}
+
+size_t CachedBytes() {
+    return State().bytes;
+}
+
+void SetCacheBudget(size_t bytes) {
+    State().budget = bytes;
+    State().Trim(bytes);
+}
+
+size_t CacheBudget() {
+    return State().budget;
 }
 
 }  // namespace kb::fonts

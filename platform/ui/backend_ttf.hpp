@@ -19,7 +19,14 @@ struct TextStyle {
 TexturePtr Render(const std::string& text, const TextStyle& style);
 // Whether the fonts could be opened (for tests and the launcher's report).
 bool Available();
-// Pictures held by the cache now.
+// Pictures held by the cache now, and the memory they take (pixels and keys).
 size_t CachedCount();
+size_t CachedBytes();
+
+// The cache holds the most recently used pictures up to this many bytes. A window keeps a device
+// texture for each picture held, so this bounds the device's memory for text too.
+inline constexpr size_t kDefaultCacheBytes = 8u << 20;
+void SetCacheBudget(size_t bytes);
+size_t CacheBudget();
 
 }  // namespace kb::fonts

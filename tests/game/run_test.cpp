@@ -130,6 +130,30 @@ TEST(RunManager, ScoreNeverGoesDownAndTextShowsWholeMetres) {
     EXPECT_EQ(r.Metres(), "123m");
 }
 
+TEST(RunManager, ScoreTextIsMadeAgainOnlyWhenItsWholeMetresChange) {
+    GameRun r;
+    GameManager& gm = r.Manager();
+    // x in world units (metres = 0.75 x), the text then; "-" marks a text left as it was.
+    struct Step {
+        float x;
+        const char* text;
+    };
+    const Step steps[] = {
+        {0.4f, "0m"},   // 0.3 m: the first rise writes the text
+        {0.6f, "-"},    // 0.45 m: still 0
+        {2.0f, "2m"},   // 1.5 m: halves go up
+        {3.32f, "-"},   // 2.49 m
+        {3.36f, "3m"},  // 2.52 m
+        {3.0f, "-"},    // lower: the score stays
+        {164.5f, "123m"},
+    };
+    for (const Step& s : steps) {
+        gm.txtMetros->SetText("-");
+        gm.SetMetrosText(s.x);
+        EXPECT_EQ(r.Metres(), s.text) << "x = " << s.x;
+    }
+}
+
 TEST(RunManager, GameOverTwiceSavesOnceAndShowsOnePanel) {
     GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(500); })});
     r.Manager().SetMetrosText(100);
