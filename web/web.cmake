@@ -12,7 +12,8 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
     endif()
 endforeach()
 
-add_executable(kickback app/web/kickback_web.cpp platform/web/backend_web.cpp)
+add_executable(kickback app/web/kickback_web.cpp platform/web/backend_web.cpp
+               platform/web/backend_web_threads.cpp)
 target_link_libraries(kickback PRIVATE kb_game)
 set_target_properties(kickback PROPERTIES SUFFIX ".js")
 target_link_options(kickback PRIVATE
