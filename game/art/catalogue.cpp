@@ -1,4 +1,5 @@
 #include "game/art/art.hpp"
+#include "game/art/terrain.hpp"
 
 namespace kickback::art {
 
@@ -16,9 +17,10 @@ std::vector<kb::Sprite> Catalogue() {
     all.push_back(ShotgunShell());
     for (int i = 0; i < ConfettiCount(); ++i)
         all.push_back(Confetti(i));
-    for (kb::Sprite s : {GroundExplosion(), DustPuff(), AmmoBox(), AmmoBoxHalf(0), AmmoBoxHalf(1),
-                         BestLine(), Pennant(), WindStreak(), Cloud(), Sun(), BlueSky(),
-                         Background(), GroundSlab(), OffScreenMarker()}) {
+    for (kb::Sprite s :
+         {GroundExplosion(), DustPuff(), AmmoBox(), AmmoBoxHalf(0), AmmoBoxHalf(1), BestLine(),
+          Pennant(), WindStreak(), Cloud(), Sun(), BlueSky(), Background(), GroundSlab(),
+          OffScreenMarker(), PlainBackground(), GradientOverlay(), GroundChip()}) {
         all.push_back(s);
     }
     for (kb::Sprite s :

@@ -31,8 +31,10 @@ void CameraScript::OnCreate() {
     if (uiGunMarca) uiGunMarca->SetActive(false);
     if (bgCieloAzul) bgCieloAzul->SetActive(false);
     SetSize(1.5f);
-    kb::Vec3 p = GetNode().Position();
-    GetNode().SetPosition({-3.47f, p.y, p.z});
+    // The camera's own place is its local position: its parent is the shake holder, which rests
+    // at the world origin, so a shake adds its whole offset to the view on top of the follow.
+    kb::Vec3 p = GetNode().LocalPosition();
+    GetNode().SetLocalPosition({-3.47f, p.y, p.z});
     Operation("StartIntro", [this] { StartIntro(); });
     CallLater("StartIntro", 0.25f);
 }
@@ -70,9 +72,9 @@ kb::Routine CameraScript::MakeIntro() {
         currentScale += (5.87f / steps) * DeltaTime() * 8;
         SetSize(currentScale);
         if (player) {
-            kb::Vec3 p = GetNode().Position();
+            kb::Vec3 p = GetNode().LocalPosition();
             if (player->GetNode().Position().x - offset > p.x)
-                GetNode().SetPosition({p.x + DeltaTime() * 0.9f, p.y, p.z});
+                GetNode().SetLocalPosition({p.x + DeltaTime() * 0.9f, p.y, p.z});
         }
         co_await kb::NextFrame{};
     }
@@ -81,7 +83,7 @@ kb::Routine CameraScript::MakeIntro() {
 void CameraScript::PhysicsTick() {
     if (intro || !player) return;
     kb::Node& gun = player->GetNode();
-    kb::Vec3 p = GetNode().Position();
+    kb::Vec3 p = GetNode().LocalPosition();
     float x = p.x;
     float gunX = gun.Position().x;
     if (gunX > previewPlayerX) {
@@ -93,7 +95,7 @@ void CameraScript::PhysicsTick() {
     float size = Size() + (target - Size()) * t;
     SetSize(size);
     ScaleBg();
-    GetNode().SetPosition({x, size - kFollowSize, p.z});
+    GetNode().SetLocalPosition({x, size - kFollowSize, p.z});
     CheckUIMarca();
 }
 
@@ -127,7 +129,7 @@ void CameraScript::CheckUIMarca() {
 
 void CameraScript::FrameTick() {
     if (!player) return;
-    kb::Vec3 c = GetNode().Position();
+    kb::Vec3 c = GetNode().LocalPosition();  // unshaken: the markers and lines keep still
     float size = Size();
     float aspect = cam ? cam->Aspect() : 16.0f / 9.0f;
     auto placeX = [](kb::GameObject* o, float x) {

@@ -14,6 +14,10 @@ namespace kickback {
 
 kb::Ref<GameManager> GameManager::instance;
 
+namespace {
+constexpr float kBoxHalfWidth = 1.0f;  // a little over the box's half size with its sway
+}  // namespace
+
 void GameManager::OnCreate() {
     kb::RegisterSceneSingleton(*this);
     gameOver = false;
@@ -122,7 +126,24 @@ void GameManager::CrearBox() {
     kb::Camera* cam = kb::Camera::Main(GetHost());
     float x = (cam ? cam->GetNode().Position().x : 0.0f) + 100.0f;
     float y = static_cast<float>(Rand().Range(3, 40));
-    Spawn(pfBoxMunicion, {x, y, 0}, 0);
+    if (!pfBoxMunicion) return;
+    boxes_.emplace_back(&Spawn(pfBoxMunicion, {x, y, 0}, 0));
+}
+
+void GameManager::FrameTick() {
+    // A box the gun flew past never comes back into view (the camera never moves left), but its
+    // idle animation would go on moving its body every step: on a long flight hundreds of them
+    // would pile up behind. Once wholly left of the view it goes.
+    std::erase_if(boxes_, [](const kb::Ref<kb::GameObject>& b) { return !b || b->Destroyed(); });
+    if (boxes_.empty()) return;
+    kb::Camera* cam = kb::Camera::Main(GetHost());
+    if (!cam) return;
+    float left = cam->GetNode().Position().x - cam->orthographicSize * cam->Aspect();
+    std::erase_if(boxes_, [&](const kb::Ref<kb::GameObject>& b) {
+        if (b->GetNode().Position().x + kBoxHalfWidth >= left) return false;
+        Destroy(*b);
+        return true;
+    });
 }
 
 }  // namespace kickback

@@ -33,6 +33,7 @@ public:
 
     void OnCreate() override;
     void OnFirstFrame() override;
+    void FrameTick() override;
 
     void SetBulletText(int totBullets);
     void SetPercentText(int percent);
@@ -46,6 +47,8 @@ public:
 
     bool IsGameOver() const { return gameOver; }
     kb::Ref<kb::GameObject> Gun() const { return gun_; }
+    // Boxes spawned and still in the scene.
+    size_t BoxesAlive() const { return boxes_.size(); }
 
 private:
     kb::Routine ShowGameOver();
@@ -54,6 +57,7 @@ private:
     double shownMetres = -1;  // the whole metres the text shows; -1 before the first
     bool gameOver = false;
     kb::Ref<kb::GameObject> gun_;
+    std::vector<kb::Ref<kb::GameObject>> boxes_;
 };
 
 }  // namespace kickback

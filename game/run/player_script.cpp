@@ -8,6 +8,7 @@
 #include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/gun_rules.hpp"
+#include "game/world/particulas_manager.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -91,7 +92,7 @@ void PlayerScript::Shoot(bool fire) {
 
     if (!fire) {
         if (myBody) {
-            myBody->AddForce(kb::Vec2{1, 0} * (force * 0.5f));
+            myBody->AddForce(kb::Vec2{1, 0} * (force * 0.5f * BoxPowerFactor()));
             myBody->SetAngularVelocity(force / -5.0f);
         }
         return;
@@ -134,11 +135,26 @@ void PlayerScript::CheckCollisionSuelo() {
     kb::Vec3 p{hit->point.x, hit->point.y, 0};
     if (exploSuelo) Spawn(exploSuelo, p, 0);
     if (SoundManager::instance) SoundManager::instance->Explosion();
-    // Ground-coloured explosion particles come with the scenery's particle spawner.
+    int colour = GroundColourIndex(hit->collider->Object().Tag());
+    if (colour >= 0 && ParticulasManager::instance)
+        ParticulasManager::instance->CrearParticulasExplosion(p, colour);
 }
 
-void PlayerScript::OnCollisionContact(const kb::Collision& /*contact*/) {
-    // Dust where the gun touches the ground comes with the scenery's particle spawner.
+void PlayerScript::OnCollisionContact(const kb::Collision& contact) {
+    if (!contact.other) return;
+    int colour = GroundColourIndex(contact.other->Tag());
+    if (colour < 0) return;
+    for (kb::Vec2 point : contact.points) {
+        if (!ParticulasManager::instance) return;
+        ParticulasManager::instance->CrearParticulasSuelo({point.x, point.y, 0}, colour);
+    }
+}
+
+float PlayerScript::BoxPowerFactor() {
+    // The ammunition-box power bought on the upgrade screen (slot 3) scales the push: the
+    // starting value, 200, pushes with half the shot power, and every purchase pushes harder.
+    if (!SaveLoad::instance) return 1.0f;
+    return static_cast<float>(SaveLoad::instance->gameData.GetUpdate(3)) / kBoxPowerBase;
 }
 
 void PlayerScript::OnTriggerContact(kb::Collider& other) {

@@ -45,6 +45,12 @@ public:
     void Shoot(bool fire);
     void OutOfScreen();
     void CheckCollisionSuelo();
+
+    // The box power's starting value: at it, a box pushes with half the shot power.
+    static constexpr float kBoxPowerBase = 200.0f;
+    // Slot 3's value over its starting value: how much harder than half the shot power a box
+    // pushes.
+    static float BoxPowerFactor();
 };
 
 // Colour index of a ground tag "suelo1".."suelo9" (0..8), or -1 for any other tag.

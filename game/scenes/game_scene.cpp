@@ -2,17 +2,23 @@
 #include <cmath>
 
 #include "game/art/art.hpp"
+#include "game/art/terrain.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
+#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
-#include "game/scenes/flat_ground.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/scenes/menu_build.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/scenes/templates.hpp"
 #include "game/scenes/ui_build.hpp"
+#include "game/scenes/world_templates.hpp"
+#include "game/world/crear_suelo.hpp"
+#include "game/world/creator_manager.hpp"
+#include "game/world/particulas_manager.hpp"
+#include "game/world/scenery.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -30,60 +36,90 @@ namespace kickback {
 namespace {
 
 // Layout of a run, in world units.
-constexpr float kGroundTop = -2.0f;
 constexpr kb::Vec3 kSpawn{-3.47f, 4.0f, 0};
 constexpr float kSpawnRotation = 40.0f;
+constexpr float kCameraStartX = -3.47f;
 constexpr float kCameraZ = -10.0f;
-constexpr float kMarkerOffset = 40.0f;
+// The widest view (size 35 at 21:9) reaches 81.7 units either side of the camera. Terrain is
+// asked for once a piece's end comes within the creation marker's reach and switched off once
+// its end is behind the removal marker, so both sit beyond that edge by a trigger strip and half
+// a marker's width.
+constexpr float kCreatorOffset = 80.0f;
+constexpr float kRemoverOffset = -105.0f;
+// Wide markers: a slow frame moves them several units at once, and they must still overlap the
+// trigger strip they pass.
+constexpr float kMarkerWidth = 20.0f;
+constexpr float kMiddleParallax = 0.25f;
+constexpr float kBackParallax = 0.5f;
 
-const kb::Color kSkyColour = kb::Color::Rgb(0x8fd3f5);
-const kb::Color kWorld1Colour = kb::Color::Rgb(0xcdeefc);
-
-kb::GameObject& Marker(kb::Host& host, const char* name, const char* tag) {
+kb::GameObject& Marker(kb::Host& host, const char* name, const char* tag, float x) {
     kb::GameObject& m = host.Create(name);
     m.SetTag(tag);
     m.SetLayer(layers::kMarker);
-    m.GetNode().SetPosition({0, 0, 0});
+    // Where the camera keeps it from the first frame on, so that it meets the first pieces at
+    // once.
+    m.GetNode().SetPosition({x, 0, 0});
     // Moved by its node every frame; a body that moves by transform so that it meets the
     // terrain's static triggers.
     auto& body = m.Add<kb::Rigidbody>();
     body.SetDrivenByTransform(true);
-    m.Add<kb::BoxCollider>(kb::Vec2{0.5f, 60.0f}).SetTrigger(true);
+    m.Add<kb::BoxCollider>(kb::Vec2{kMarkerWidth, 60.0f}).SetTrigger(true);
     return m;
 }
 
-}  // namespace
-
-void FlatGround::FrameTick() {
-    if (!view) return;
-    float cx = view->Position().x;
-    float first = std::floor((cx - slabWidth * slabs.size() / 2) / slabWidth) * slabWidth;
-    for (size_t i = 0; i < slabs.size(); ++i) {
-        if (!slabs[i]) continue;
-        slabs[i]->GetNode().SetPosition({first + slabWidth * static_cast<float>(i), top, 5});
+kb::GameObject& Layer(kb::Host& host, const char* name, float y, kb::GameObject& cam,
+                      float parallax) {
+    kb::GameObject& layer = host.Create(name);
+    layer.GetNode().SetPosition({0, y, 0});
+    if (parallax != 0) {
+        auto& p = layer.Add<ParallaxScript>();
+        p.cam = &cam;
+        p.parallaxEffect = parallax;
     }
+    return layer;
 }
+
+template <class Builder>
+kb::Ref<Builder> MakeBuilder(kb::Host& host, int world) {
+    std::string name = "Mundo";
+    name += std::to_string(world);
+    auto& b = host.Create(name).Add<Builder>();
+    FillBuilder(b, world);
+    return &b;
+}
+
+}  // namespace
 
 void BuildGameScene(kb::Host& host) {
     BuildPersistentObjects(host);
 
     // ---- camera -----------------------------------------------------------------------------
+    // The shake holder rests at the world origin and the camera moves inside it: the follow
+    // writes the camera's place in the holder, so a shake's whole offset shows in the view.
     kb::GameObject& shake = host.Create("CamShake");
     kb::GameObject& camObj = host.Create("Main Camera", &shake.GetNode());
     camObj.SetTag("MainCamera");
-    camObj.GetNode().SetLocalPosition({0, kSpawn.y, kCameraZ});
+    camObj.GetNode().SetLocalPosition({kCameraStartX, kSpawn.y, kCameraZ});
     auto& cam = camObj.Add<kb::Camera>();
     cam.main = true;
     cam.orthographicSize = 7.37f;
-    cam.backgroundColor = kSkyColour;
+    cam.backgroundColor = art::World(1).sky;
+    // The run is laid out for 4:3 to 21:9; a tall window is letterboxed to 4:3 rather than
+    // showing sky under the ground.
 
+    // The general background: a plain colour and a glow rising from the horizon, both blended
+    // from world to world by the world creator.
     kb::GameObject& fondo = host.Create("FondoGeneral", &camObj.GetNode());
     fondo.GetNode().SetLocalPosition({0, 0, 60});
     fondo.GetNode().SetLocalScale({31.91f, 15.75f, 1});
-    auto& fondoSr = fondo.Add<kb::SpriteRenderer>();
-    fondoSr.sprite = art::Background();
-    fondoSr.color = kWorld1Colour;
-    fondoSr.sortingOrder = -100;
+    kb::GameObject& bgObj = host.Create("Bg", &fondo.GetNode());
+    auto& bgSr = bgObj.Add<kb::SpriteRenderer>();
+    bgSr.sprite = art::PlainBackground();
+    bgSr.sortingOrder = -100;
+    kb::GameObject& degradado = host.Create("BgDegradado", &fondo.GetNode());
+    auto& degradadoSr = degradado.Add<kb::SpriteRenderer>();
+    degradadoSr.sprite = art::GradientOverlay();
+    degradadoSr.sortingOrder = -99;
 
     kb::GameObject& cielo = host.Create("CieloAzul", &camObj.GetNode());
     cielo.GetNode().SetLocalPosition({0, 0, 55});
@@ -98,31 +134,66 @@ void BuildGameScene(kb::Host& host) {
     spawn.GetNode().SetLocalPosition(kSpawn);
     spawn.GetNode().SetLocalRotation(kSpawnRotation);
 
-    kb::GameObject& ground = host.Create("Suelo");
-    ground.SetTag("suelo1");
-    ground.SetLayer(layers::kGround);
-    ground.Add<kb::EdgeCollider>(std::vector<kb::Vec2>{{-400, kGroundTop}, {200000, kGroundTop}})
-        .SetFriction(0.5f);
-    auto& flat = ground.Add<FlatGround>();
-    flat.top = kGroundTop;
-    flat.view = &camObj.GetNode();
-    for (int i = 0; i < 18; ++i) {
-        kb::GameObject& slab = host.Create("Slab", &ground.GetNode());
-        slab.GetNode().SetLocalScale({1, 2.2f, 1});
-        auto& sr = slab.Add<kb::SpriteRenderer>();
-        sr.sprite = art::GroundSlab();
-        sr.sortingOrder = 10;
-        flat.slabs.push_back(&slab);
+    // Three chains of terrain, each grown from its first piece here: the ground the gun lands
+    // on, and two layers of scenery behind it that drift with the camera for depth.
+    kb::GameObject& sueloLayer = Layer(host, "Suelos", kJointY, camObj, 0);
+    kb::GameObject& medioLayer = Layer(host, "Medios", kMiddleLayerY, camObj, kMiddleParallax);
+    kb::GameObject& atrasLayer = Layer(host, "Atras", kBackLayerY, camObj, kBackParallax);
+    auto firstPiece = [&](kb::GameObject& layer, const char* name, auto build) {
+        kb::GameObject& piece = host.Create(name, &layer.GetNode());
+        piece.GetNode().SetLocalPosition({kFirstPieceStart, 0, 0});
+        build(piece);
+        piece.Get<CrearSuelo>()->lastFloor = true;
+    };
+    firstPiece(sueloLayer, "SueloInicio", [](kb::GameObject& p) {
+        BuildGroundPiece(p, 1, FirstGroundSurface(), art::GroundMark::None, 7);
+    });
+    firstPiece(medioLayer, "MedioInicio",
+               [](kb::GameObject& p) { BuildMiddlePiece(p, 1, FirstMiddleSkyline(), 7); });
+    firstPiece(atrasLayer, "AtrasInicio",
+               [](kb::GameObject& p) { BuildBackPiece(p, 1, FirstBackSkyline(), 7); });
+
+    auto& creatorManager = host.Create("CreatorManager").Add<CreatorManager>();
+    creatorManager.distances.assign(kStageEnds.begin(), kStageEnds.end());
+    for (int w = 1; w <= art::WorldCount(); ++w) {
+        creatorManager.coloresBg.push_back(art::World(w).sky);
+        creatorManager.coloresDegradez.push_back(art::World(w).skyGlow);
     }
+    creatorManager.mundo1 = MakeBuilder<CreatorMundo1>(host, 1);
+    creatorManager.mundo2 = MakeBuilder<CreatorMundo2>(host, 2);
+    creatorManager.mundo3 = MakeBuilder<CreatorMundo3>(host, 3);
+    creatorManager.mundo4 = MakeBuilder<CreatorMundo4>(host, 4);
+    creatorManager.mundo5 = MakeBuilder<CreatorMundo5>(host, 5);
+    creatorManager.mundo6 = MakeBuilder<CreatorMundo6>(host, 6);
+    creatorManager.mundo7 = MakeBuilder<CreatorMundo7>(host, 7);
+    creatorManager.mundo8 = MakeBuilder<CreatorMundo8>(host, 8);
+    creatorManager.mundo9 = MakeBuilder<CreatorMundo9>(host, 9);
+    creatorManager.bg = &bgSr;
+    creatorManager.bgDegradado = &degradadoSr;
+
+    auto& particulas = host.Create("ParticulasManager").Add<ParticulasManager>();
+    for (int w = 1; w <= art::WorldCount(); ++w)
+        particulas.coloresSueloExplosion.push_back(art::World(w).particles);
+    particulas.pfParticulaSueloExplosion = GroundBurstTemplate();
+    particulas.pfParticulaSuelo = GroundDustTemplate();
+
+    kb::GameObject& banderin = host.Create("Banderin");
+    auto& banderinSr = banderin.Add<kb::SpriteRenderer>();
+    banderinSr.sprite = art::Pennant();
+    banderinSr.sortingOrder = 9;  // behind the ground, so its foot sinks into it
+    auto& pennant = banderin.Add<Banderin>();
+    pennant.direction = {0, -1};
+    pennant.layerMask = layers::Mask(layers::kGround);
 
     kb::GameObject& bestLine = host.Create("BestLine");
-    bestLine.GetNode().SetPosition({0, kGroundTop, 1});
+    bestLine.GetNode().SetPosition({0, kJointY, 1});
     auto& bestSr = bestLine.Add<kb::SpriteRenderer>();
     bestSr.sprite = art::BestLine();
     bestSr.sortingOrder = 5;
 
-    kb::GameObject& creator = Marker(host, "CrearSuelo", "CrearSuelo");
-    kb::GameObject& remover = Marker(host, "Remover", "Remover");
+    kb::GameObject& creator =
+        Marker(host, "CrearSuelo", "CrearSuelo", kCameraStartX + kCreatorOffset);
+    kb::GameObject& remover = Marker(host, "Remover", "Remover", kCameraStartX + kRemoverOffset);
     kb::GameObject& gameOverLine = host.Create("GameOverLine");
 
     kb::GameObject& wind = host.Create("Wind");
@@ -188,8 +259,8 @@ void BuildGameScene(kb::Host& host) {
 
     auto& cs = camObj.Add<CameraScript>();
     cs.FondoGeneral = &fondo;
-    cs.offsetCreator = kMarkerOffset;
-    cs.offsetRemover = -kMarkerOffset;
+    cs.offsetCreator = kCreatorOffset;
+    cs.offsetRemover = kRemoverOffset;
     cs.Remover = &remover;
     cs.Creator = &creator;
     cs.gameOver = &gameOverLine;

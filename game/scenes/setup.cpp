@@ -14,14 +14,17 @@ namespace {
 
 void SetUpLayers(kb::PhysicsWorld& world) {
     using namespace layers;
-    // Casings bounce on the ground only; markers meet only the terrain's triggers; boxes are
+    // Casings bounce on the ground only; markers meet only the terrain's trigger strips (never the
+    // solid ground, which would count as entering the piece); boxes are
     // there for the gun alone.
     for (int other : {kDefault, kPlayer, kDebris, kMarker, kPickup})
         world.SetLayersCollide(kDebris, other, false);
-    for (int other : {kPlayer, kMarker, kPickup})
+    for (int other : {kDefault, kGround, kPlayer, kMarker, kPickup})
         world.SetLayersCollide(kMarker, other, false);
     for (int other : {kGround, kPickup})
         world.SetLayersCollide(kPickup, other, false);
+    for (int other : {kDefault, kGround, kPlayer, kDebris, kPickup, kScenery})
+        world.SetLayersCollide(kScenery, other, false);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/audio/limiter.hpp"
 #include "platform/audio/null_backend.hpp"
 
 namespace kb {
@@ -23,12 +24,15 @@ constexpr int kMaxChannels = 256;
 class MixerBackend : public AudioBackend {
 public:
     MixerBackend(int frequency, Uint16 format, int channels, int mixChannels)
-        : frequency_(frequency), format_(format), deviceChannels_(channels) {
+        : frequency_(frequency), format_(format), deviceChannels_(channels), limiter_(frequency) {
         mixChannels_ = Mix_AllocateChannels(mixChannels);
         owner_.assign(static_cast<std::size_t>(mixChannels_), kNoVoice);
+        // The mix is summed in floats, unclipped: the limiter keeps the sum under full scale.
+        if (format_ == AUDIO_F32SYS) Mix_SetPostMix(&MixerBackend::Limit, this);
     }
 
     ~MixerBackend() override {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [key, cached] : cache_)
             Mix_FreeChunk(cached.chunk);
@@ -79,6 +83,15 @@ public:
     bool IsAudible() const override { return true; }
 
 private:
+    // Runs on SDL's audio thread, which alone touches the limiter.
+    static void Limit(void* self, Uint8* stream, int bytes) {
+        auto* backend = static_cast<MixerBackend*>(self);
+        const int channels = std::max(1, backend->deviceChannels_);
+        const auto frames =
+            static_cast<std::size_t>(bytes) / (sizeof(float) * static_cast<std::size_t>(channels));
+        backend->limiter_.Process(reinterpret_cast<float*>(stream), frames, channels);
+    }
+
     struct Cached {
         Clip keep;  // holds the clip so its address (the key) is never reused
         std::vector<Uint8> bytes;
@@ -167,6 +180,7 @@ private:
     std::unordered_map<VoiceId, int> voices_;
     std::unordered_map<const AudioClip*, Cached> cache_;
     VoiceId nextVoice_ = 1;
+    PeakLimiter limiter_;
 };
 
 }  // namespace
@@ -176,7 +190,9 @@ std::shared_ptr<AudioBackend> OpenMixerBackend(const AudioDeviceOptions& options
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     const int frequency = options.frequency > 0 ? options.frequency : 44100;
     const int buffer = options.bufferFrames > 0 ? options.bufferFrames : 1024;
-    if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, buffer) != 0) {
+    // Floats: SDL sums float voices without clipping, so the limiter sees the true peak of the
+    // mix (and SDL converts to whatever the hardware takes afterwards).
+    if (Mix_OpenAudio(frequency, AUDIO_F32SYS, 2, buffer) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

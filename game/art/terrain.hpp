@@ -1,0 +1,49 @@
+// The look of the nine worlds: their colours and the pictures of their terrain pieces, drawn from
+// each piece's own outline so that what the gun touches is what the player sees.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/vector_sprite.hpp"
+
+namespace kickback::art {
+
+// One world's colours. Index = world number - 1.
+struct WorldLook {
+    const char* name;
+    kb::Color sky;                                 // the plain background
+    kb::Color skyGlow;                             // the gradient overlay rising from the horizon
+    kb::Color particles;                           // what a shot or a landing throws up
+    kb::Color surface, surfaceLight, surfaceDark;  // the top band of the ground
+    kb::Color earth, earthDark;                    // the ground below it
+    kb::Color middle, middleDark, middleDetail;    // the middle layer's hills and props
+    kb::Color back, backLight;                     // the far layer
+    kb::Color accent;                              // signs, flags, the end gate
+};
+
+int WorldCount();                    // 9
+const WorldLook& World(int number);  // 1..9; other numbers are brought into range
+
+// What a ground piece carries besides its surface and earth.
+enum class GroundMark { None, Start, End };
+
+// A ground piece of world `number`: `surface` is its top line in local units from its left joint
+// (x rising), and the earth reaches down to `bottom`. `seed` varies the details between pieces.
+kb::Sprite GroundPiece(int number, const std::vector<kb::Vec2>& surface, float bottom,
+                       uint32_t seed, GroundMark mark = GroundMark::None);
+// The middle layer: hills behind the ground with the world's props on them.
+kb::Sprite MiddlePiece(int number, const std::vector<kb::Vec2>& skyline, float bottom,
+                       uint32_t seed);
+// The far layer: mountains, dunes or towers in the world's haze.
+kb::Sprite BackPiece(int number, const std::vector<kb::Vec2>& skyline, float bottom, uint32_t seed);
+
+// Full-view backdrop, 1.5 wide and 1 tall around the origin: wide enough that the view's scale of
+// it covers a 21:9 window.
+kb::Sprite PlainBackground();
+// The same size, white and opaque at the bottom fading to clear at the top.
+kb::Sprite GradientOverlay();
+// A small chip of ground, tinted by the particle colour.
+kb::Sprite GroundChip();
+
+}  // namespace kickback::art

@@ -1,0 +1,429 @@
+#include "game/scenes/world_templates.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "game/art/art.hpp"
+#include "game/run/debris.hpp"
+#include "game/scenes/layers.hpp"
+#include "game/world/crear_suelo.hpp"
+#include "game/world/creator_mundo.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/particles.hpp"
+#include "platform/render/sprite_renderer.hpp"
+
+namespace kickback {
+
+namespace {
+
+using kb::Vec2;
+
+constexpr float kMiddleHeightScale = 0.6f;
+
+// Heavy objects on real ground: a landing gun must bite and tumble, not glide. Box2D mixes two
+// frictions as the square root of their product, so with the guns' own 0.35..0.55 a ground of
+// about 1.5 gives an earth-like 0.8. Bounce mixes as the larger of the two, so the ground's value
+// only matters where it is livelier than the gun (the gummy candy and the hard crystal).
+constexpr std::array<GroundMaterial, 9> kMaterials = {{
+    {1.6f, 0.10f},  // meadow earth
+    {2.4f, 0.00f},  // sand: a gun digs in and stops soonest
+    {1.0f, 0.05f},  // packed snow: slides further than earth, but nothing like ice
+    {1.5f, 0.10f},  // leaf litter over soil
+    {1.2f, 0.30f},  // bare volcanic rock: harder, a little more bounce
+    {2.6f, 0.00f},  // swamp mud: sticks
+    {1.3f, 0.15f},  // moon dust over rock
+    {1.8f, 0.40f},  // candy: sticky and gummy
+    {0.9f, 0.35f},  // crystal: hard and smooth
+}};
+
+// --- surface makers: every line starts at (0, 0) and ends at (w, 0) ---
+
+Surface Flat(float w) {
+    return {{0, 0}, {w * 0.5f, 0}, {w, 0}};
+}
+
+// n smooth bumps of height h (negative: dips).
+Surface Bumps(float w, float h, int n, int steps = 24) {
+    Surface s;
+    for (int i = 0; i <= steps; ++i) {
+        float x = w * i / steps;
+        s.push_back({x, h * 0.5f * (1 - std::cos(2 * kb::kPi * n * x / w))});
+    }
+    return s;
+}
+
+// A run-up, a ramp curving up to a lip of height h, a short drop and a landing.
+Surface Kicker(float w, float h) {
+    Surface s{{0, 0}, {w * 0.3f, 0}};
+    float a = w * 0.3f, b = w * 0.62f;
+    for (int i = 1; i <= 8; ++i) {
+        float t = static_cast<float>(i) / 8;
+        s.push_back({a + (b - a) * t, h * t * t});
+    }
+    s.push_back({b + 0.5f, 0});
+    s.push_back({w, 0});
+    return s;
+}
+
+// A raised flat top of height h between two smooth ramps.
+Surface Mesa(float w, float h) {
+    Surface s;
+    const int ramp = 8;
+    for (int i = 0; i <= ramp; ++i) {
+        float t = static_cast<float>(i) / ramp;
+        s.push_back({w * 0.3f * t, h * 0.5f * (1 - std::cos(kb::kPi * t))});
+    }
+    for (int i = 0; i <= ramp; ++i) {
+        float t = static_cast<float>(i) / ramp;
+        s.push_back({w * 0.7f + w * 0.3f * t, h * 0.5f * (1 + std::cos(kb::kPi * t))});
+    }
+    return s;
+}
+
+// A bowl of depth d with raised rims.
+Surface Crater(float w, float d) {
+    Surface s;
+    const int steps = 24;
+    for (int i = 0; i <= steps; ++i) {
+        float x = w * i / steps, t = x / w;
+        float y = 0.5f * std::sin(kb::kPi * t) - d * std::pow(std::sin(kb::kPi * t), 4.0f);
+        s.push_back({x, y});
+    }
+    s.front().y = s.back().y = 0;
+    return s;
+}
+
+// A dip followed by a hill (the ground falls away, then throws the gun up again).
+Surface Wave(float w, float d, float h) {
+    Surface s;
+    const int steps = 28;
+    for (int i = 0; i <= steps; ++i) {
+        float x = w * i / steps, t = x / w;
+        float y = t < 0.5f ? -d * std::sin(2 * kb::kPi * t) : -h * std::sin(2 * kb::kPi * t);
+        s.push_back({x, y});
+    }
+    s.front().y = s.back().y = 0;
+    return s;
+}
+
+// Peaks for the far layers: a skyline through the given (x, height) points, joined straight.
+Surface Peaks(std::initializer_list<Vec2> points, float w) {
+    Surface s{{0, 0}};
+    for (Vec2 p : points)
+        s.push_back(p);
+    s.push_back({w, 0});
+    return s;
+}
+
+// Rounded hills for the middle and far layers, 0 at both joints.
+Surface Hills(float w, std::initializer_list<float> heights, int steps = 30) {
+    std::vector<float> hs(heights);
+    Surface s;
+    for (int i = 0; i <= steps; ++i) {
+        float x = w * i / steps, t = x / w;
+        float y = 0;
+        for (size_t k = 0; k < hs.size(); ++k)
+            y += hs[k] * std::pow(std::sin(kb::kPi * t * static_cast<float>(k + 1)), 2.0f);
+        s.push_back({x, y});
+    }
+    s.front().y = s.back().y = 0;
+    return s;
+}
+
+// The middle layer's first piece of a stage rises out of a clearing; the last sinks into one.
+Surface RiseFromClearing(float w, float h) {
+    Surface s{{0, 0}, {w * 0.35f, 0}};
+    for (int i = 1; i <= 12; ++i) {
+        float t = static_cast<float>(i) / 12;
+        s.push_back({w * 0.35f + w * 0.65f * t, h * std::pow(std::sin(kb::kPi * t), 2.0f)});
+    }
+    s.back().y = 0;
+    return s;
+}
+Surface SinkIntoClearing(float w, float h) {
+    Surface s;
+    for (int i = 0; i <= 12; ++i) {
+        float t = static_cast<float>(i) / 12;
+        s.push_back({w * 0.65f * t, h * std::pow(std::sin(kb::kPi * t), 2.0f)});
+    }
+    s.front().y = 0;
+    s.push_back({w, 0});
+    return s;
+}
+
+struct WorldShapes {
+    std::vector<Surface> ground;  // at least five, varied
+    std::vector<Surface> middle;  // at least four; the last is never drawn
+    std::vector<Surface> back;    // at least three
+};
+
+// Each world's own land: dunes roll long and low, snow fields undulate, the volcano is steep and
+// broken, the moon is pitted with craters.
+WorldShapes ShapesOf(int world) {
+    switch (world) {
+        case 1:
+            return {{Flat(20), Bumps(24, 1.2f, 1), Bumps(22, -2.2f, 1), Kicker(22, 1.3f),
+                     Mesa(26, 1.0f), Bumps(30, 0.6f, 3)},
+                    {Hills(28, {3.0f, 0.8f}), Hills(32, {2.0f, 1.2f}), Hills(26, {3.6f}),
+                     Hills(30, {1.5f, 0.0f, 1.0f}), Hills(24, {2.5f})},
+                    {Hills(40, {6.0f, 1.5f}), Hills(36, {4.5f}), Hills(44, {3.0f, 2.5f})}};
+        case 2:
+            return {{Bumps(30, 1.3f, 1), Bumps(36, 0.9f, 2), Flat(22), Kicker(24, 1.1f),
+                     Bumps(28, -1.6f, 1), Wave(32, 1.4f, 1.0f)},
+                    {Hills(34, {2.4f}), Hills(30, {1.6f, 0.6f}), Hills(36, {2.8f, 0.4f}),
+                     Hills(28, {1.2f}), Hills(32, {2.0f})},
+                    {Hills(48, {4.0f}), Hills(42, {2.5f, 1.0f}), Hills(50, {5.0f, 0.5f})}};
+        case 3:
+            return {{Bumps(24, 0.8f, 2), Flat(20), Bumps(26, -1.8f, 1), Kicker(24, 1.4f),
+                     Bumps(28, 1.1f, 1), Mesa(24, 0.8f)},
+                    {Hills(26, {3.2f}), Hills(30, {2.2f, 1.0f}), Hills(28, {4.0f}),
+                     Hills(24, {2.6f}), Hills(30, {3.0f})},
+                    {Peaks({{8, 6}, {13, 4}, {20, 9}, {27, 3.5f}, {33, 6.5f}}, 40),
+                     Peaks({{10, 8}, {18, 4.5f}, {26, 7}}, 36),
+                     Peaks({{7, 4}, {15, 10}, {24, 5}, {31, 7.5f}}, 42)}};
+        case 4:
+            return {{Bumps(22, 1.0f, 1), Flat(18), Wave(28, 1.8f, 1.0f), Kicker(22, 1.2f),
+                     Bumps(30, 0.7f, 2), Bumps(24, -2.0f, 1)},
+                    {Hills(28, {3.4f, 0.6f}), Hills(26, {2.6f}), Hills(32, {2.0f, 1.6f}),
+                     Hills(28, {3.0f}), Hills(26, {2.2f})},
+                    {Hills(40, {5.0f, 1.0f}), Hills(38, {3.5f, 2.0f}), Hills(42, {4.0f})}};
+        case 5:
+            return {{Kicker(20, 1.5f), Mesa(22, 1.3f), Bumps(20, -2.4f, 1), Flat(18),
+                     Kicker(24, 1.1f), Wave(26, 2.2f, 1.2f)},
+                    {Peaks({{8, 2.5f}, {12, 4.5f}, {16, 2.0f}, {22, 3.0f}}, 28),
+                     Peaks({{10, 3.5f}, {18, 1.5f}, {24, 4.0f}}, 30), Hills(26, {3.0f}),
+                     Peaks({{6, 2.0f}, {14, 5.0f}, {20, 2.5f}}, 26), Hills(24, {2.0f})},
+                    {Peaks({{12, 5}, {17, 10}, {20, 10}, {26, 4}}, 38),
+                     Peaks({{10, 7}, {14, 11}, {17, 11}, {24, 6}, {32, 3}}, 40),
+                     Peaks({{9, 3}, {18, 7}, {28, 4}}, 36)}};
+        case 6:
+            return {{Flat(24), Bumps(26, -1.4f, 1), Bumps(28, 0.6f, 2), Mesa(24, 0.7f),
+                     Kicker(22, 0.9f), Bumps(30, -0.8f, 2)},
+                    {Hills(30, {1.8f}), Hills(28, {1.2f, 0.8f}), Hills(34, {2.2f}),
+                     Hills(26, {1.5f}), Hills(30, {1.0f})},
+                    {Hills(44, {2.5f, 0.8f}), Hills(40, {2.0f}), Hills(48, {3.0f, 0.5f})}};
+        case 7:
+            return {{Crater(26, 2.2f), Flat(20), Crater(32, 1.4f), Kicker(22, 1.2f),
+                     Bumps(24, 0.8f, 1), Crater(22, 2.6f)},
+                    {Hills(30, {2.0f, 0.5f}), Hills(28, {1.4f}),
+                     Peaks({{8, 1.5f}, {14, 3.0f}, {20, 1.2f}}, 28), Hills(32, {2.6f}),
+                     Hills(26, {1.8f})},
+                    {Hills(46, {3.5f, 0.8f}), Hills(40, {2.5f}), Hills(50, {4.5f, 1.5f})}};
+        case 8:
+            return {{Bumps(24, 0.9f, 2), Bumps(20, 1.3f, 1), Kicker(22, 1.4f), Flat(18),
+                     Bumps(26, -1.8f, 1), Mesa(22, 1.1f)},
+                    {Hills(26, {2.8f, 0.8f}), Hills(24, {3.2f}), Hills(28, {2.0f, 1.4f}),
+                     Hills(26, {2.6f}), Hills(24, {2.0f})},
+                    {Hills(38, {4.0f, 2.0f}), Hills(36, {5.0f}), Hills(40, {3.0f, 3.0f})}};
+        default:
+            return {{Kicker(22, 1.3f), Crater(24, 1.8f), Flat(20), Mesa(24, 1.2f),
+                     Wave(28, 1.6f, 1.2f), Bumps(22, 1.0f, 1)},
+                    {Peaks({{6, 3.0f}, {9, 5.0f}, {12, 2.0f}, {18, 4.0f}, {22, 1.5f}}, 26),
+                     Peaks({{8, 4.5f}, {14, 2.0f}, {20, 3.5f}}, 26), Hills(28, {2.8f}),
+                     Peaks({{5, 2.0f}, {11, 6.0f}, {15, 2.5f}}, 24), Hills(24, {2.0f})},
+                    {Peaks({{8, 9}, {11, 3}, {18, 12}, {22, 4}, {30, 8}}, 36),
+                     Peaks({{10, 6}, {14, 11}, {18, 5}, {28, 9}}, 38),
+                     Peaks({{6, 5}, {16, 8}, {20, 3}, {30, 10}}, 40)}};
+    }
+}
+
+std::string PieceName(const char* kind, int world, int index) {
+    std::string n = kind;
+    n += std::to_string(world);
+    n += "_";
+    n += std::to_string(index);
+    return n;
+}
+
+std::string GroundTag(int world) {
+    std::string tag = "suelo";
+    tag += std::to_string(world);
+    return tag;
+}
+
+// The trigger strip, the joint and the component that ties them: what every piece carries.
+void AddChainParts(kb::GameObject& root, int32_t kind, float width) {
+    root.Add<kb::BoxCollider>(kb::Vec2{kTriggerWidth, 30.0f},
+                              kb::Vec2{width - kTriggerWidth * 0.5f, 5.0f})
+        .SetTrigger(true);
+    kb::GameObject& spawner = root.GetHost().Create("Spawner", &root.GetNode());
+    spawner.GetNode().SetLocalPosition({width, 0, 0});
+    auto& trigger = root.Add<CrearSuelo>();
+    trigger.nSuelo = kind;
+    trigger.Spawner = &spawner;
+}
+
+kb::Template GroundTemplate(int world, int index, Surface s, art::GroundMark mark) {
+    return {PieceName("Suelo", world, index),
+            [world, index, s = std::move(s), mark](kb::GameObject& root) {
+                BuildGroundPiece(root, world, s, mark, static_cast<uint32_t>(index + 1));
+            }};
+}
+
+kb::Template MiddleTemplate(int world, int index, Surface s) {
+    return {PieceName("Medio", world, index),
+            [world, index, s = std::move(s)](kb::GameObject& root) {
+                BuildMiddlePiece(root, world, s, static_cast<uint32_t>(index + 1));
+            }};
+}
+
+kb::Template BackTemplate(int world, int index, Surface s) {
+    return {PieceName("Atras", world, index),
+            [world, index, s = std::move(s)](kb::GameObject& root) {
+                BuildBackPiece(root, world, s, static_cast<uint32_t>(index + 1));
+            }};
+}
+
+}  // namespace
+
+const GroundMaterial& GroundMaterialOf(int world) {
+    return kMaterials[static_cast<size_t>(std::clamp(world, 1, 9) - 1)];
+}
+
+std::vector<std::vector<Vec2>> SolidParts(const Surface& surface, float bottom) {
+    std::vector<std::vector<Vec2>> parts;
+    if (surface.size() < 2) return parts;
+    auto close = [&](size_t a, size_t b) {
+        std::vector<Vec2> p{{surface[a].x, bottom}, {surface[b].x, bottom}};
+        for (size_t k = b + 1; k-- > a;)
+            p.push_back(surface[k]);
+        parts.push_back(std::move(p));
+    };
+    // Walk the surface left to right; a part stays convex while the line bends downwards (or runs
+    // straight), and a part holds at most 8 corners: its top points plus the two at the bottom.
+    size_t start = 0;
+    for (size_t k = 1; k + 1 < surface.size(); ++k) {
+        Vec2 a = surface[k] - surface[k - 1], b = surface[k + 1] - surface[k];
+        float cross = a.x * b.y - a.y * b.x;
+        bool bendsUp = cross > 1e-5f;
+        if (bendsUp || k - start + 1 >= 6) {
+            close(start, k);
+            start = k;
+        }
+    }
+    close(start, surface.size() - 1);
+    return parts;
+}
+
+void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, art::GroundMark mark,
+                      uint32_t seed) {
+    // The piece holds its trigger strip on the markers' layer; the solid ground the gun lands on
+    // and the shot's ray strikes is a child on the ground layer, so neither ever meets the other.
+    root.SetTag(GroundTag(world));
+    root.SetLayer(layers::kScenery);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    sr.sprite = art::GroundPiece(world, surface, kPieceBottom, seed, mark);
+    sr.sortingOrder = 10;
+    kb::GameObject& solid = root.GetHost().Create("Superficie", &root.GetNode());
+    solid.SetTag(GroundTag(world));
+    solid.SetLayer(layers::kGround);
+    const GroundMaterial& m = GroundMaterialOf(world);
+    for (auto& part : SolidParts(surface, kPieceBottom)) {
+        auto& c = solid.Add<kb::PolygonCollider>(std::move(part));
+        c.SetFriction(m.friction);
+        c.SetBounciness(m.bounciness);
+    }
+    AddChainParts(root, kPieceGround, surface.back().x);
+}
+
+void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed) {
+    root.SetLayer(layers::kScenery);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    // Kept low: the middle layer frames the ground and leaves the sky to the far layer.
+    Surface low = skyline;
+    for (Vec2& p : low)
+        p.y *= kMiddleHeightScale;
+    sr.sprite = art::MiddlePiece(world, low, kMiddleBottom, seed);
+    sr.sortingOrder = -40;
+    AddChainParts(root, kPieceMiddle, skyline.back().x);
+}
+
+void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed) {
+    root.SetLayer(layers::kScenery);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    sr.sprite = art::BackPiece(world, skyline, kBackBottom, seed);
+    sr.sortingOrder = -60;
+    AddChainParts(root, kPieceBack, skyline.back().x);
+}
+
+void FillBuilder(CreatorMundo& b, int world) {
+    WorldShapes shapes = ShapesOf(world);
+    int i = 0;
+    for (Surface& s : shapes.ground)
+        b.pfSuelo.push_back(GroundTemplate(world, i++, std::move(s), art::GroundMark::None));
+    b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End);
+    if (world == 1) b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
+    i = 0;
+    for (Surface& s : shapes.middle)
+        b.pfMedio.push_back(MiddleTemplate(world, i++, std::move(s)));
+    b.pfMedioStart = MiddleTemplate(world, 80, RiseFromClearing(30, 3.0f));
+    b.pfMedioEnd = MiddleTemplate(world, 90, SinkIntoClearing(30, 3.0f));
+    i = 0;
+    for (Surface& s : shapes.back)
+        b.pfAtras.push_back(BackTemplate(world, i++, std::move(s)));
+}
+
+Surface FirstGroundSurface() {
+    // Flat under the spawn point and the first landings, then a gentle roll towards the chain.
+    Surface s{{0, 0}, {60, 0}, {120, 0}, {130, 0}};
+    Surface roll = Bumps(40, 0.8f, 2, 16);
+    for (Vec2 p : roll)
+        if (p.x > 0) s.push_back({130 + p.x, p.y});
+    s.push_back({215, 0});
+    return s;
+}
+
+Surface FirstMiddleSkyline() {
+    Surface s = Hills(215, {2.0f, 0.0f, 1.5f, 0.0f, 2.5f, 0.0f, 1.0f}, 90);
+    return s;
+}
+
+Surface FirstBackSkyline() {
+    return Hills(215, {4.0f, 0.0f, 3.0f, 0.0f, 5.0f}, 80);
+}
+
+kb::Template GroundBurstTemplate() {
+    return {"ParticulaSueloExplosion", [](kb::GameObject& root) {
+                auto& ps = root.Add<kb::ParticleSystem>();
+                ps.burst = 16;
+                ps.rate = 0;
+                ps.looping = false;
+                ps.lifetime = {0.5f, 0.9f};
+                ps.speed = {4.0f, 10.0f};
+                ps.direction = 90;
+                ps.spread = 65;
+                ps.gravity = 1.0f;
+                ps.startSize = {0.14f, 0.3f};
+                ps.endSize = 0.6f;
+                ps.endTint = {1, 1, 1, 0.6f};
+                ps.spin = {-400.0f, 400.0f};
+                ps.simulateInWorld = true;
+                ps.shape = art::GroundChip();
+                ps.sortingOrder = 19;
+                root.Add<DestroyByTime>().delay = 1.2f;
+            }};
+}
+
+kb::Template GroundDustTemplate() {
+    return {"ParticulaSuelo", [](kb::GameObject& root) {
+                auto& ps = root.Add<kb::ParticleSystem>();
+                ps.burst = 5;
+                ps.rate = 0;
+                ps.looping = false;
+                ps.lifetime = {0.35f, 0.7f};
+                ps.speed = {0.6f, 2.2f};
+                ps.direction = 90;
+                ps.spread = 80;
+                ps.gravity = -0.05f;
+                ps.startSize = {0.35f, 0.6f};
+                ps.endSize = 1.8f;
+                ps.simulateInWorld = true;
+                ps.shape = art::DustPuff();
+                ps.sortingOrder = 17;
+                root.Add<DestroyByTime>().delay = 0.9f;
+            }};
+}
+
+}  // namespace kickback

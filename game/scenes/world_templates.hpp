@@ -1,0 +1,62 @@
+// The nine worlds' terrain pieces, the ground particles and the scene's first piece of each layer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/art/terrain.hpp"
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+class CreatorMundo;
+
+// How a world's ground takes a landing gun.
+struct GroundMaterial {
+    float friction;
+    float bounciness;
+};
+const GroundMaterial& GroundMaterialOf(int world);
+
+// Where the terrain sits, in world units.
+inline constexpr float kJointY = -2.0f;  // every ground joint: pieces start and end here
+// Local: the earth reaches below the view's bottom (-7.37, which a shake only ever raises).
+inline constexpr float kPieceBottom = -6.5f;
+// The layers behind reach down only as far as the layer in front of them can leave uncovered:
+// every pixel drawn twice costs a software-drawn frame dearly.
+inline constexpr float kMiddleBottom = -4.5f;  // world -5.5, under the deepest ground dip
+inline constexpr float kBackBottom = -1.5f;    // world -2, under the middle layer's joints
+// The trigger is a strip at the right-hand end of a piece: the creation marker reaches it when
+// the piece's end comes near, and the removal marker only once the whole piece is behind it.
+inline constexpr float kTriggerWidth = 6.0f;
+inline constexpr float kMiddleLayerY = -1.0f;
+inline constexpr float kBackLayerY = -0.5f;
+
+// The surface line of a piece, local to its left joint: x rising from 0, y 0 at both ends.
+using Surface = std::vector<kb::Vec2>;
+
+// The convex parts under a surface down to `bottom`, each at most 8 corners, that together fill
+// the ground exactly (no part crosses a dip).
+std::vector<std::vector<kb::Vec2>> SolidParts(const Surface& surface, float bottom);
+
+// Builds a terrain piece into `root`: picture, solid ground (kind 1 only), trigger, Spawner and
+// the CrearSuelo component.
+void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, art::GroundMark mark,
+                      uint32_t seed);
+void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed);
+void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed);
+
+// Gives a builder its world's templates.
+void FillBuilder(CreatorMundo& builder, int world);
+
+// The scene's first piece of each layer: long enough to reach from behind the widest view to the
+// creation marker's first place.
+Surface FirstGroundSurface();
+Surface FirstMiddleSkyline();
+Surface FirstBackSkyline();
+inline constexpr float kFirstPieceStart = -125.0f;
+
+kb::Template GroundBurstTemplate();
+kb::Template GroundDustTemplate();
+
+}  // namespace kickback

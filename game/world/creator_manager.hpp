@@ -1,0 +1,76 @@
+// The world creator: decides which of the nine worlds builds each new terrain piece, when the
+// terrain passes from one world to the next, and which background colours go with each world.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "game/world/creator_mundo.hpp"
+#include "platform/host/host.hpp"
+
+namespace kb {
+class SpriteRenderer;
+}
+
+namespace kickback {
+
+class CreatorManager : public kb::Behaviour {
+public:
+    static kb::Ref<CreatorManager> instance;
+
+    // Set in the scene.
+    std::vector<int32_t> distances;
+    std::vector<kb::Color> coloresBg;
+    std::vector<kb::Color> coloresDegradez;
+    kb::Ref<CreatorMundo1> mundo1;
+    kb::Ref<CreatorMundo2> mundo2;
+    kb::Ref<CreatorMundo3> mundo3;
+    kb::Ref<CreatorMundo4> mundo4;
+    kb::Ref<CreatorMundo5> mundo5;
+    kb::Ref<CreatorMundo6> mundo6;
+    kb::Ref<CreatorMundo7> mundo7;
+    kb::Ref<CreatorMundo8> mundo8;
+    kb::Ref<CreatorMundo9> mundo9;
+    kb::Ref<kb::SpriteRenderer> bg;
+    kb::Ref<kb::SpriteRenderer> bgDegradado;
+
+    kb::Color currentBgColor;
+    kb::Color currentDegradadoColor;
+    bool ChangeColor = false;
+    bool cancelNewWord = false;  // set by the progress HUD once the run has won its gun
+    kb::Color targetBgColor;
+    kb::Color targetDegradezColor;
+    int32_t nMundoSuelo = 1;
+    int32_t nMundoMedio = 1;
+    int32_t transition1 = 1;
+    int32_t transition2 = 1;
+    float offsetX = 0;
+    int32_t wordSize = 0;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void FrameTick() override;
+
+    void CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent);
+    int32_t GetMundo() const { return nMundoMedio; }
+
+    // A piece the removal marker switched off. It never comes back into view, so once enough
+    // newer pieces have been switched off after it, it is destroyed: thousands of idle pieces
+    // behind a long flight would otherwise make every frame slower.
+    void Retire(kb::GameObject& piece);
+    static constexpr size_t kRetiredKept = 12;
+    size_t RetiredWaiting() const { return retired_.size(); }
+
+private:
+    CreatorMundo* Builder(int32_t world) const;
+
+    std::deque<kb::Ref<kb::GameObject>> retired_;
+};
+
+// The world (1..9) that builds stage s (from 1): stages 10 to 18 use the nine worlds again.
+inline int32_t WorldOfStage(int32_t stage) {
+    return (stage - 1) % 9 + 1;
+}
+
+}  // namespace kickback

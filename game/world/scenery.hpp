@@ -1,0 +1,34 @@
+// Small scenery behaviours of a run: the best-distance pennant and the parallax layers.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+// Marks the player's best distance: placed at the best distance, then dropped onto the terrain
+// under it once that terrain exists.
+class Banderin : public kb::Behaviour {
+public:
+    kb::Vec2 direction{0, -1};  // the ray that finds the ground
+    uint32_t layerMask = 0;     // the layers that count as ground
+    bool checkComplete = false;
+
+    void OnFirstFrame() override;
+    void FrameTick() override;
+};
+
+// A background layer that moves by a fixed fraction of the camera's x: 0 stays put in the world,
+// 1 travels with the camera. It neither wraps nor repeats.
+class ParallaxScript : public kb::Behaviour {
+public:
+    float startpos = 0;
+    kb::Ref<kb::GameObject> cam;
+    float parallaxEffect = 0;
+
+    void OnFirstFrame() override;
+    void PhysicsTick() override;
+};
+
+}  // namespace kickback

@@ -1,0 +1,409 @@
+// The world creator and the nine builders, with templates that only say who built them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "game/world/crear_suelo.hpp"
+#include "game/world/creator_manager.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/sprite_renderer.hpp"
+
+namespace kickback {
+namespace {
+
+kb::Template Named(std::string name) {
+    return {name, [](kb::GameObject& root) { root.Add<CrearSuelo>(); }};
+}
+
+// Every template is named after its world and role: "w3 ground 1", "w1 ground-start",
+// "w2 middle-end", "w9 back 0" and so on.
+template <class B>
+B& MakeBuilder(kb::Host& host, int w, int grounds = 2, int middles = 4, int backs = 3) {
+    auto& b = host.Create("Mundo" + std::to_string(w)).Add<B>();
+    std::string p = "w" + std::to_string(w) + " ";
+    for (int i = 0; i < grounds; ++i)
+        b.pfSuelo.push_back(Named(p + "ground " + std::to_string(i)));
+    b.pfSueloStart = Named(p + "ground-start");
+    b.pfSueloEnd = Named(p + "ground-end");
+    for (int i = 0; i < middles; ++i)
+        b.pfMedio.push_back(Named(p + "middle " + std::to_string(i)));
+    b.pfMedioStart = Named(p + "middle-start");
+    b.pfMedioEnd = Named(p + "middle-end");
+    for (int i = 0; i < backs; ++i)
+        b.pfAtras.push_back(Named(p + "back " + std::to_string(i)));
+    return b;
+}
+
+kb::Color Grey(int i) {
+    float v = static_cast<float>(i) / 10.0f;
+    return {v, v, v, 1};
+}
+kb::Color Tint(int i) {
+    return {1, static_cast<float>(i) / 10.0f, 0, 1};
+}
+
+struct Creator {
+    explicit Creator(std::vector<int32_t> distances, int grounds = 2, int middles = 4) {
+        auto& bg = host.Create("Bg").Add<kb::SpriteRenderer>();
+        auto& overlay = host.Create("BgDegradado").Add<kb::SpriteRenderer>();
+        cm = &host.Create("CreatorManager").Add<CreatorManager>();
+        cm->distances = std::move(distances);
+        for (int i = 0; i < 9; ++i) {
+            cm->coloresBg.push_back(Grey(i));
+            cm->coloresDegradez.push_back(Tint(i));
+        }
+        cm->mundo1 = &MakeBuilder<CreatorMundo1>(host, 1, grounds, middles);
+        cm->mundo2 = &MakeBuilder<CreatorMundo2>(host, 2, grounds, middles);
+        cm->mundo3 = &MakeBuilder<CreatorMundo3>(host, 3, grounds, middles);
+        cm->mundo4 = &MakeBuilder<CreatorMundo4>(host, 4, grounds, middles);
+        cm->mundo5 = &MakeBuilder<CreatorMundo5>(host, 5, grounds, middles);
+        cm->mundo6 = &MakeBuilder<CreatorMundo6>(host, 6, grounds, middles);
+        cm->mundo7 = &MakeBuilder<CreatorMundo7>(host, 7, grounds, middles);
+        cm->mundo8 = &MakeBuilder<CreatorMundo8>(host, 8, grounds, middles);
+        cm->mundo9 = &MakeBuilder<CreatorMundo9>(host, 9, grounds, middles);
+        cm->bg = &bg;
+        cm->bgDegradado = &overlay;
+        host.RunFrame(0);  // creation and first frame
+    }
+    ~Creator() { CreatorManager::instance.Reset(); }
+
+    // Asks for a piece of `kind` starting at x and returns the name of what was built ("" for
+    // nothing).
+    std::string Ask(int32_t kind, float x) {
+        size_t before = host.ObjectCount();
+        cm->CrearMundo(kind, {x, 0, 0}, nullptr);
+        if (host.ObjectCount() == before) return "";
+        return host.Objects().back()->Name();
+    }
+    // The world that built a name such as "w3 ground 1".
+    static int World(const std::string& name) { return name.size() > 1 ? name[1] - '0' : 0; }
+    static std::string Role(const std::string& name) {
+        std::string r = name.substr(3);
+        return r.substr(0, r.find(' '));
+    }
+
+    kb::Host host;
+    CreatorManager* cm;
+};
+
+TEST(CreatorManager, ARequestExactlyAtTheStageEndStartsNoChangeTheFirstBeyondItDoes) {
+    Creator c({100, 200});
+    EXPECT_EQ(c.Role(c.Ask(kPieceGround, 100.0f)), "ground");
+    EXPECT_EQ(c.cm->transition1, kStateOrdinary);
+    // The check comes before the dispatch: the crossing request lays the end piece itself.
+    EXPECT_EQ(c.Ask(kPieceGround, 100.01f), "w1 ground-end");
+    EXPECT_EQ(c.cm->nMundoSuelo, 2);
+    EXPECT_EQ(c.cm->transition1, kStateStart);
+    EXPECT_TRUE(c.cm->ChangeColor);
+    // World 2 has no start ground piece: its stage opens with an ordinary one.
+    std::string opener = c.Ask(kPieceGround, 120);
+    EXPECT_EQ(c.World(opener), 2);
+    EXPECT_EQ(c.Role(opener), "ground");
+    EXPECT_EQ(c.cm->transition1, kStateOrdinary);
+}
+
+TEST(CreatorManager, ABackRequestCrossingFirstStillBuildsTheOldWorldsPiece) {
+    Creator c({100, 200});
+    std::string back = c.Ask(kPieceBack, 101);
+    EXPECT_EQ(c.World(back), 1);
+    EXPECT_EQ(c.Role(back), "back");
+    EXPECT_EQ(c.cm->transition1, kStateEnd);
+    EXPECT_EQ(c.cm->transition2, kStateEnd);
+    EXPECT_EQ(c.Ask(kPieceGround, 102), "w1 ground-end");
+    EXPECT_EQ(c.World(c.Ask(kPieceBack, 103)), 2);
+    // The middle layer still owes its end piece, then opens its new stage.
+    EXPECT_EQ(c.Ask(kPieceMiddle, 104), "w1 middle-end");
+    EXPECT_EQ(c.cm->nMundoMedio, 2);
+    EXPECT_EQ(c.Ask(kPieceMiddle, 130), "w2 middle-start");
+    EXPECT_EQ(c.cm->transition2, kStateOrdinary);
+}
+
+TEST(CreatorManager, NoSecondChangeWhileAStartPieceIsPending) {
+    Creator c({100, 200, 300});
+    c.Ask(kPieceGround, 150);  // end of stage 1
+    ASSERT_EQ(c.cm->transition1, kStateStart);
+    // Far beyond stage 2's end, but the middle layer's end piece and both start pieces are
+    // still to come: no change may start.
+    EXPECT_EQ(c.Role(c.Ask(kPieceBack, 1000)), "back");
+    EXPECT_EQ(c.Ask(kPieceMiddle, 1000), "w1 middle-end");
+    EXPECT_EQ(c.cm->transition1, kStateStart);
+    EXPECT_EQ(c.cm->transition2, kStateStart);
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 1000)), 2);
+    EXPECT_EQ(c.cm->transition1, kStateOrdinary);
+    EXPECT_EQ(c.cm->transition2, kStateStart);
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 1001)), 2);  // still pending: no change
+    EXPECT_EQ(c.Ask(kPieceMiddle, 1002), "w2 middle-start");
+    // Now both layers are ordinary and the next request beyond 200 starts the change.
+    EXPECT_EQ(c.Ask(kPieceGround, 1003), "w2 ground-end");
+}
+
+// Walks both layers through one stage change at x.
+void PassStage(Creator& c, float x) {
+    c.Ask(kPieceGround, x);  // end piece
+    c.Ask(kPieceMiddle, x);  // end piece
+    c.Ask(kPieceGround, x);  // start
+    c.Ask(kPieceMiddle, x);  // start
+}
+
+TEST(CreatorManager, NineEntriesCycleBackToStageOneWithTheOriginAdvanced) {
+    Creator c({10, 20, 30, 40, 50, 60, 70, 80, 90});
+    EXPECT_EQ(c.cm->wordSize, 90);
+    for (int stage = 1; stage <= 8; ++stage)
+        PassStage(c, stage * 10.0f + 5);
+    EXPECT_EQ(c.cm->nMundoSuelo, 9);
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 88)), 9);
+    EXPECT_EQ(c.Ask(kPieceGround, 95), "w9 ground-end");
+    EXPECT_EQ(c.cm->nMundoSuelo, 1);
+    EXPECT_FLOAT_EQ(c.cm->offsetX, 90);
+    EXPECT_EQ(c.cm->targetBgColor, Grey(0));
+    EXPECT_EQ(c.cm->targetDegradezColor, Tint(0));
+    EXPECT_EQ(c.Ask(kPieceMiddle, 96), "w9 middle-end");
+    EXPECT_EQ(c.cm->nMundoMedio, 1);
+    EXPECT_FLOAT_EQ(c.cm->offsetX, 90);  // the middle layer leaves the origin alone
+    // World 1 opens the new cycle with its start piece; boundaries repeat every 90 units.
+    EXPECT_EQ(c.Ask(kPieceGround, 97), "w1 ground-start");
+    c.Ask(kPieceMiddle, 97);
+    EXPECT_EQ(c.Role(c.Ask(kPieceGround, 100)), "ground");  // 100 - 90 = 10: not beyond
+    EXPECT_EQ(c.Ask(kPieceGround, 100.5f), "w1 ground-end");
+}
+
+TEST(CreatorManager, EighteenEntriesUseTheNineWorldsTwice) {
+    std::vector<int32_t> d;
+    for (int i = 1; i <= 18; ++i)
+        d.push_back(i * 10);
+    Creator c(d);
+    for (int stage = 1; stage <= 9; ++stage)
+        PassStage(c, stage * 10.0f + 5);
+    EXPECT_EQ(c.cm->nMundoSuelo, 10);
+    EXPECT_EQ(c.cm->targetBgColor, Grey(0));
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 99)), 1);
+    for (int stage = 10; stage <= 17; ++stage)
+        PassStage(c, stage * 10.0f + 5);
+    EXPECT_EQ(c.cm->nMundoSuelo, 18);
+    EXPECT_EQ(c.cm->targetBgColor, Grey(8));
+    EXPECT_EQ(c.cm->targetDegradezColor, Tint(8));
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 179)), 9);
+    EXPECT_EQ(c.World(c.Ask(kPieceMiddle, 179)), 9);
+}
+
+TEST(CreatorManager, CancelNewWordFreezesTheWorldButLetsAChangeUnderWayFinish) {
+    Creator c({100, 200});
+    c.cm->cancelNewWord = true;
+    for (float x : {150.0f, 500.0f, 5000.0f}) {
+        EXPECT_EQ(c.World(c.Ask(kPieceGround, x)), 1);
+        EXPECT_EQ(c.World(c.Ask(kPieceMiddle, x)), 1);
+    }
+    EXPECT_EQ(c.cm->nMundoSuelo, 1);
+
+    Creator d({100, 200});
+    d.Ask(kPieceBack, 150);  // the change starts
+    d.cm->cancelNewWord = true;
+    EXPECT_EQ(d.Ask(kPieceGround, 151), "w1 ground-end");
+    EXPECT_EQ(d.Ask(kPieceMiddle, 151), "w1 middle-end");
+    EXPECT_EQ(d.cm->nMundoSuelo, 2);
+    EXPECT_EQ(d.World(d.Ask(kPieceGround, 900)), 2);
+    EXPECT_EQ(d.World(d.Ask(kPieceGround, 901)), 2);
+}
+
+TEST(CreatorManager, TheBlendEndsWhenThePlainBackgroundReachesItsTarget) {
+    Creator c({100, 200});
+    EXPECT_EQ(c.cm->bg->color, Grey(0));
+    EXPECT_EQ(c.cm->bgDegradado->color, Tint(0));
+    c.Ask(kPieceGround, 150);
+    ASSERT_TRUE(c.cm->ChangeColor);
+    c.host.RunFrame(1.0f / 60);
+    // 2 % of the way per frame.
+    EXPECT_NEAR(c.cm->bg->color.r, 0.1f * 0.02f, 1e-6f);
+    EXPECT_NEAR(c.cm->bgDegradado->color.g, 0.1f * 0.02f, 1e-6f);
+    int frames = 1;
+    while (c.cm->ChangeColor && frames < 5000) {
+        c.host.RunFrame(1.0f / 60);
+        ++frames;
+    }
+    EXPECT_FALSE(c.cm->ChangeColor);
+    EXPECT_EQ(c.cm->currentBgColor, Grey(1));
+    // The overlay is not snapped: it stops where the background's blend left it.
+    EXPECT_NE(c.cm->currentDegradadoColor, Tint(1));
+    EXPECT_NEAR(c.cm->currentDegradadoColor.g, 0.1f, 1e-4f);
+    EXPECT_GT(frames, 400);  // 2 % a frame: hundreds of frames, not a jump
+}
+
+TEST(CreatorManager, ANewChangeDuringABlendRetargetsIt) {
+    Creator c({100, 200, 300});
+    PassStage(c, 150);
+    for (int i = 0; i < 30; ++i)
+        c.host.RunFrame(1.0f / 60);
+    PassStage(c, 250);
+    EXPECT_TRUE(c.cm->ChangeColor);
+    EXPECT_EQ(c.cm->targetBgColor, Grey(2));
+    kb::Color before = c.cm->currentBgColor;
+    c.host.RunFrame(1.0f / 60);
+    EXPECT_NEAR(c.cm->currentBgColor.r, before.r + (0.2f - before.r) * 0.02f, 1e-6f);
+}
+
+TEST(CreatorManager, AStageNumberOutsideOneToEighteenBuildsNothing) {
+    std::vector<int32_t> d(19);
+    for (int i = 0; i < 19; ++i)
+        d[static_cast<size_t>(i)] = (i + 1) * 10;
+    Creator c(d);
+    c.cm->nMundoSuelo = 19;
+    c.cm->nMundoMedio = 19;
+    EXPECT_EQ(c.Ask(kPieceGround, 1), "");
+    EXPECT_EQ(c.Ask(kPieceMiddle, 1), "");
+    EXPECT_EQ(c.Ask(kPieceBack, 1), "");
+}
+
+// ---- builders ---------------------------------------------------------------------------------
+
+TEST(CreatorMundo, BackRequestsDrawFromTheWholeArrayWhateverTheState) {
+    Creator c({100000});
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i)
+        seen.insert(c.Ask(kPieceBack, 1));
+    EXPECT_EQ(seen, (std::set<std::string>{"w1 back 0", "w1 back 1", "w1 back 2"}));
+    auto* b = c.cm->mundo2.Get();
+    for (int32_t state : {kStateStart, kStateOrdinary, kStateEnd}) {
+        size_t before = c.host.ObjectCount();
+        b->CrearSuelo(kPieceBack, {}, nullptr, state);
+        ASSERT_EQ(c.host.ObjectCount(), before + 1);
+        EXPECT_EQ(c.Role(c.host.Objects().back()->Name()), "back");
+    }
+}
+
+TEST(CreatorMundo, TheLastOrdinaryMiddlePieceIsNeverChosen) {
+    struct Case {
+        int middles;
+        std::set<std::string> expected;
+    };
+    for (const Case& k : {Case{4, {"w1 middle 0", "w1 middle 1", "w1 middle 2"}},
+                          Case{2, {"w1 middle 0"}}, Case{1, {"w1 middle 0"}}}) {
+        Creator c({100000}, 2, k.middles);
+        std::set<std::string> seen;
+        for (int i = 0; i < 200; ++i)
+            seen.insert(c.Ask(kPieceMiddle, 1));
+        EXPECT_EQ(seen, k.expected) << k.middles << " middle pieces";
+    }
+    // The ground draws from its whole array.
+    Creator g({100000}, 3, 4);
+    std::set<std::string> grounds;
+    for (int i = 0; i < 200; ++i)
+        grounds.insert(g.Ask(kPieceGround, 1));
+    EXPECT_EQ(grounds.size(), 3u);
+}
+
+TEST(CreatorMundo, OnlyWorldOneOpensAStageWithItsStartGroundPiece) {
+    Creator c({100000});
+    kb::Host& h = c.host;
+    auto built = [&](CreatorMundo& b) {
+        b.CrearSuelo(kPieceGround, {}, nullptr, kStateStart);
+        return h.Objects().back()->Name();
+    };
+    EXPECT_EQ(built(*c.cm->mundo1), "w1 ground-start");
+    for (CreatorMundo* b : std::initializer_list<CreatorMundo*>{
+             c.cm->mundo2.Get(), c.cm->mundo3.Get(), c.cm->mundo4.Get(), c.cm->mundo5.Get(),
+             c.cm->mundo6.Get(), c.cm->mundo7.Get(), c.cm->mundo8.Get(), c.cm->mundo9.Get()}) {
+        std::string name = built(*b);
+        EXPECT_EQ(Creator::Role(name), "ground") << name;
+    }
+    // Any other kind builds nothing.
+    size_t before = h.ObjectCount();
+    c.cm->mundo1->CrearSuelo(4, {}, nullptr, kStateOrdinary);
+    c.cm->mundo1->CrearSuelo(0, {}, nullptr, kStateOrdinary);
+    EXPECT_EQ(h.ObjectCount(), before);
+}
+
+TEST(CreatorMundo, EveryNewPieceIsTheNewestOfItsLayerAtItsPlaceUnderItsParent) {
+    Creator c({100000});
+    kb::GameObject& parent = c.host.Create("Layer");
+    parent.GetNode().SetPosition({5, 2, 0});
+    for (auto [kind, state] : {std::pair{kPieceGround, kStateEnd},
+                               {kPieceGround, kStateStart},
+                               {kPieceMiddle, kStateStart},
+                               {kPieceMiddle, kStateEnd},
+                               {kPieceBack, kStateStart},
+                               {kPieceGround, kStateOrdinary}}) {
+        c.cm->mundo1->CrearSuelo(kind, {30, -1, 0}, &parent.GetNode(), state);
+        kb::GameObject& piece = *c.host.Objects().back();
+        EXPECT_TRUE(piece.Get<CrearSuelo>()->lastFloor) << piece.Name();
+        EXPECT_EQ(piece.GetNode().Parent(), &parent.GetNode());
+        EXPECT_EQ(piece.GetNode().Position(), (kb::Vec3{30, -1, 0}));
+        EXPECT_EQ(piece.GetNode().Rotation(), 0);
+    }
+}
+
+// ---- the piece trigger -------------------------------------------------------------------------
+
+struct Trigger {
+    explicit Trigger(Creator& c) : c(c) {
+        kb::GameObject& layer = c.host.Create("Layer");
+        piece = &c.host.Create("Piece", &layer.GetNode());
+        spawner = &c.host.Create("Spawner", &piece->GetNode());
+        piece->GetNode().SetPosition({40, -2, 0});
+        spawner->GetNode().SetLocalPosition({20, 0, 0});
+        t = &piece->Add<CrearSuelo>();
+        t->Spawner = spawner;
+        t->nSuelo = kPieceGround;
+        t->lastFloor = true;
+        parent = &layer.GetNode();
+    }
+    kb::Collider& Marker(const char* tag) {
+        kb::GameObject& m = c.host.Create(tag);
+        m.SetTag(tag);
+        return m.Add<kb::BoxCollider>();
+    }
+    Creator& c;
+    kb::GameObject* piece;
+    kb::GameObject* spawner;
+    kb::Node* parent;
+    CrearSuelo* t;
+};
+
+TEST(CrearSuelo, APieceAsksForItsSuccessorAtMostOnceAtItsJoint) {
+    Creator c({100000});
+    Trigger tr(c);
+    kb::Collider& creator = tr.Marker("CrearSuelo");
+    size_t before = c.host.ObjectCount();
+    tr.t->OnTriggerContact(creator);
+    ASSERT_EQ(c.host.ObjectCount(), before + 1);
+    kb::GameObject& next = *c.host.Objects().back();
+    EXPECT_EQ(next.GetNode().Position(), (kb::Vec3{60, -2, 0}));
+    EXPECT_EQ(next.GetNode().Parent(), tr.parent);
+    EXPECT_FALSE(tr.t->lastFloor);
+    tr.t->OnTriggerContact(creator);
+    EXPECT_EQ(c.host.ObjectCount(), before + 1);
+    // Other tags do nothing.
+    tr.t->lastFloor = true;
+    tr.t->OnTriggerContact(tr.Marker("Player"));
+    EXPECT_TRUE(tr.t->lastFloor);
+    EXPECT_TRUE(tr.piece->ActiveSelf());
+}
+
+TEST(CrearSuelo, TheRemovalMarkerSwitchesThePieceOffAndItStaysOff) {
+    Creator c({100000});
+    Trigger tr(c);
+    tr.t->OnTriggerContact(tr.Marker("Remover"));
+    EXPECT_FALSE(tr.piece->ActiveSelf());
+    EXPECT_FALSE(tr.piece->Destroyed());
+    c.host.RunFrame(1.0f / 60);
+    EXPECT_FALSE(tr.piece->ActiveSelf());
+}
+
+TEST(CreatorManager, SwitchedOffPiecesAreDestroyedOnceEnoughNewerOnesAreOff) {
+    Creator c({100000});
+    std::vector<kb::Ref<kb::GameObject>> pieces;
+    for (size_t i = 0; i < CreatorManager::kRetiredKept + 3; ++i) {
+        kb::GameObject& p = c.host.Create("Piece");
+        p.SetActive(false);
+        c.cm->Retire(p);
+        pieces.emplace_back(&p);
+    }
+    c.host.RunFrame(1.0f / 60);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        EXPECT_EQ(static_cast<bool>(pieces[i]), i >= 3) << i;
+    EXPECT_EQ(c.cm->RetiredWaiting(), CreatorManager::kRetiredKept);
+}
+
+}  // namespace
+}  // namespace kickback
