@@ -96,26 +96,24 @@ EM_JS(void, kb_web_sync, (), {
     FS.syncfs(false, done);
 });
 
-// Emscripten itself resumes on touchstart, which mobile browsers do not count as a gesture (they
-// count touchend, pointerup, clicks and keys): on a phone the sound would never start. So listen
-// for every kind, and keep listening until the context really runs.
+// Emscripten itself resumes once, on the first touchstart, which mobile browsers do not count as
+// a gesture (they count touchend, pointerup, clicks and keys): on a phone the sound would never
+// start. So every gesture of those kinds resumes a context that is not running: the first one
+// starts the sound, and a later one brings it back after the browser stopped it (a phone call
+// interrupts a page's audio on some phones).
 EM_JS(void, kb_web_audio_follow_page, (), {
     var context = function() { return Module["SDL2"] && Module["SDL2"].audioContext; };
     var started = false;
-    var kinds = ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"];
-    var kick;
-    var running = function() {
-        started = true;
-        kinds.forEach(function(k) { document.removeEventListener(k, kick, true); });
-    };
-    kick = function() {
+    var kick = function() {
         var ctx = context();
         if (!ctx || document.hidden) return;
-        if (ctx.state === "running") { running(); return; }
+        if (ctx.state === "running") { started = true; return; }
         var p = ctx.resume();
-        if (p && p.then) p.then(function() { if (ctx.state === "running") running(); }, function() {});
+        if (p && p.then) p.then(function() { started = started || ctx.state === "running"; }, function() {});
     };
-    kinds.forEach(function(k) { document.addEventListener(k, kick, true); });
+    ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"].forEach(function(k) {
+        document.addEventListener(k, kick, true);
+    });
     // A hidden page gets no frames, so the game stands still; its sound stops with it, as a
     // phone app's does in the background, and comes back with the page.
     document.addEventListener("visibilitychange", function() {

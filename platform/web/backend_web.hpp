@@ -29,8 +29,8 @@ void MountPersistentFolder(const std::string& folder, std::function<void(bool ok
 void SyncPersistentFolder();
 
 // Browsers start an audio context suspended and let a page resume it only inside a user
-// gesture. Resumes it on the first press, tap or key (trying again on later ones until it runs).
-// From then on the sound pauses while the page is hidden and comes back with it.
+// gesture. Resumes it on the first press, tap or key, and on any later one that finds it
+// stopped. Once started, the sound pauses while the page is hidden and comes back with it.
 void StartAudioOnFirstGesture();
 
 // The inner size of the browser window, in CSS pixels.

@@ -140,11 +140,13 @@ async function firstFrame() {
   return page.evaluate(() => window.kickbackTiming.firstFrameMs);
 }
 
-// Presses a button the way a mouse does; returns false when it is not on screen or disabled.
-async function press(what) {
+// Presses a button with the mouse, or with a finger; returns false when it is not on screen or
+// disabled.
+async function press(what, { touch = false } = {}) {
   const at = await locate(what);
   if (!at || !at.enabled) return false;
-  await page.mouse.click(at.x, at.y);
+  if (touch) await page.touchscreen.tap(at.x, at.y);
+  else await page.mouse.click(at.x, at.y);
   return true;
 }
 
@@ -156,9 +158,23 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   const fresh = await state();
   assert.deepEqual([fresh.coins, fresh.best], [0, 0], 'a first visit starts a new player');
 
+  // Headless Chromium lets any page play sound; a phone's browser holds the context suspended
+  // until the first gesture. Put it where a phone would have it: the first touch must start it.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  assert.equal(await sound(), 'suspended');
+  let touched = false;
+  const firstTouchStarts = async () => {
+    if (touched) return;
+    touched = true;
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+      { timeout: 5000 }).catch(() => {});
+    assert.equal(await sound(), 'running', 'the first touch starts the sound');
+  };
+
   // The upgrade screen leads to a run; a build that opens on the run goes straight on.
   if (fresh.scene !== 'Game') {
-    assert.ok(await press('PlayGame'), 'the upgrade screen shows the Play button');
+    assert.ok(await press('PlayGame', { touch: true }), 'the upgrade screen shows the Play button');
+    await firstTouchStarts();
     await until('the run', (s) => s.scene === 'Game');
     await play(0.3);
     await shot('run-start');
@@ -169,17 +185,9 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   const savesBefore = (await state()).saves;
   const startWork = await page.evaluate(() => window.kickbackTiming.workMs.length);
   const { width, height } = page.viewportSize();
-  // Headless Chromium lets any page play sound; a phone's browser holds the context suspended
-  // until the first gesture. Put it where a phone would have it.
-  await page.evaluate(() => Module.SDL2.audioContext.suspend());
-  assert.equal(await sound(), 'suspended');
   for (let i = 1; i <= 3; i++) {
     await page.touchscreen.tap(width * 0.5, height * 0.55);
-    if (i === 1) {
-      await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
-        { timeout: 5000 }).catch(() => {});
-      assert.equal(await sound(), 'running', 'the first touch starts the sound');
-    }
+    if (i === 1) await firstTouchStarts();
     await play(0.7);
     await shot(`tap-${i}`);
   }
@@ -229,6 +237,14 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   assert.ok(Math.abs(back.best - kept.best) < 1e-3, 'the best distance is kept');
   assert.deepEqual(errors, [], 'the page ran without errors');
   assert.deepEqual(outside, [], 'the page asked for nothing beyond its own site');
+});
+
+test('the sound comes back on a touch after the browser stopped it', async () => {
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  assert.equal(await sound(), 'suspended');
+  await page.touchscreen.tap(10, 10);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
+    { timeout: 5000 });
 });
 
 test('the sound pauses while the page is hidden', async () => {
