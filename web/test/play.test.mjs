@@ -29,7 +29,13 @@ const types = {
 // A static file server on the loopback address, for the site folder only.
 function serve(folder) {
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
     const file = path.resolve(folder, '.' + (name.endsWith('/') ? name + 'index.html' : name));
     if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -69,7 +75,6 @@ const steps = [];
 const errors = [];
 const outside = [];
 const timing = {};
-const console = globalThis.console;
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: run scripts/build-web`);
