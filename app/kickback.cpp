@@ -25,9 +25,11 @@ uint64_t ClockSeed() {
 }
 
 std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk) {
-    auto host =
-        std::make_unique<kb::Host>(kb::HostConfig{.seed = o.seedGiven ? o.seed : ClockSeed()});
+    uint64_t seed = o.seedGiven ? o.seed : ClockSeed();
+    auto host = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed});
     kickback::GameSetup setup;
+    // The local ad network draws from its own generator, so ads never change a replayed run.
+    setup.adSeed = seed ^ 0x9e3779b97f4a7c15ull;
     setup.headless = headless;
     setup.width = o.width;
     setup.height = o.height;
@@ -138,8 +140,12 @@ int main(int argc, char** argv) {
             kickback::GameManager::instance ? kickback::GameManager::instance->GetScore() : 0;
         float best =
             kickback::SaveLoad::instance ? kickback::SaveLoad::instance->gameData.Best() : 0;
-        std::printf("kickback: %d frames, %.1f s; this run %sm, best %sm\n", frames, host->Time(),
-                    kb::FormatWhole(score).c_str(), kb::FormatWhole(best).c_str());
+        int coins =
+            kickback::SaveLoad::instance ? kickback::SaveLoad::instance->gameData.Coins() : 0;
+        // The record's coins and best, as key=value for scripts that check a run.
+        std::printf("kickback: %d frames, %.1f s; this run %sm, best %sm; coins=%d best=%s\n",
+                    frames, host->Time(), kb::FormatWhole(score).c_str(),
+                    kb::FormatWhole(best).c_str(), coins, kb::FormatWhole(best).c_str());
     }
     if (!o.screenshot.empty()) {
         if (renderer && o.headless) renderer->Render();

@@ -9,6 +9,7 @@
 #include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
+#include "game/scenes/hud_content.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/scenes/menu_build.hpp"
 #include "game/scenes/setup.hpp"
@@ -222,14 +223,8 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& bullets =
         b.Label(canvas, "TxtBullets", "x3", {0, 1}, {150, -80}, 72, kb::TextAlign::Left);
 
-    kb::GameObject& uiGame = b.Panel(canvas, "UIGame");
-    kb::GameObject& barBg = b.Bar(uiGame, "BgProcesoBarra", {0.5f, 1}, {0, -170}, {620, 34},
-                                  kb::Color::Rgb(0x000000, 0.35f));
-    kb::GameObject& barFill =
-        b.Bar(uiGame, "BgProceso", {0.5f, 1}, {0, -170}, {620, 34}, kb::Color::Rgb(0xffd23f));
-    barFill.Get<kb::Image>()->fillAmount = 0;
-    kb::GameObject& percent = b.Label(uiGame, "TxtPercent", "0%", {0.5f, 1}, {0, -225}, 40);
-    uiGame.SetActive(false);
+    ProgressHud hud = BuildProgressHud(b, canvas);
+    BuildTapToFire(b, canvas);
 
     kb::GameObject& marca =
         b.Icon(canvas, "GunMarca", art::OffScreenMarker(), {0.42f, 1}, {0, -120}, {170, 170});
@@ -237,22 +232,19 @@ void BuildGameScene(kb::Host& host) {
         b.Icon(marca, "GunPicture", nullptr, {0.5f, 0.5f}, {0, 0}, {110, 110});
     marca.Add<UiOutScreen>().mySpr = marcaPic.Get<kb::Image>();
 
-    kb::GameObject& results = b.Panel(canvas, "GameOver");
-    b.Bar(results, "Dim", {0.5f, 0.5f}, {0, 0}, {1920 * 2, 1080 * 2},
-          kb::Color::Rgb(0x0b1830, 0.55f));
-    results.SetActive(false);
+    kb::GameObject& results = BuildResultsPanel(b, canvas);
 
     // ---- run manager ------------------------------------------------------------------------
     auto& gm = host.Create("GameManager").Add<GameManager>();
     gm.pfArmas = GunTemplates();
     gm.spawnPointer = &spawn.GetNode();
     gm.txtBullets = bullets.Get<kb::Text>();
-    gm.txtPercent = percent.Get<kb::Text>();
+    gm.txtPercent = hud.percent;
     gm.txtMetros = metros.Get<kb::Text>();
-    gm.bgProcesoBarra = barBg.Get<kb::Image>();
-    gm.bgProceso = barFill.Get<kb::Image>();
+    gm.bgProcesoBarra = hud.barBack;
+    gm.bgProceso = hud.barFill;
     gm.camShake = &shake.GetNode();
-    gm.UIGame = &uiGame;
+    gm.UIGame = hud.root;
     gm.BestLine = &bestLine.GetNode();
     gm.pfBoxMunicion = AmmoBoxTemplate();
     gm.goGameOver = &results;

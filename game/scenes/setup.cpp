@@ -3,6 +3,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/sounds/game_clips.hpp"
+#include "platform/ads/local_sdk.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
@@ -57,6 +58,12 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         rc.minAspect = 4.0f / 3.0f;
         ok = kb::AddRenderer(host, rc).Ok();
     }
+    // After the renderer: an ad card on screen takes the pointer from the frame's polled input.
+    if (setup.makeAds)
+        kb::InstallAdSdk(host, setup.makeAds(host));
+    else
+        kb::InstallAdSdk(host, std::make_unique<kb::LocalAdSdk>(
+                                   host, kb::LocalAdSdkConfig{.seed = setup.adSeed}));
     RegisterScenes(host);
     return ok;
 }

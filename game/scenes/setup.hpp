@@ -1,9 +1,11 @@
 // Everything a host needs to run the game: its services and its scenes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/ads/ad_sdk.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/host/host.hpp"
 
@@ -16,6 +18,9 @@ struct GameSetup {
     std::string title = "Kickback";
     // The audio device; the mixer (or silence when no device opens) when left empty.
     std::shared_ptr<kb::AudioBackend> audio;
+    // The ad network; the local one (seeded with adSeed) when left empty.
+    std::function<std::unique_ptr<kb::AdSdk>(kb::Host&)> makeAds;
+    uint64_t adSeed = 1;
 };
 
 // Adds the physics world, the renderer, the audio output and the system service, and registers
@@ -27,7 +32,8 @@ void RegisterScenes(kb::Host& host);
 // The scene the app opens with.
 inline constexpr const char* kFirstScene = "Update";
 
-// Builds the objects that every first scene must hold (save owner, sound manager, globals).
+// Builds the objects that every first scene must hold (save owner, sound manager, ad service,
+// globals).
 void BuildPersistentObjects(kb::Host& host);
 void BuildGameScene(kb::Host& host);
 void BuildUpdateScene(kb::Host& host);

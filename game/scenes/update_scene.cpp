@@ -5,6 +5,7 @@
 #include "game/menus/menu_settings.hpp"
 #include "game/menus/transition.hpp"
 #include "game/menus/ui_update_script.hpp"
+#include "game/scenes/ads_wiring.hpp"
 #include "game/scenes/menu_build.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/system/system.hpp"
@@ -171,6 +172,7 @@ void BuildUpdateScene(kb::Host& host) {
 
     // ---- panels -------------------------------------------------------------------------------
     kb::GameObject& watch = WatchPanel(b, canvas);
+    WireUpgradeScreenAds(host, watch, addCoins, *coins.Get<kb::Text>());
     MenuSettings& settings = menu::SettingsPanel(b, canvas);
 
     screen.txtBest = best.Get<kb::Text>();

@@ -17,6 +17,7 @@
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
 #include "game/data/save_file.hpp"
+#include "platform/host/numbers.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
@@ -99,6 +100,11 @@ TEST(Launcher, HeadlessRunWithTapsEndsByItselfAndKeepsTheBest) {
     ASSERT_TRUE(record) << "no save file after the run";
     EXPECT_GT(record->Best(), 0);
     EXPECT_EQ(record->GetGuns(0), 1);
+    // The closing line gives the record's coins and best for scripts.
+    EXPECT_NE(o.output.find("coins=" + std::to_string(record->Coins()) +
+                            " best=" + kb::FormatWhole(record->Best()) + "\n"),
+              std::string::npos)
+        << o.output;
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::file_size(shot), 20000u);  // a drawn frame, not an empty one
     fs::remove_all(dir);

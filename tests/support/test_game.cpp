@@ -30,6 +30,13 @@ TestGame::TestGame(TestGameOptions options) {
     setup.headless = true;
     setup.draw = options.draw;
     setup.audio = audio_;
+    if (options.scriptedAds) {
+        setup.makeAds = [this](kb::Host&) {
+            auto sdk = std::make_unique<kb::ScriptedAdSdk>();
+            ads_ = sdk.get();
+            return sdk;
+        };
+    }
     InstallGame(*host_, setup);
     host_->LoadSceneNow(options.scene);
 }

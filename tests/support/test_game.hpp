@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/data/game_data.hpp"
+#include "platform/ads/scripted_sdk.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/host/host.hpp"
 
@@ -18,6 +19,8 @@ struct TestGameOptions {
     bool draw = false;  // draw every frame into the software backend
     // Written as the save file before the scene loads, when set.
     std::unique_ptr<GameData> record = nullptr;
+    // The ad network: a scripted one that the test drives, or else the local one.
+    bool scriptedAds = false;
 };
 
 class TestGame {
@@ -29,6 +32,8 @@ public:
 
     kb::Host& Host() { return *host_; }
     kb::NullAudioBackend& Audio() { return *audio_; }
+    // The scripted ad network, or nullptr when the game runs the local one.
+    kb::ScriptedAdSdk* Ads() { return ads_; }
     const std::string& DataDir() const { return dataDir_; }
     std::string SavePath() const;
 
@@ -46,6 +51,7 @@ private:
     std::string dataDir_;
     std::shared_ptr<kb::NullAudioBackend> audio_;
     std::unique_ptr<kb::Host> host_;
+    kb::ScriptedAdSdk* ads_ = nullptr;
 };
 
 // A fresh empty folder under the system's temp folder, removed by the caller.

@@ -64,7 +64,11 @@ float Distance(const uint8_t* p, kb::Color c) {
 
 TEST(WorldPictures, EachOfTheNineWorldsInFlight) {
     for (int w = 1; w <= 9; ++w) {
-        TestGame game({.seed = static_cast<uint64_t>(w), .draw = true});
+        // Every gun already won: no unlock on the way freezes the world in an earlier stage.
+        auto record = std::make_unique<GameData>();
+        record->SetMundo(9);
+        TestGame game(
+            {.seed = static_cast<uint64_t>(w), .draw = true, .record = std::move(record)});
         Camera cam(game);
         const auto& d = CreatorManager::instance->distances;
         float from = w == 1 ? 0.0f : static_cast<float>(d[static_cast<size_t>(w - 2)]);

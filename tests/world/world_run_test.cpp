@@ -210,7 +210,9 @@ TEST(WorldPieces, SolidPartsAreConvexAndFillTheGroundUnderTheSurfaceExactly) {
 // ---- the chain in flight --------------------------------------------------------------------
 
 TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind) {
-    Flight r;
+    // Every gun already won: no unlock on the way freezes the world (the progress display's
+    // rule), so the flight passes through every stage.
+    Flight r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
     r.FlyTo(1500);
     kb::Camera* cam = kb::Camera::Main(r.game.Host());
     float cx = cam->GetNode().Position().x;

@@ -1,0 +1,70 @@
+// The ad service: one for as long as the app runs, kept across scene loads. It initialises the
+// ad SDK, keeps one interstitial and one rewarded video loading or loaded, shows an interstitial
+// on every eighth results panel that finds one ready, and pays the rewards of videos.
+#pragma once
+
+#include <string>
+
+#include "platform/ads/ad_sdk.hpp"
+#include "platform/host/host.hpp"
+
+namespace kickback {
+
+class ApplovinAds : public kb::Behaviour {
+public:
+    static kb::Ref<ApplovinAds> instance;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    // Counts the call; on the eighth or a later one since the last shown, shows a ready
+    // interstitial and starts counting again.
+    void ShowInterstitial();
+    // Shows a ready rewarded video and records what it will pay; with none ready, nothing.
+    void ShowReward(std::string _premio, int _cant);
+    // A rewarded video is ready; when not, asks for one.
+    bool RewardAvailable();
+
+    void SetupInterstitial();
+    void SetupeRewardedAds();
+    void LoadInterstitial();
+    void LoadRewardedAd();
+
+    // The SDK's events.
+    void OnInterstitialLoadedEvent(const std::string& adUnitId);
+    void OnInterstitialFailedEvent(const std::string& adUnitId, int errorCode);
+    void InterstitialFailedToDisplayEvent(const std::string& adUnitId, int errorCode);
+    void OnInterstitialDismissedEvent(const std::string& adUnitId);
+    void OnRewardedAdLoadedEvent(const std::string& adUnitId);
+    void OnRewardedAdFailedEvent(const std::string& adUnitId, int errorCode);
+    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, int errorCode);
+    void OnRewardedAdDisplayedEvent(const std::string& adUnitId);
+    void OnRewardedAdClickedEvent(const std::string& adUnitId);
+    void OnRewardedAdDismissedEvent(const std::string& adUnitId);
+    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const kb::AdReward& reward);
+
+    // For tests and the tester's eye.
+    const std::string& PendingRewardKind() const { return premio; }
+    int PendingRewardAmount() const { return cant; }
+    int InterstitialCalls() const { return nAd; }
+    const std::string& InterstitialUnit() const { return interstitialAdUnitId; }
+    const std::string& RewardedUnit() const { return rewardedAdUnitId; }
+
+    static constexpr int totAds = 8;
+
+private:
+    void OnSdkInitialized();
+    kb::AdSdk* Sdk() const;
+
+    std::string AndroidIntersitital;
+    std::string AndroidReward;
+    std::string iOSIntersitital;
+    std::string iOSroidReward;
+    std::string interstitialAdUnitId;
+    std::string rewardedAdUnitId;
+    std::string premio = "";
+    int cant = 0;
+    int nAd = 0;
+};
+
+}  // namespace kickback

@@ -1,0 +1,33 @@
+// The current scene's video buttons, shown together and only while a rewarded video is ready,
+// and the labels that show the player's coins.
+#pragma once
+
+#include <vector>
+
+#include "platform/host/host.hpp"
+
+namespace kb {
+class Text;
+}
+
+namespace kickback {
+
+class ApplovinButton : public kb::Behaviour {
+public:
+    static kb::Ref<ApplovinButton> instance;
+
+    // Set in the scene.
+    std::vector<kb::Ref<kb::GameObject>> VideoButtons;
+    std::vector<kb::Ref<kb::Text>> TextButtons;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    void CheckButtons();
+    void UpdateTextCoins();
+
+private:
+    void ShowAll(bool show);
+};
+
+}  // namespace kickback

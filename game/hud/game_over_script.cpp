@@ -1,0 +1,89 @@
+#include "game/hud/game_over_script.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "game/ads/applovin_ads.hpp"
+#include "game/ads/coins.hpp"
+#include "game/ads/menu_links.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
+#include "platform/host/numbers.hpp"
+#include "platform/ui/text.hpp"
+
+namespace kickback {
+
+GameOverScript::GameOverScript() {
+    Operation("Collect", [this] { Collect(); });
+    Operation("CollectX2", [this] { CollectX2(); });
+}
+
+int GameOverScript::CoinAmount(float score) {
+    std::string text = kb::FormatWhole(score);
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    // A score too large for a whole number of coins pays the most a balance can hold, rather
+    // than failing to pay at all; a run cannot score below 0.
+    if (ec == std::errc::result_out_of_range || v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
+    return static_cast<int>(v);
+}
+
+float GameOverScript::Score() const {
+    return GameManager::instance ? GameManager::instance->GetScore() : 0.0f;
+}
+
+void GameOverScript::OnCreate() {
+    if (txtMetros) txtMetros->SetText(kb::FormatWhole(Score()) + "m");
+    if (txtMonedas) txtMonedas->SetText("0");
+    if (flecha) flecha->SetActive(false);
+}
+
+void GameOverScript::OnFirstFrame() {
+    if (txtMonedas) txtMonedas->SetText("0");
+    StartRoutine("StartAnimation", StartAnimation());
+    if (ApplovinAds::instance) ApplovinAds::instance->ShowInterstitial();
+}
+
+kb::Routine GameOverScript::StartAnimation() {
+    if (txtMonedas) txtMonedas->SetText("0");
+    co_await kb::Seconds{0.85f};
+    if (flecha) flecha->SetActive(true);
+    float score = Score();
+    float step = score / 35.0f;
+    if (SoundManager::instance) SoundManager::instance->CountScore();
+    while (currentStep < totStep) {
+        ++currentStep;
+        suma += step;
+        if (txtMetros) txtMetros->SetText(kb::FormatWhole(score - suma) + "m");
+        if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(suma));
+        co_await kb::Seconds{0.025f};
+    }
+    if (flecha) flecha->SetActive(false);
+    if (txtMetros) txtMetros->SetText("0m");
+    if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(score));
+}
+
+void GameOverScript::Collect() {
+    int amount = CoinAmount(Score());
+    if (SaveLoad::instance) {
+        GameData& d = SaveLoad::instance->gameData;
+        d.SetCoins(AddCoins(d.Coins(), amount));
+        SaveLoad::instance->SaveData();
+    }
+    if (SoundManager::instance) SoundManager::instance->Touch();
+    MoveToScene(GetHost(), "Update");
+}
+
+void GameOverScript::CollectX2() {
+    if (SoundManager::instance) SoundManager::instance->Touch();
+    int amount = CoinAmount(Score());
+    if (btnCollectX2) btnCollectX2->SetActive(false);
+    if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
+}
+
+}  // namespace kickback

@@ -1,0 +1,46 @@
+// The results panel that closes every run: counts the run's metres over into coins, then pays
+// them on collect, or asks the ad service for a video worth twice as many.
+#pragma once
+
+#include "platform/host/host.hpp"
+
+namespace kb {
+class Text;
+}
+
+namespace kickback {
+
+class GameOverScript : public kb::Behaviour {
+public:
+    GameOverScript();
+
+    // Set in the scene.
+    kb::Ref<kb::Text> txtMetros;
+    kb::Ref<kb::Text> txtMonedas;
+    kb::Ref<kb::GameObject> flecha;
+    kb::Ref<kb::GameObject> btnCollectX2;
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    // Bound to the panel's buttons.
+    void Collect();
+    void CollectX2();
+
+    // What a score pays: the score as shown (nearest whole number, halves upward), read back as
+    // a whole number.
+    static int CoinAmount(float score);
+
+    int CurrentStep() const { return currentStep; }
+    float Suma() const { return suma; }
+
+private:
+    kb::Routine StartAnimation();
+    float Score() const;
+
+    int currentStep = 0;
+    int totStep = 30;
+    float suma = 0;
+};
+
+}  // namespace kickback

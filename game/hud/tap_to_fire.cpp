@@ -1,0 +1,56 @@
+#include "game/hud/tap_to_fire.hpp"
+
+#include <cmath>
+
+#include "game/data/save_load.hpp"
+#include "game/run/player_script.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+namespace kickback {
+
+bool TapToFire::FirstRun() {
+    if (!SaveLoad::instance) return false;
+    const GameData& d = SaveLoad::instance->gameData;
+    if (d.Best() != 0) return false;
+    for (int g : d.Guns())
+        if (g != 0) return false;
+    return true;
+}
+
+void TapToFire::OnCreate() {
+    // Decided as the scene is built, before the run marks its gun as played.
+    show_ = FirstRun();
+    if (prompt) prompt->Object().SetActive(false);
+}
+
+void TapToFire::FrameTick() {
+    if (!prompt) return;
+    if (!show_) {
+        prompt->Object().SetActive(false);
+        return;
+    }
+    if (!gun_) {
+        if (kb::GameObject* g = FindWithTag("Player")) gun_ = g;
+    }
+    if (!camera_) camera_ = kb::Camera::Main(GetHost());
+    if (!canvas_) {
+        for (kb::Node* n = prompt->GetNode().Parent(); n && !canvas_; n = n->Parent())
+            canvas_ = n->Object().Get<kb::Canvas>();
+    }
+    auto* player = gun_ ? gun_->Get<PlayerScript>() : nullptr;
+    if (player && !player->primerTiro) show_ = false;  // the first shot: done for good
+    bool visible = show_ && player && camera_ && canvas_;
+    prompt->Object().SetActive(visible);
+    if (!visible) return;
+    kb::Vec2 at = canvas_->ScreenToCanvas(camera_->WorldToScreen(gun_->GetNode().Position()));
+    prompt->anchorMin = prompt->anchorMax = {0, 0};
+    prompt->pivot = {0, 0.5f};
+    prompt->anchoredPosition = {at.x + gap, at.y - drop};
+    // A gentle pulse, so the eye finds it without it shouting.
+    float s = 1.0f + 0.07f * std::sin(static_cast<float>(Time()) * 6.0f);
+    prompt->GetNode().SetLocalScale({s, s, 1});
+}
+
+}  // namespace kickback

@@ -1,0 +1,189 @@
+#include "game/scenes/hud_content.hpp"
+
+#include "game/ads/applovin_button.hpp"
+#include "game/art/art.hpp"
+#include "game/hud/game_over_script.hpp"
+#include "game/hud/tap_to_fire.hpp"
+#include "game/hud/ui_game_script.hpp"
+#include "platform/ui/animator.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+namespace kickback {
+
+namespace {
+
+// The progress strip sits in the top right corner: the percentage, the bar, and the next gun in
+// its badge at the corner, with the celebration's caption and ovals under the bar. The gun hangs
+// high and left of the middle once the intro has zoomed out, and the metres stand at the top
+// centre, so the corner stays clear of both at every window shape (see the layout test).
+constexpr float kBarY = -170;
+constexpr kb::Vec2 kBarSize{540, 34};
+constexpr float kBadgeX = -115;
+constexpr float kBarX = kBadgeX - 75 - 28 - kBarSize.x / 2;
+constexpr int kOvals = 5;
+
+const kb::Color kBarBack = kb::Color::Rgb(0x000000, 0.35f);
+const kb::Color kBarGold = kb::Color::Rgb(0xffd23f);
+const kb::Color kBarDone = kb::Color::Rgb(0x5ee07a);
+const kb::Color kPanel = kb::Color::Rgb(0x1d2b44);
+const kb::Color kCollect = kb::Color::Rgb(0x37b24d);
+const kb::Color kDouble = kb::Color::Rgb(0xf08c00);
+
+kb::AnimationClip GunSizeIn() {
+    // Swells, then shrinks away: the silhouette leaves before the picture arrives.
+    kb::AnimationClip c;
+    c.duration = 0.5f;
+    for (auto p : {kb::AnimProperty::ScaleX, kb::AnimProperty::ScaleY})
+        c.tracks.push_back({"", p, {{0, 1}, {0.2f, 1.35f}, {0.5f, 0}}});
+    return c;
+}
+
+kb::AnimationClip GunSizeOut() {
+    // Pops back past full size and settles.
+    kb::AnimationClip c;
+    c.duration = 0.45f;
+    for (auto p : {kb::AnimProperty::ScaleX, kb::AnimProperty::ScaleY})
+        c.tracks.push_back({"", p, {{0, 0}, {0.25f, 1.45f}, {0.45f, 1}}});
+    return c;
+}
+
+kb::AnimationClip ArrowBob() {
+    kb::AnimationClip c;
+    c.duration = 0.5f;
+    c.loop = true;
+    c.tracks.push_back({"", kb::AnimProperty::PositionY, {{0, 0}, {0.25f, -14}, {0.5f, 0}}});
+    return c;
+}
+
+}  // namespace
+
+kb::GameObject& BuildButton(ui::Builder& b, kb::GameObject& parent, const std::string& name,
+                            const std::string& label, kb::Vec2 anchor, kb::Vec2 pos, kb::Vec2 size,
+                            kb::Color color, kb::Behaviour& target, const std::string& operation) {
+    kb::GameObject& o = b.Bar(parent, name, anchor, pos, size, color);
+    auto& plate = *o.Get<kb::Image>();
+    plate.cornerRadius = size.y * 0.3f;
+    plate.raycastTarget = true;
+    auto& button = o.Add<kb::Button>();
+    button.onClick.push_back({&target, operation});
+    if (!label.empty()) b.Label(o, name + "Label", label, {0.5f, 0.5f}, {0, 0}, size.y * 0.42f);
+    return o;
+}
+
+ProgressHud BuildProgressHud(ui::Builder& b, kb::GameObject& canvas) {
+    ProgressHud hud;
+    kb::GameObject& uiGame = b.Panel(canvas, "UIGame");
+    hud.root = &uiGame;
+    kb::GameObject& progreso = b.Panel(uiGame, "UIProgreso");
+
+    const kb::Vec2 corner{1, 1};
+    kb::GameObject& back =
+        b.Bar(progreso, "BgProcesoBarra", corner, {kBarX, kBarY}, kBarSize, kBarBack);
+    kb::GameObject& fill = b.Bar(progreso, "BgProceso", corner, {kBarX, kBarY}, kBarSize, kBarGold);
+    fill.Get<kb::Image>()->fillAmount = 0;
+    kb::GameObject& done =
+        b.Bar(progreso, "BarraComplete", corner, {kBarX, kBarY}, kBarSize, kBarDone);
+    done.Get<kb::Image>()->fillAmount = 0;
+    hud.barBack = back.Get<kb::Image>();
+    hud.barFill = fill.Get<kb::Image>();
+
+    kb::GameObject& percent =
+        b.Label(progreso, "TxtPercent", "0%", corner, {kBarX - kBarSize.x / 2 - 24, kBarY}, 44,
+                kb::TextAlign::Right);
+    hud.percent = percent.Get<kb::Text>();
+
+    // The next gun, in a round badge at the bar's right end.
+    kb::GameObject& badge = b.Bar(progreso, "NextGunBadge", corner, {kBadgeX, kBarY}, {150, 150},
+                                  kb::Color::Rgb(0x1d2b44, 0.55f));
+    badge.Get<kb::Image>()->cornerRadius = 75;
+    kb::GameObject& icon = b.Icon(badge, "NextGun", nullptr, {0.5f, 0.5f}, {0, 0}, {124, 124});
+    auto& anim = icon.Add<kb::Animator>();
+    anim.AddState("uiGunSizeIn", GunSizeIn());
+    anim.AddState("uiGunSizeOut", GunSizeOut());
+
+    kb::GameObject& caption =
+        b.Label(progreso, "TxtNewGun", "NEW GUN!", corner, {kBarX, kBarY - 68}, 52);
+    caption.Get<kb::Text>()->color = kBarDone;
+    caption.SetActive(false);
+
+    auto& script = uiGame.Add<UiGameScript>();
+    for (int i = 0; i < kOvals; ++i) {
+        float x = (static_cast<float>(i) - (kOvals - 1) * 0.5f) * 58.0f;
+        kb::GameObject& o = b.Bar(progreso, "Ovalo" + std::to_string(i + 1), corner,
+                                  {kBarX + x, kBarY - 125}, {42, 26}, kBarGold);
+        o.SetActive(false);
+        script.ovalos.push_back(&o);
+    }
+    script.txtPercent = hud.percent;
+    script.imgBarra = hud.barFill;
+    script.nextGun = &anim;
+    script.imgBarraComplete = done.Get<kb::Image>();
+    script.uiProgreso = &progreso;
+    script.txtNewGun = &caption;
+    script.imgNextGun = icon.Get<kb::Image>();
+    for (int n = 1; n <= art::GunCount(); ++n) {
+        script.sprNextGunsWhite.push_back(art::Gun(n).silhouette);
+        script.sprNextGuns.push_back(art::Gun(n).sprite);
+    }
+    uiGame.SetActive(false);
+    return hud;
+}
+
+kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
+    kb::GameObject& results = b.Panel(canvas, "GameOver");
+    kb::GameObject& dim = b.Bar(results, "Dim", {0.5f, 0.5f}, {0, 0}, {1920 * 2, 1080 * 2},
+                                kb::Color::Rgb(0x0b1830, 0.55f));
+    // The dimmed run beneath takes no presses while the panel is up.
+    dim.Get<kb::Image>()->raycastTarget = true;
+    dim.Get<kb::Image>()->cornerRadius = 0;
+
+    kb::GameObject& card = b.Bar(results, "Card", {0.5f, 0.5f}, {0, 20}, {900, 660}, kPanel);
+    card.Get<kb::Image>()->cornerRadius = 48;
+
+    kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
+    kb::GameObject& flecha =
+        b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼
+    flecha.Get<kb::Text>()->color = kBarGold;
+    flecha.Add<kb::Animator>().AddState("Bob", ArrowBob());
+    flecha.Get<kb::Animator>()->Play("Bob");
+
+    kb::GameObject& coinRow = b.Panel(card, "CoinRow");
+    b.Icon(coinRow, "CoinIcon", art::IconCoin(), {0.5f, 1}, {-260, -360}, {110, 110});
+    kb::GameObject& monedas =
+        b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-185, -360}, 110, kb::TextAlign::Left);
+    monedas.Get<kb::Text>()->color = kBarGold;
+
+    auto& script = results.Add<GameOverScript>();
+    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 105}, {420, 130}, kCollect, script,
+                "Collect");
+    // Beside the coins it would double, so that hiding it leaves the panel whole.
+    kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 1}, {285, -360},
+                                     {250, 120}, kDouble, script, "CollectX2");
+    b.Icon(x2, "VideoIcon", art::IconVideo(), {0.5f, 0.5f}, {-55, 0}, {76, 76});
+    b.Label(x2, "BtnCollectX2Label", "x2", {0.5f, 0.5f}, {45, 0}, 60);
+
+    script.txtMetros = metros.Get<kb::Text>();
+    script.txtMonedas = monedas.Get<kb::Text>();
+    script.flecha = &flecha;
+    script.btnCollectX2 = &x2;
+
+    // The double button is a video button: shown only while a rewarded video is ready.
+    auto& videos = results.Add<ApplovinButton>();
+    videos.VideoButtons.push_back(&x2);
+
+    results.SetActive(false);
+    return results;
+}
+
+void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas) {
+    kb::GameObject& holder = b.Panel(canvas, "TapToFire");
+    kb::GameObject& prompt =
+        b.Label(holder, "TxtTapToFire", "TAP TO FIRE", {0, 0}, {0, 0}, 64, kb::TextAlign::Left);
+    prompt.Get<kb::Text>()->color = kBarGold;
+    holder.Add<TapToFire>().prompt = prompt.Get<kb::UiRect>();
+}
+
+}  // namespace kickback

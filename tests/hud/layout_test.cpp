@@ -1,0 +1,174 @@
+// The HUD and the hanging gun never hide each other, at every window shape a player may give
+// the game: from a tall phone held upright to a 21:9 monitor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+bool Overlap(const kb::UiBox& a, const kb::UiBox& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+std::string Describe(const kb::UiBox& b) {
+    std::ostringstream out;
+    out << "[" << b.min.x << "," << b.min.y << " .. " << b.max.x << "," << b.max.y << "]";
+    return out.str();
+}
+
+// Where a text's glyphs fall inside its rectangle, as the text draws them.
+kb::UiBox GlyphBox(const kb::Text& t, const kb::UiBox& box, float scale) {
+    kb::Vec2 size = t.MeasuredSize(scale);
+    float cy = (box.min.y + box.max.y) * 0.5f;
+    float x0 = t.alignment == kb::TextAlign::Left    ? box.min.x
+               : t.alignment == kb::TextAlign::Right ? box.max.x - size.x
+                                                     : (box.min.x + box.max.x - size.x) * 0.5f;
+    return {{x0, cy - size.y * 0.5f}, {x0 + size.x, cy + size.y * 0.5f}};
+}
+
+// The gun's drawn extent in canvas units.
+kb::UiBox GunBox(kb::GameObject& gun, const kb::Camera& cam, const kb::Canvas& canvas) {
+    kb::UiBox out{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    std::vector<kb::Node*> stack{&gun.GetNode()};
+    while (!stack.empty()) {
+        kb::Node* n = stack.back();
+        stack.pop_back();
+        for (kb::Node* c : n->Children())
+            stack.push_back(c);
+        auto* sr = n->Object().Get<kb::SpriteRenderer>();
+        if (!sr || !sr->sprite || !n->Object().ActiveInHierarchy()) continue;
+        const kb::SpriteBounds& b = sr->sprite->Bounds();
+        for (kb::Vec2 p : {b.min, b.max, kb::Vec2{b.min.x, b.max.y}, kb::Vec2{b.max.x, b.min.y}}) {
+            kb::Vec3 w = n->TransformPoint({p.x, p.y, 0});
+            kb::Vec2 c = canvas.ScreenToCanvas(cam.WorldToScreen(w));
+            out.min = {std::min(out.min.x, c.x), std::min(out.min.y, c.y)};
+            out.max = {std::max(out.max.x, c.x), std::max(out.max.y, c.y)};
+        }
+    }
+    return out;
+}
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+
+class HudLayout : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
+    const Shape& shape = GetParam();
+    std::string dir = MakeTempDir("kickback-layout");
+    kb::SetPersistentDataPath(dir);
+    {
+        kb::Host host;
+        GameSetup setup;
+        setup.width = shape.width;
+        setup.height = shape.height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        ASSERT_TRUE(InstallGame(host, setup));
+        host.FindService<kb::Renderer>()->SetDrawing(false);
+        ASSERT_TRUE(host.LoadSceneNow("Game"));
+
+        // Everything the strip can show, with its widest texts.
+        std::vector<std::string> names{"TxtMetros",  "BulletIcon",   "TxtBullets", "BgProcesoBarra",
+                                       "TxtPercent", "NextGunBadge", "TxtNewGun"};
+        for (int i = 1; i <= 5; ++i)
+            names.push_back("Ovalo" + std::to_string(i));
+
+        // The intro's close-up fills the view with the gun on purpose; from the end of its zoom
+        // the gun hangs at its spawn point, swaying, until the first tap, which never comes here.
+        for (int frame = 0; frame < 60 * 4 + 30; ++frame)
+            host.RunFrame(1.0f / 60.0f);
+        ASSERT_NEAR(kb::Camera::Main(host)->orthographicSize, 7.37f, 0.2f);
+        int prompts = 0;
+        for (int frame = 0; frame < 180; ++frame) {
+            host.RunFrame(1.0f / 60.0f);
+            kb::GameObject* gun = host.FindWithTag("Player");
+            kb::Camera* cam = kb::Camera::Main(host);
+            if (!gun || !cam) continue;
+            kb::GameObject* canvasObj = host.Find("Canvas");
+            kb::GameObject* uiGame = host.Find("UIGame");
+            ASSERT_TRUE(canvasObj && uiGame);
+            const kb::Canvas* canvas = canvasObj->Get<kb::Canvas>();
+            kb::UiBox g = GunBox(*gun, *cam, *canvas);
+            kb::UiBox screen = canvas->Rect();
+
+            struct Placed {
+                std::string name;
+                kb::UiBox box;
+                bool inStrip;  // part of the progress display
+            };
+            std::vector<Placed> placed;
+            for (const auto& o : host.Objects()) {
+                if (std::find(names.begin(), names.end(), o->Name()) == names.end()) continue;
+                // The run's own labels and the progress display (shown or not), not the results
+                // panel's figures of the same names.
+                bool inStrip = o->GetNode().IsDescendantOf(uiGame->GetNode());
+                if (!inStrip && o->GetNode().Parent() != &canvasObj->GetNode()) continue;
+                kb::UiBox box = kb::CanvasBoxOf(o->GetNode());
+                if (auto* t = o->Get<kb::Text>()) {
+                    std::string shown = t->GetText();
+                    if (o->Name() == "TxtPercent") t->SetText("100%");
+                    if (o->Name() == "TxtMetros") t->SetText("8888m");
+                    box = GlyphBox(*t, box, canvas->Scale());
+                    t->SetText(shown);
+                }
+                placed.push_back({o->Name(), box, inStrip});
+            }
+            ASSERT_EQ(placed.size(), names.size());
+            // The first-run prompt beside the gun keeps clear of the strip as well.
+            if (kb::GameObject* prompt = host.Find("TxtTapToFire")) {
+                kb::UiBox box = GlyphBox(*prompt->Get<kb::Text>(),
+                                         kb::CanvasBoxOf(prompt->GetNode()), canvas->Scale());
+                for (const Placed& p : placed) {
+                    ASSERT_FALSE(Overlap(box, p.box))
+                        << shape.name << ": the prompt " << Describe(box) << " meets " << p.name;
+                }
+                ++prompts;
+            }
+            for (const Placed& p : placed) {
+                ASSERT_FALSE(Overlap(g, p.box))
+                    << shape.name << " frame " << frame << ": the gun " << Describe(g) << " meets "
+                    << p.name << " " << Describe(p.box);
+                ASSERT_TRUE(screen.Contains(p.box.min) && screen.Contains(p.box.max))
+                    << shape.name << ": " << p.name << " " << Describe(p.box) << " leaves the view";
+                // The progress display keeps clear of the run's own labels too.
+                for (const Placed& q : placed) {
+                    if (p.inStrip && !q.inStrip) {
+                        ASSERT_FALSE(Overlap(p.box, q.box))
+                            << shape.name << ": " << p.name << " meets " << q.name;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(prompts, 0) << "a new record's first run shows the prompt";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hud, HudLayout,
+    ::testing::Values(Shape{"Phone9x16", 720, 1280}, Shape{"Tall3x4", 900, 1200},
+                      Shape{"Square", 1000, 1000}, Shape{"Classic4x3", 1024, 768},
+                      Shape{"Wide16x9", 1280, 720}, Shape{"Small16x9", 640, 360},
+                      Shape{"Ultra21x9", 2520, 1080}, Shape{"Strip32x9", 1920, 540}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kickback

@@ -1,0 +1,169 @@
+// The in-game progress display: the bar and label towards the next gun, and the unlock with
+// its celebration, over a small scene with a world creator and a stand-in gun.
+#include <gtest/gtest.h>
+
+#include "game/data/save_file.hpp"
+#include "game/data/save_load.hpp"
+#include "game/hud/ui_game_script.hpp"
+#include "game/scenes/hud_content.hpp"
+#include "game/world/creator_manager.hpp"
+#include "platform/ui/animator.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback::hudtest {
+namespace {
+
+// The stage ends the scene's world creator gets.
+std::vector<int32_t> gStages;
+
+void BuildProgressScene(kb::Host& host) {
+    host.Create("CreatorManager").Add<CreatorManager>().distances = gStages;
+    host.Create("Gun").SetTag("Player");
+    ui::Builder b(host);
+    kb::GameObject& canvas = b.Canvas("Canvas");
+    ProgressHud hud = BuildProgressHud(b, canvas);
+    // The run manager shows the HUD once the gun exists.
+    hud.root->SetActive(true);
+}
+
+struct ProgressGame {
+    ProgressGame(std::vector<int32_t> stages, int mundo)
+        : game(TestGameOptions{.record = Record(mundo), .scriptedAds = true}) {
+        gStages = std::move(stages);
+        game.Host().RegisterScene("Progress", BuildProgressScene);
+        game.Host().LoadSceneNow("Progress");
+        game.RunFrames(1);
+    }
+    static std::unique_ptr<GameData> Record(int mundo) {
+        auto d = std::make_unique<GameData>();
+        d->SetMundo(mundo);
+        return d;
+    }
+    void MoveGunTo(float x) {
+        game.FindWithTag("Player")->GetNode().SetPosition({x, 3, 0});
+        game.RunFrames(1);
+    }
+    UiGameScript& Hud() { return *game.Find("UIGame")->Get<UiGameScript>(); }
+    std::string Label() { return Hud().txtPercent->GetText(); }
+    float Fill() { return Hud().imgBarra->fillAmount; }
+
+    TestGame game;
+};
+
+TEST(Progress, NothingLeftToWinHidesTheDisplayAndTracksNothing) {
+    ProgressGame g({500, 900}, 2);
+    EXPECT_FALSE(g.Hud().Tracking());
+    EXPECT_EQ(g.game.Find("UIProgreso"), nullptr);
+    int saves = g.game.Saves();
+    g.MoveGunTo(5000);
+    EXPECT_EQ(g.game.Data().Mundo(), 2);
+    EXPECT_EQ(g.game.Saves(), saves);
+    EXPECT_EQ(g.game.Audio().CountPlayed("newgun"), 0);
+    EXPECT_FALSE(CreatorManager::instance->cancelNewWord);
+}
+
+TEST(Progress, ShowsTheSilhouetteOfTheGunToWin) {
+    ProgressGame g({500, 900, 1400}, 2);
+    EXPECT_TRUE(g.Hud().Tracking());
+    EXPECT_EQ(g.Hud().imgNextGun->overrideSprite, g.Hud().sprNextGunsWhite[2]);
+    EXPECT_EQ(g.Label(), "0%");
+}
+
+struct RatioCase {
+    float x;
+    const char* label;
+    float fill;
+};
+
+class ProgressRatio : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(ProgressRatio, LabelAndBarFollowTheGunsRawPosition) {
+    ProgressGame g({500, 900}, 1);
+    g.MoveGunTo(GetParam().x);
+    EXPECT_EQ(g.Label(), GetParam().label);
+    EXPECT_FLOAT_EQ(g.Fill(), GetParam().fill);
+    EXPECT_TRUE(g.Hud().Tracking());  // nothing below the target unlocks
+    EXPECT_EQ(g.game.Data().Mundo(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, ProgressRatio,
+                         ::testing::Values(RatioCase{250, "50%", 0.5f}, RatioCase{0, "0%", 0},
+                                           RatioCase{-40, "0%", 0}, RatioCase{285, "57%", 0.57f},
+                                           RatioCase{498, "100%", 0.996f}));
+
+TEST(Progress, BarGoesBackWhenTheGunDoes) {
+    ProgressGame g({500, 900}, 1);
+    g.MoveGunTo(400);
+    EXPECT_EQ(g.Label(), "80%");
+    g.MoveGunTo(100);
+    EXPECT_EQ(g.Label(), "20%");
+    EXPECT_FLOAT_EQ(g.Fill(), 0.2f);
+}
+
+TEST(Progress, ReachingTheTargetWinsTheGunSavesAtOnceAndFreezesTheWorld) {
+    ProgressGame g({500, 900}, 1);
+    int saves = g.game.Saves();
+    g.MoveGunTo(500);
+    EXPECT_FALSE(g.Hud().Tracking());
+    EXPECT_EQ(g.game.Data().Mundo(), 2);
+    EXPECT_EQ(g.game.Saves(), saves + 1);
+    auto onDisk = LoadGameData(g.game.SavePath());
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->Mundo(), 2);
+    EXPECT_EQ(g.game.Audio().CountPlayed("newgun"), 1);
+    EXPECT_TRUE(CreatorManager::instance->cancelNewWord);
+    EXPECT_EQ(g.Label(), "100%");
+    EXPECT_FLOAT_EQ(g.Fill(), 1);
+
+    // Whatever the gun does afterwards, even passing the next target, the run won its gun.
+    for (float x : {120.0f, -30.0f, 950.0f, 2000.0f}) {
+        g.MoveGunTo(x);
+        EXPECT_EQ(g.Label(), "100%");
+        EXPECT_FLOAT_EQ(g.Fill(), 1);
+    }
+    EXPECT_EQ(g.game.Data().Mundo(), 2);
+    EXPECT_EQ(g.game.Saves(), saves + 1);
+    EXPECT_EQ(g.game.Audio().CountPlayed("newgun"), 1);
+}
+
+TEST(Progress, CelebrationFillsTheSecondBarLightsTheOvalsAndShowsTheNewGun) {
+    ProgressGame g({500, 900}, 1);
+    UiGameScript& hud = g.Hud();
+    ASSERT_GE(hud.ovalos.size(), 2u);
+    g.MoveGunTo(600);  // the unlock frame: every routine has taken its first step
+    EXPECT_TRUE(hud.txtNewGun->ActiveSelf());
+    EXPECT_TRUE(hud.ovalos[0]->ActiveSelf());
+    EXPECT_FALSE(hud.ovalos[1]->ActiveSelf());
+    EXPECT_GT(hud.imgBarraComplete->fillAmount, 0);
+    EXPECT_LT(hud.imgBarraComplete->fillAmount, 0.1f);
+    EXPECT_EQ(hud.nextGun->CurrentState(), "uiGunSizeIn");
+    EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGunsWhite[1]);
+
+    g.game.RunSeconds(0.5f);
+    EXPECT_TRUE(hud.ovalos[1]->ActiveSelf());
+    // The picture changes to the coloured one of the gun just won, and the icon grows back.
+    EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGuns[1]);
+    EXPECT_EQ(hud.nextGun->CurrentState(), "uiGunSizeOut");
+
+    g.game.RunSeconds(0.6f);
+    EXPECT_FLOAT_EQ(hud.imgBarraComplete->fillAmount, 1);
+    g.game.RunSeconds(0.5f * static_cast<float>(hud.ovalos.size()));
+    for (const auto& o : hud.ovalos)
+        EXPECT_TRUE(o->ActiveSelf());  // they stay lit
+    EXPECT_EQ(hud.OvalsLit(), static_cast<int>(hud.ovalos.size()));
+}
+
+TEST(Progress, WinningTheLastGunHidesTheDisplayFromTheNextRunOn) {
+    ProgressGame g({500, 900}, 1);
+    g.MoveGunTo(501);
+    EXPECT_EQ(g.game.Data().Mundo(), 2);
+    g.game.Host().LoadSceneNow("Progress");
+    g.game.RunFrames(1);
+    EXPECT_FALSE(g.Hud().Tracking());
+    EXPECT_EQ(g.game.Find("UIProgreso"), nullptr);
+}
+
+}  // namespace
+}  // namespace kickback::hudtest

@@ -1,0 +1,134 @@
+// The results panel: the count of metres into coins, what collect and double pay, and the
+// interstitial it asks for.
+#include <gtest/gtest.h>
+
+#include "game/data/save_file.hpp"
+#include "tests/hud/hud_fixture.hpp"
+
+namespace kickback::hudtest {
+namespace {
+
+struct AmountCase {
+    float score;
+    int coins;
+};
+
+class CoinAmount : public ::testing::TestWithParam<AmountCase> {};
+
+TEST_P(CoinAmount, TheScoreAsShownIsWhatIsPaid) {
+    EXPECT_EQ(GameOverScript::CoinAmount(GetParam().score), GetParam().coins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, CoinAmount,
+                         ::testing::Values(AmountCase{0, 0}, AmountCase{12.5f, 13},
+                                           AmountCase{12.49f, 12}, AmountCase{0.5f, 1},
+                                           AmountCase{70, 70}, AmountCase{1e12f, 2147483647}));
+
+TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
+    ResultsGame g;
+    g.EndRun(70);
+    ASSERT_TRUE(g.Panel().ActiveSelf());
+    EXPECT_EQ(g.Metros(), "70m");
+    EXPECT_EQ(g.Monedas(), "0");
+    EXPECT_FALSE(g.Arrow());
+    EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 0);
+
+    g.game.RunSeconds(0.85f);  // the wait is over: the arrow and the first step
+    EXPECT_TRUE(g.Arrow());
+    EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
+    EXPECT_GE(g.Script().CurrentStep(), 1);
+
+    // Up to the last step: the coins reach 30/35 of the score and the metres 5/35.
+    while (g.Script().CurrentStep() < 30)
+        g.game.RunFrames(1);
+    EXPECT_EQ(g.Monedas(), "60");
+    EXPECT_EQ(g.Metros(), "10m");
+    EXPECT_TRUE(g.Arrow());
+
+    g.game.RunSeconds(0.1f);
+    EXPECT_EQ(g.Monedas(), "70");
+    EXPECT_EQ(g.Metros(), "0m");
+    EXPECT_FALSE(g.Arrow());
+    EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
+}
+
+TEST(Results, ZeroReadsZeroThroughoutAndPaysNothing) {
+    ResultsGame g;
+    g.EndRun(0);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(g.Metros(), "0m");
+        EXPECT_EQ(g.Monedas(), "0");
+        g.game.RunSeconds(0.2f);
+    }
+    g.Script().Collect();
+    EXPECT_EQ(g.game.Data().Coins(), 0);
+}
+
+TEST(Results, CollectBeforeTheCountEndsStillPaysTheWholeAmountAndReturnsToUpdate) {
+    ResultsGame g;
+    g.game.Data().SetCoins(11);
+    g.EndRun(12.5f);
+    int saves = g.game.Saves();
+    g.game.RunSeconds(0.9f);
+    ASSERT_LT(g.Script().CurrentStep(), 30);
+    g.Script().Collect();
+    EXPECT_EQ(g.game.Data().Coins(), 24);
+    EXPECT_EQ(g.game.Saves(), saves + 1);
+    auto onDisk = LoadGameData(g.game.SavePath());
+    ASSERT_TRUE(onDisk.has_value());
+    EXPECT_EQ(onDisk->Coins(), 24);
+    EXPECT_EQ(g.game.Audio().CountPlayed("touch"), 1);
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Host().SceneName(), "Update");
+}
+
+TEST(Results, DoublePaysTwiceTheAmountOnceAndNeverThreeTimes) {
+    ResultsGame g;
+    g.Sdk().FireInitialized();
+    g.game.RunFrames(1);
+    g.Sdk().SetRewardedReady(true);
+    g.game.Data().SetCoins(0);
+    g.EndRun(70);
+    int saves = g.game.Saves();
+    g.Script().CollectX2();
+    EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "doble");
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardAmount(), 140);
+    EXPECT_EQ(g.game.Data().Coins(), 0);  // nothing paid until the video's reward
+
+    g.Sdk().FireRewardReceived();
+    g.Sdk().FireRewardReceived();  // a second report of the same video
+    g.game.RunFrames(1);
+    EXPECT_EQ(g.game.Data().Coins(), 140);
+    EXPECT_EQ(g.game.Saves(), saves + 1);
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Host().SceneName(), "Update");
+    EXPECT_EQ(g.game.Data().Coins(), 140);
+}
+
+TEST(Results, DoubleWithNoVideoReadyOnlyHidesItsButtonAndCollectStillPays) {
+    ResultsGame g;
+    g.Sdk().FireInitialized();
+    g.game.RunFrames(1);
+    g.EndRun(70);
+    // No video ready: the double button, a video button, is not even offered.
+    EXPECT_EQ(g.game.Find("BtnCollectX2"), nullptr);
+    g.Script().CollectX2();
+    EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
+    EXPECT_EQ(g.Sdk().CountOf("ShowRewardedAd"), 0);
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    g.Script().Collect();
+    EXPECT_EQ(g.game.Data().Coins(), 70);
+}
+
+TEST(Results, OpeningThePanelCountsOneInterstitialRequest) {
+    ResultsGame g;
+    int before = ApplovinAds::instance->InterstitialCalls();
+    g.EndRun(3);
+    EXPECT_EQ(ApplovinAds::instance->InterstitialCalls(), before + 1);
+    g.game.RunSeconds(2);
+    EXPECT_EQ(ApplovinAds::instance->InterstitialCalls(), before + 1);
+}
+
+}  // namespace
+}  // namespace kickback::hudtest

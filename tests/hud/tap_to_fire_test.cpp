@@ -1,0 +1,54 @@
+// The first-run prompt: shown beside the hanging gun until the first shot of the first run of a
+// new record, and never again.
+#include <gtest/gtest.h>
+
+#include "game/data/save_load.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "tests/hud/tap_helpers.hpp"
+
+namespace kickback::hudtest {
+namespace {
+
+bool PromptShown(TestGame& game) {
+    return game.Find("TxtTapToFire") != nullptr;
+}
+
+TEST(TapToFire, PulsesBesideTheHangingGunUntilTheFirstShotOfTheFirstRunOnly) {
+    TestGame game({.scriptedAds = true});
+    game.RunSeconds(1.0f);
+    ASSERT_TRUE(PromptShown(game));
+    // Beside the gun: to its right and a little below it.
+    kb::GameObject* gun = game.FindWithTag("Player");
+    ASSERT_NE(gun, nullptr);
+    kb::Vec2 gunPx = kb::Camera::Main(game.Host())->WorldToScreen(gun->GetNode().Position());
+    kb::Vec2 promptPx = PixelsOf(*game.Find("TxtTapToFire"));
+    EXPECT_GT(promptPx.x, gunPx.x);
+    EXPECT_GT(promptPx.y, gunPx.y);  // window pixels run downwards
+    EXPECT_LT(promptPx.y, gunPx.y + 200);
+    game.RunSeconds(3.0f);  // through the whole intro
+    EXPECT_TRUE(PromptShown(game));
+
+    TapAt(game, {100, 100});
+    game.RunFrames(2);
+    EXPECT_FALSE(PromptShown(game));
+    game.RunSeconds(1.0f);
+    EXPECT_FALSE(PromptShown(game));
+
+    // The next run, even one still without a best distance, shows nothing.
+    game.Host().LoadSceneNow("Game");
+    game.RunSeconds(1.0f);
+    EXPECT_FALSE(PromptShown(game));
+}
+
+TEST(TapToFire, ARecordThatHasPlayedShowsNothing) {
+    auto record = std::make_unique<GameData>();
+    record->SetBest(12);
+    TestGame game({.record = std::move(record), .scriptedAds = true});
+    game.RunSeconds(1.0f);
+    EXPECT_FALSE(PromptShown(game));
+}
+
+}  // namespace
+}  // namespace kickback::hudtest
