@@ -176,14 +176,13 @@ test('a run played in the browser keeps its coins across a reload', async () => 
     assert.equal(await sound(), 'running', 'the first touch starts the sound');
   };
 
-  // The upgrade screen leads to a run; a build that opens on the run goes straight on.
-  if (fresh.scene !== 'Game') {
-    assert.ok(await press('PlayGame', { touch: true }), 'the upgrade screen shows the Play button');
-    await firstTouchStarts();
-    await until('the run', (s) => s.scene === 'Game');
-    await play(0.3);
-    await shot('run-start');
-  }
+  // The upgrade screen leads to a run.
+  assert.equal(fresh.scene, 'Update', 'the game opens on the upgrade screen');
+  assert.ok(await press('PlayGame', { touch: true }), 'the upgrade screen shows the Play button');
+  await firstTouchStarts();
+  await until('the run', (s) => s.scene === 'Game');
+  await play(0.3);
+  await shot('run-start');
 
   // Let the camera's intro settle, then fire the three bullets with a finger.
   await play(1.0);
@@ -208,30 +207,22 @@ test('a run played in the browser keeps its coins across a reload', async () => 
     'the best distance is the run\'s');
 
   // The results panel comes 0.25 s after the end and counts the metres into coins.
-  let kept = ended;
-  const hasMenus = fresh.scene !== 'Game';
-  // A build without the results panel ends the run on the field.
-  const panel = await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 })
-    .catch(() => null);
-  if (panel) {
-    await play(1.8);  // the count runs to its end
-    await shot('results');
-    const before = await state();
-    assert.ok(await press('Collect'), 'the collect button can be pressed');
-    kept = await until('the coins paid', (s) => s.saves > before.saves);
-    // One coin per metre, the metres rounded to the nearest whole number.
-    assert.equal(kept.coins, before.coins + Math.round(before.score), 'the run is paid in coins');
-    if (hasMenus) await until('the upgrade screen', (s) => s.scene === 'Update');
-    await play(0.5);
-    await shot('collected');
-  } else {
-    await play(0.5);
-    await shot('run-over');
-  }
+  await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 });
+  await play(1.8);  // the count runs to its end
+  await shot('results');
+  const before = await state();
+  assert.ok(await press('Collect'), 'the results panel offers to collect');
+  const kept = await until('the coins paid', (s) => s.saves > before.saves);
+  // One coin per metre, the metres rounded to the nearest whole number.
+  assert.equal(kept.coins, before.coins + Math.round(before.score), 'the run is paid in coins');
+  await until('the upgrade screen', (s) => s.scene === 'Update');
+  await play(0.5);
+  await shot('collected');
 
-  // The save reaches the browser's storage in the background; reload only once it has.
-  await page.waitForFunction((n) => Module.kbStorage && !Module.kbStorage.busy &&
-    Module.kbStorage.writes >= 1, kept.saves, { timeout: 10000 });
+  // The save reaches the browser's storage in the background (asked for in the frame that
+  // saved); reload only once every write asked for is done.
+  await page.waitForFunction(() => Module.kbStorage && !Module.kbStorage.busy &&
+    Module.kbStorage.failed === 0, null, { timeout: 10000 });
   await page.reload();
   timing.reloadToFirstFrameMs = Math.round(await firstFrame());
   await play(0.3);
