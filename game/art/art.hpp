@@ -66,8 +66,6 @@ kb::Sprite Sun();         // 1 radius disc with a soft halo out to 2
 kb::Sprite BlueSky();
 // Unit square of white-to-grey bands, tinted by each world's background colour.
 kb::Sprite Background();
-// Grass-topped earth slab: x from 0 to 10, grass top at y 0, down to y -4.
-kb::Sprite GroundSlab();
 // Bubble with an arrow pointing up (the gun is above the view); the gun's picture goes in
 // the circle of radius OffScreenMarkerPictureRadius() at the origin.
 kb::Sprite OffScreenMarker();

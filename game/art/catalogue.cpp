@@ -19,8 +19,8 @@ std::vector<kb::Sprite> Catalogue() {
         all.push_back(Confetti(i));
     for (kb::Sprite s :
          {GroundExplosion(), DustPuff(), AmmoBox(), AmmoBoxHalf(0), AmmoBoxHalf(1), BestLine(),
-          Pennant(), WindStreak(), Cloud(), Sun(), BlueSky(), Background(), GroundSlab(),
-          OffScreenMarker(), PlainBackground(), GradientOverlay(), GroundChip()}) {
+          Pennant(), WindStreak(), Cloud(), Sun(), BlueSky(), Background(), OffScreenMarker(),
+          PlainBackground(), GradientOverlay(), GroundChip()}) {
         all.push_back(s);
     }
     for (kb::Sprite s :

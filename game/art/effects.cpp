@@ -349,36 +349,6 @@ kb::Sprite Background() {
     return sprite;
 }
 
-kb::Sprite GroundSlab() {
-    static const kb::Sprite sprite = [] {
-        Builder b;
-        const Color earth = Color::Rgb(0x8c5a2e), earthDark = Color::Rgb(0x6e4422);
-        const Color grass = Color::Rgb(0x5cbf3a), grassLight = Color::Rgb(0x8ee05a);
-        const Color grassDark = Color::Rgb(0x3f8f2a);
-        b.Detail(Rect(0, -4.0f, 10, -0.2f), earth);
-        b.Detail(Rect(0, -4.0f, 10, -3.4f), earthDark);
-        const Vec2 stones[] = {{0.8f, -1.2f}, {2.3f, -2.4f}, {3.9f, -1.0f}, {5.2f, -2.9f},
-                               {6.6f, -1.6f}, {8.1f, -2.6f}, {9.3f, -1.1f}, {1.6f, -3.1f}};
-        for (int i = 0; i < 8; ++i) {
-            const Vec2 s = stones[i];
-            b.Detail(Ellipse(s, 0.28f + 0.06f * (i % 3), 0.16f, 14), earthDark);
-            b.Detail(Ellipse(s + Vec2{-0.04f, 0.04f}, 0.16f, 0.07f, 12), Color::Rgb(0xa8703c));
-        }
-        // Grass band with a scalloped lower edge.
-        Poly grassBand{{10, 0}, {0, 0}};
-        for (int i = 0; i <= 20; ++i) {
-            const float x = i * 0.5f;
-            grassBand.push_back({x, i % 2 == 0 ? -0.42f : -0.28f});
-        }
-        std::reverse(grassBand.begin(), grassBand.end());
-        b.Detail(Translate(grassBand, {0, -0.06f}), grassDark);
-        b.Detail(grassBand, grass);
-        b.Detail(Rect(0, -0.12f, 10, 0), grassLight);
-        return b.Build("Ground slab");
-    }();
-    return sprite;
-}
-
 float OffScreenMarkerPictureRadius() {
     return 0.34f;
 }

@@ -17,13 +17,7 @@ void PlayerMenu::OnCreate() {
 }
 
 void PlayerMenu::OnFirstFrame() {
-    if (myBody) myBody->SetGravityScale(0);
-    if (SaveLoad::instance) {
-        const GameData& d = SaveLoad::instance->gameData;
-        force = static_cast<float>(d.GetUpdate(1));
-        firstForce = static_cast<float>(d.GetUpdate(2));
-        totBullets = d.GetUpdate(0);
-    }
+    gun::LoadFromRecord(myBody.Get(), force, firstForce, totBullets);
     stepsToGameOver = 0;
     // Aimed up and to the right, so that the first shot throws it into the view.
     GetNode().SetRotation(static_cast<float>(Rand().Range(20, 60)));

@@ -17,6 +17,15 @@ constexpr float kGroundSpin = 350.0f;
 constexpr float kMinimumSpin = 20.0f;
 }  // namespace
 
+void LoadFromRecord(kb::Rigidbody* body, float& force, float& firstForce, int32_t& totBullets) {
+    if (body) body->SetGravityScale(0);
+    if (!SaveLoad::instance) return;
+    const GameData& d = SaveLoad::instance->gameData;
+    force = static_cast<float>(d.GetUpdate(1));
+    firstForce = static_cast<float>(d.GetUpdate(2));
+    totBullets = d.GetUpdate(0);
+}
+
 kb::Vec2 RecoilDirection(const kb::Node& gun) {
     float theta = gun.LocalRotation() * kb::kDegToRad;
     return {std::cos(theta), std::sin(theta)};

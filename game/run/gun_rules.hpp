@@ -13,6 +13,10 @@ class Rigidbody;
 
 namespace kickback::gun {
 
+// A gun's first frame: it hangs weightless, and its powers and bullets are read from the record
+// (left as they are when no record is loaded).
+void LoadFromRecord(kb::Rigidbody* body, float& force, float& firstForce, int32_t& totBullets);
+
 // The gun's own +x axis from its local rotation: the recoil pushes along it.
 kb::Vec2 RecoilDirection(const kb::Node& gun);
 

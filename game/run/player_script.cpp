@@ -30,13 +30,7 @@ int GroundColourIndex(const std::string& tag) {
 }
 
 void PlayerScript::OnFirstFrame() {
-    if (myBody) myBody->SetGravityScale(0);
-    if (SaveLoad::instance) {
-        const GameData& d = SaveLoad::instance->gameData;
-        force = static_cast<float>(d.GetUpdate(1));
-        firstForce = static_cast<float>(d.GetUpdate(2));
-        totBullets = d.GetUpdate(0);
-    }
+    gun::LoadFromRecord(myBody.Get(), force, firstForce, totBullets);
     stepsToGameOver = 0;
     if (GameManager::instance) GameManager::instance->SetMetrosText(0);
     nextBox = dist;

@@ -68,39 +68,12 @@ void Backdrop(kb::Host& host) {
 kb::Template DemoGunTemplate(int number) {
     std::string name = "DemoArma" + std::to_string(number);
     return {name, [number](kb::GameObject& root) {
-                const art::GunArt& g = art::Gun(number);
-                const GunTuning& t = GunTuningFor(number);
-                kb::Host& host = root.GetHost();
                 // Not tagged "Player": nothing that looks for the run's gun may find a demo.
-                root.SetLayer(layers::kPlayer);
-                auto& sr = root.Add<kb::SpriteRenderer>();
-                sr.sprite = g.sprite;
-                sr.sortingOrder = 16;
-
-                auto& body = root.Add<kb::Rigidbody>();
-                body.SetMass(t.mass);
-                body.SetGravityScale(0);
-                body.SetDrag(t.linearDamping);
-                body.SetAngularDrag(t.angularDamping);
-                auto& col = root.Add<kb::PolygonCollider>(g.collider);
-                col.SetBounciness(t.bounciness);
-                col.SetFriction(t.friction);
-
-                kb::GameObject& mira = host.Create("Mira", &root.GetNode());
-                mira.GetNode().SetLocalPosition({g.muzzle.x, g.muzzle.y, 0});
-
-                kb::GameObject& trail = host.Create("Trail", &root.GetNode());
-                auto& tr = trail.Add<kb::TrailRenderer>();
-                tr.time = 0.35f;
-                tr.width = 0.28f;
-                tr.color = g.trailColor;
-                tr.sortingOrder = 14;
-                trail.SetActive(false);
-
+                GunParts parts = BuildGunParts(root, number);
                 auto& p = root.Add<PlayerMenu>();
-                p.myBody = &body;
-                p.mira = &mira;
-                p.trail = &trail;
+                p.myBody = &parts.body;
+                p.mira = &parts.mira;
+                p.trail = &parts.trail;
                 p.pfFogonazo = MuzzleFlashTemplate(number);
                 p.layerSuelo = layers::Mask(layers::kGround);
                 p.pfCasquillo = CasingTemplate(number);

@@ -157,44 +157,49 @@ kb::Template AmmoBoxTemplate() {
             }};
 }
 
+GunParts BuildGunParts(kb::GameObject& root, int number) {
+    const art::GunArt& g = art::Gun(number);
+    const GunTuning& t = GunTuningFor(number);
+    kb::Host& host = root.GetHost();
+    root.SetLayer(layers::kPlayer);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    sr.sprite = g.sprite;
+    sr.sortingOrder = 16;
+
+    auto& body = root.Add<kb::Rigidbody>();
+    body.SetMass(t.mass);
+    body.SetGravityScale(0);  // it hangs at the spawn point until the first shot
+    body.SetDrag(t.linearDamping);
+    body.SetAngularDrag(t.angularDamping);
+    auto& col = root.Add<kb::PolygonCollider>(g.collider);
+    col.SetBounciness(t.bounciness);
+    col.SetFriction(t.friction);
+
+    kb::GameObject& mira = host.Create("Mira", &root.GetNode());
+    mira.GetNode().SetLocalPosition({g.muzzle.x, g.muzzle.y, 0});
+
+    kb::GameObject& trail = host.Create("Trail", &root.GetNode());
+    auto& tr = trail.Add<kb::TrailRenderer>();
+    tr.time = 0.35f;
+    tr.width = 0.28f;
+    tr.color = g.trailColor;
+    tr.sortingOrder = 14;
+    trail.SetActive(false);
+    return {body, mira, trail};
+}
+
 kb::Template GunTemplate(int number) {
     std::string name = "Arma";
     name += std::to_string(number);
     return {name, [number](kb::GameObject& root) {
-                const art::GunArt& g = art::Gun(number);
-                const GunTuning& t = GunTuningFor(number);
-                kb::Host& host = root.GetHost();
                 root.SetTag("Player");
-                root.SetLayer(layers::kPlayer);
-                auto& sr = root.Add<kb::SpriteRenderer>();
-                sr.sprite = g.sprite;
-                sr.sortingOrder = 16;
-
-                auto& body = root.Add<kb::Rigidbody>();
-                body.SetMass(t.mass);
-                body.SetGravityScale(0);  // it hangs at the spawn point until the first shot
-                body.SetDrag(t.linearDamping);
-                body.SetAngularDrag(t.angularDamping);
-                body.SetBullet(true);  // fast shots must not tunnel through thin ground
-                auto& col = root.Add<kb::PolygonCollider>(g.collider);
-                col.SetBounciness(t.bounciness);
-                col.SetFriction(t.friction);
-
-                kb::GameObject& mira = host.Create("Mira", &root.GetNode());
-                mira.GetNode().SetLocalPosition({g.muzzle.x, g.muzzle.y, 0});
-
-                kb::GameObject& trail = host.Create("Trail", &root.GetNode());
-                auto& tr = trail.Add<kb::TrailRenderer>();
-                tr.time = 0.35f;
-                tr.width = 0.28f;
-                tr.color = g.trailColor;
-                tr.sortingOrder = 14;
-                trail.SetActive(false);
+                GunParts parts = BuildGunParts(root, number);
+                parts.body.SetBullet(true);  // fast shots must not tunnel through thin ground
 
                 auto& p = root.Add<PlayerScript>();
-                p.myBody = &body;
-                p.mira = &mira;
-                p.trail = &trail;
+                p.myBody = &parts.body;
+                p.mira = &parts.mira;
+                p.trail = &parts.trail;
                 p.confeti = ConfettiTemplate();
                 p.pfFogonazo = MuzzleFlashTemplate(number);
                 p.layerSuelo = layers::Mask(layers::kGround);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host/host.hpp"
+#include "platform/physics/rigidbody.hpp"
 
 namespace kickback {
 
@@ -21,6 +22,16 @@ const GunTuning& GunTuningFor(int number);
 // Gun number n (from 1) at entry n - 1, in gun-number order.
 std::vector<kb::Template> GunTemplates();
 kb::Template GunTemplate(int number);
+
+// What the run's gun and the menu's demo guns share: the gun's picture, body, collider, muzzle
+// point ("Mira") and trail, built under `root` from the gun's art and tuning. The body hangs
+// weightless until the first shot.
+struct GunParts {
+    kb::Rigidbody& body;
+    kb::GameObject& mira;
+    kb::GameObject& trail;
+};
+GunParts BuildGunParts(kb::GameObject& root, int number);
 
 kb::Template AmmoBoxTemplate();
 kb::Template MuzzleFlashTemplate(int gunNumber);

@@ -21,9 +21,7 @@
 namespace kickback {
 
 inline std::unique_ptr<GameData> Record(const std::function<void(GameData&)>& edit = {}) {
-    auto d = std::make_unique<GameData>();
-    if (edit) edit(*d);
-    return d;
+    return RecordWith(edit);
 }
 
 // A menu scene, opened: first frames done and the opening cover gone.

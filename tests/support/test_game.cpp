@@ -73,4 +73,10 @@ int TestGame::Saves() const {
     return SaveLoad::instance ? SaveLoad::instance->SaveCount() : 0;
 }
 
+std::unique_ptr<GameData> RecordWith(const std::function<void(GameData&)>& edit) {
+    auto d = std::make_unique<GameData>();
+    if (edit) edit(*d);
+    return d;
+}
+
 }  // namespace kickback

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ private:
     std::unique_ptr<kb::Host> host_;
     kb::ScriptedAdSdk* ads_ = nullptr;
 };
+
+// A default record changed by `edit` (nothing when empty), to hand to TestGameOptions::record.
+std::unique_ptr<GameData> RecordWith(const std::function<void(GameData&)>& edit = {});
 
 // A fresh empty folder under the system's temp folder, removed by the caller.
 std::string MakeTempDir(const std::string& stem);

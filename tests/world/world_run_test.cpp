@@ -30,12 +30,6 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-std::unique_ptr<GameData> RecordWith(std::function<void(GameData&)> edit) {
-    auto d = std::make_unique<GameData>();
-    edit(*d);
-    return d;
-}
-
 struct Flight {
     explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
     TestGame game;
