@@ -1,0 +1,172 @@
+// The browser launcher: the game in a page. It waits for the stored save file, then hands the
+// host's frames to the browser's animation callback.
+//
+// The page may also ask a few read-only questions (where a button is, what the record holds):
+// the browser test drives the game through them, as a player would, by pressing what it sees.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/web/backend_web.hpp"
+
+namespace {
+
+// The data folder: the browser's persistent storage is mounted here.
+constexpr const char* kDataFolder = "/kickback";
+
+struct WebGame {
+    std::unique_ptr<kb::Host> host;
+    int savesSynced = 0;
+    double workMs = 0;  // time spent inside the last frame
+    uint64_t frames = 0;
+    bool storageOk = false;
+};
+
+WebGame& Game() {
+    static WebGame game;
+    return game;
+}
+
+uint64_t PageSeed() {
+    return static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^
+           (static_cast<uint64_t>(emscripten_random() * 4294967296.0) << 20);
+}
+
+// A page cannot close itself, so a quit request (Back on the main menu) goes unanswered: in a
+// browser, leaving is the browser's own Back.
+void Frame(float dt) {
+    WebGame& g = Game();
+    double start = emscripten_get_now();
+    g.host->RunFrame(dt);
+    // Every save lands in memory first; write it through to the browser's storage in the same
+    // frame, so that closing the tab right after a purchase or a run keeps it. (A save made
+    // while the first scene was built goes through on the first frame.)
+    if (kickback::SaveLoad::instance) {
+        int saves = kickback::SaveLoad::instance->SaveCount();
+        if (saves != g.savesSynced) {
+            g.savesSynced = saves;
+            kb::web::SyncPersistentFolder();
+        }
+    }
+    g.workMs = emscripten_get_now() - start;
+    ++g.frames;
+    // clang-format off
+    EM_ASM({ if (Module.onFrame) Module.onFrame($0); }, g.workMs);
+    // clang-format on
+}
+
+void Start(bool storageOk) {
+    WebGame& g = Game();
+    g.storageOk = storageOk;
+    kb::SetPersistentDataPath(kDataFolder);
+    g.host = std::make_unique<kb::Host>(kb::HostConfig{.seed = PageSeed()});
+    kickback::GameSetup setup;
+    setup.headless = false;
+    setup.width = kb::web::WindowWidth();
+    setup.height = kb::web::WindowHeight();
+    if (setup.width <= 0 || setup.height <= 0) {
+        setup.width = 1280;
+        setup.height = 720;
+    }
+    if (!kickback::InstallGame(*g.host, setup)) {
+        std::fprintf(stderr, "kickback: the canvas could not be drawn on\n");
+        return;
+    }
+    if (!g.host->LoadSceneNow(kickback::kFirstScene)) {
+        std::fprintf(stderr, "kickback: unknown scene: %s\n", kickback::kFirstScene);
+        return;
+    }
+    kb::web::StartAudioOnFirstGesture();
+    kb::web::RunFrames(Frame);
+}
+
+// The answers the page reads; kept here so that the pointer stays valid until the next call.
+std::string& Answer() {
+    static std::string answer;
+    return answer;
+}
+
+std::string Escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
+//  "storage":…}; score is the metres of the run on screen, -1 outside a run.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
+    WebGame& g = Game();
+    char buf[512];
+    if (!g.host) {
+        std::snprintf(buf, sizeof buf, "{\"frames\":0}");
+    } else {
+        auto* save = kickback::SaveLoad::instance.Get();
+        auto* run = kickback::GameManager::instance.Get();
+        std::snprintf(buf, sizeof buf,
+                      "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
+                      "\"best\":%.3f,"
+                      "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s}",
+                      Escaped(g.host->SceneName()).c_str(),
+                      static_cast<unsigned long long>(g.frames), g.host->Time(),
+                      run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
+                      save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
+                      g.storageOk ? "true" : "false");
+    }
+    Answer() = buf;
+    return Answer().c_str();
+}
+
+// Where the button named `what`, or bound to the operation `what`, is on the canvas (CSS pixels),
+// when it is shown: {"x":…, "y":…, "enabled":…}; otherwise null.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
+    Answer() = "null";
+    WebGame& g = Game();
+    if (!g.host || !what) return Answer().c_str();
+    const std::string wanted = what;
+    auto matches = [&](const kb::GameObject& obj) {
+        const auto* button = obj.Get<kb::Button>();
+        if (!button) return false;
+        if (obj.Name() == wanted) return true;
+        for (const auto& binding : button->onClick)
+            if (binding.operation == wanted) return true;
+        return false;
+    };
+    for (const auto& obj : g.host->Objects()) {
+        const kb::Canvas* canvas = obj->ActiveInHierarchy() ? obj->Get<kb::Canvas>() : nullptr;
+        if (!canvas) continue;
+        bool found = false;
+        canvas->Walk(canvas->ScreenSize(), [&](const kb::Canvas::Visit& v) {
+            if (found || !matches(*v.object)) return;
+            kb::Vec2 centre = v.toPixels.Apply((v.rect.min + v.rect.max) * 0.5f);
+            const bool enabled = v.object->Get<kb::Button>()->interactable;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"enabled\":%s}", centre.x,
+                          centre.y, enabled ? "true" : "false");
+            Answer() = buf;
+            found = true;
+        });
+        if (found) break;
+    }
+    return Answer().c_str();
+}
+
+int main() {
+    // The game starts only once the stored save file is back: reading it earlier would find
+    // nothing and start a new player over the old one.
+    kb::web::MountPersistentFolder(kDataFolder, Start);
+    return 0;
+}
