@@ -89,10 +89,11 @@ int main(int argc, char** argv) {
     if (!o.headless && !windowOk) {
         std::printf("kickback: no display could be opened; running the headless autoplay demo\n");
         o.headless = true;
-        if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 1;
+        if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 3;
         host = MakeHost(o, true, windowOk);
     }
-    if (o.headless && o.seconds < 0 && o.frames < 0) {
+    // The bot stops by itself when its runs are done; anything else headless needs an end.
+    if (o.headless && o.seconds < 0 && o.frames < 0 && o.autoplay < 0) {
         o.seconds = 60;
         std::printf("kickback: headless with no --seconds or --frames; stopping after 60 s\n");
     }
@@ -108,7 +109,13 @@ int main(int argc, char** argv) {
     if (renderer && o.headless) renderer->SetDrawing(false);
 
     std::unique_ptr<kickback::Autoplay> bot;
-    if (o.autoplay > 0) bot = std::make_unique<kickback::Autoplay>(o.autoplay);
+    if (o.autoplay >= 0) {
+        bot = std::make_unique<kickback::Autoplay>(o.autoplay, [](const std::string& line) {
+            // One line a run, out as it is made, so that a script can follow a long session.
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    }
 
     const float fixedFrame = 1.0f / 60.0f;
     size_t nextTap = 0;
@@ -129,13 +136,22 @@ int main(int argc, char** argv) {
             host->Input().pointerDown = true;
             ++nextTap;
         }
-        if (bot) bot->BeforeFrame(*host);
+        if (bot) {
+            bot->BeforeFrame(*host);
+            if (bot->Finished()) break;
+            if (bot->Stuck()) {
+                std::fprintf(stderr, "kickback: autoplay stopped after %d runs: %s\n",
+                             bot->RunsPlayed(), bot->StuckReason().c_str());
+                return 1;
+            }
+        }
         host->RunFrame(dt);
         ++frames;
         if (!o.headless && dt < 0.004f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    if (o.headless) {
+    // The bot's summary closes its output; any other headless session ends with this line.
+    if (o.headless && !bot) {
         float score =
             kickback::GameManager::instance ? kickback::GameManager::instance->GetScore() : 0;
         float best =

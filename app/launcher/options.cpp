@@ -70,7 +70,8 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->type_name("N")
         ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     app.add_option("--taps", taps, "tap at these game times, in order")->type_name("T1,T2,...");
-    app.add_option("--autoplay", o.autoplay, "let the game fire by itself for N runs")
+    app.add_option("--autoplay", o.autoplay,
+                   "let the game play itself: N whole runs through the menus, then stop")
         ->type_name("N")
         ->check(CLI::Range(0, 1000000));
     app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame")

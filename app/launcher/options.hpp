@@ -20,7 +20,7 @@ struct LaunchOptions {
     float seconds = -1;               // run for this much game time, then quit; -1: no limit
     int frames = -1;                  // run this many frames, then quit; -1: no limit
     std::vector<float> taps;          // game times of scripted taps, in order
-    int autoplay = -1;                // fire by itself for this many runs; -1: not at all
+    int autoplay = -1;                // the bot plays this many runs, then stops; -1: no bot
     std::string screenshot;
     int width = 1280, height = 720;
     bool help = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/gun_count.hpp"
 #include "platform/render/vector_sprite.hpp"
 
 namespace kickback::art {
@@ -30,9 +31,9 @@ struct GunArt {
     kb::Sprite flash;   // this gun's muzzle flash
 };
 
-int GunCount();  // 9
+int GunCount();  // kGunCount
 // Guns in gun-number order: 1 pistol, 2 revolver, 3 submachine gun, 4 shotgun, 5 assault
-// rifle, 6 sniper rifle, 7 minigun, 8 rocket launcher, 9 ray gun. A number outside 1..9 is
+// rifle, 6 sniper rifle, 7 minigun, 8 rocket launcher, 9 ray gun. A number outside 1..kGunCount is
 // brought to the nearest valid one, so a damaged save never leaves the game without a gun.
 const GunArt& Gun(int number);
 

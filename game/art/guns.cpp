@@ -420,11 +420,12 @@ GunArt Finish(std::string name, Draft d, Color trail, Color flash, FlashStyle st
     return gun;
 }
 
-const std::array<GunArt, 9>& Guns() {
-    static const std::array<GunArt, 9> guns = [] {
+const std::array<GunArt, kGunCount>& Guns() {
+    static const std::array<GunArt, kGunCount> guns = [] {
         const Color bulletFlash = Color::Rgb(0xffd84a);
         const kb::Sprite shell = ShellCasing();
-        return std::array<GunArt, 9>{
+        // Sized by its list, so that a list one gun short of kGunCount does not compile.
+        return std::to_array<GunArt>({
             Finish("Pistol", Pistol(), Color::Rgb(0xfff1b8, 0.8f), bulletFlash, FlashStyle::Bullet,
                    shell),
             Finish("Revolver", Revolver(), Color::Rgb(0xffd27a, 0.8f), bulletFlash,
@@ -443,7 +444,7 @@ const std::array<GunArt, 9>& Guns() {
                    Color::Rgb(0xff6a1a), FlashStyle::Rocket, shell),
             Finish("Ray gun", RayGun(), Color::Rgb(0x7ff6ff, 0.85f), Color::Rgb(0x7ff6ff),
                    FlashStyle::Plasma, nullptr),
-        };
+        });
     }();
     return guns;
 }

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "game/data/game_data.hpp"
+#include "game/data/gun_count.hpp"
 #include "platform/nrbf/result.hpp"
 
 namespace kickback {
 
 // The file name part of the save path; it brings its own leading slash.
 inline constexpr std::string_view kSaveFileName = "/test3.dat";
-// Guns the game has; a stored selection beyond them is brought back into range.
-inline constexpr int kGunCount = 9;
 // Largest save file the game reads. Ours is 504 bytes plus the library name (well under 1 kB);
 // a file from another writer, with extra members, long names and longer arrays, stays within a
 // few kB. 64 KiB leaves room for any of them, and a hostile file costs nothing to refuse.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/data/gun_count.hpp"
+
 namespace kickback {
 
 // Metres are 0.75 × the gun's world x.
@@ -13,13 +15,16 @@ inline constexpr float kMetresPerUnit = 0.75f;
 inline constexpr float kBestToWorld = 1.34f;
 
 // End of each stage in world units from the cycle's origin; the same numbers are the goals at
-// which guns are won (gun n + 1 at entry n - 1). A fresh gun with the starting upgrades flies
-// about 160 units, and the coins of a run (one per metre) buy one or two upgrades early on, each
-// worth some 10 % more distance. So the first goal sits a few runs away, and each later one
-// asks for roughly 1.5 times the last: the worlds grow longer as the player grows stronger, and
-// the ninth goal needs most upgrades bought, hours of play. The last entry is also the length
-// of one full cycle of the nine worlds.
-inline constexpr std::array<int32_t, 9> kStageEnds = {350,  800,  1400, 2200, 3300,
-                                                      4700, 6500, 8800, 11600};
+// which guns are won (gun n + 1 at entry n - 1). Set from what the autoplay bot reaches
+// (docs/balance.md, remade by scripts/balance): a fresh pistol flies about 130 units, so the
+// first goal is a few runs of upgrades away; each later goal sits a little below what the gun
+// before it reaches with most of its upgrades bought, so every gun asks for more runs than the
+// last, and the ninth comes after an hour or so of play. The last entry is the end of the ninth
+// world and the length of one full cycle of them.
+// One entry per gun: the progress display wins a gun at each entry until the count of guns won
+// equals the number of entries, so a longer table would hand out guns the game does not have.
+inline constexpr auto kStageEnds =
+    std::to_array<int32_t>({180, 500, 1150, 2000, 2800, 3900, 5200, 6500, 8000});
+static_assert(kStageEnds.size() == kGunCount);
 
 }  // namespace kickback

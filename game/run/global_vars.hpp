@@ -1,6 +1,7 @@
 // A tiny scene-surviving singleton.
 #pragma once
 
+#include "game/data/gun_count.hpp"
 #include "platform/host/host.hpp"
 
 namespace kickback {
@@ -8,7 +9,7 @@ namespace kickback {
 class GlobalVars : public kb::Behaviour {
 public:
     static kb::Ref<GlobalVars> instance;
-    int totGuns = 9;
+    int totGuns = kGunCount;
     bool newGun = false;
 
     void OnCreate() override;

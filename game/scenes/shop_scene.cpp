@@ -30,25 +30,28 @@ struct CardLook {
 };
 
 // Gun-number order. The names are short enough for a card at every window shape.
-constexpr std::array<CardLook, 9> kCards = {{{"PISTOL", 0},
-                                             {"REVOLVER", 0},
-                                             {"SMG", 1},
-                                             {"SHOTGUN", 1},
-                                             {"RIFLE", 2},
-                                             {"SNIPER", 2},
-                                             {"MINIGUN", 3},
-                                             {"BAZOOKA", 3},
-                                             {"RAY GUN", 4}}};
+constexpr auto kCards = std::to_array<CardLook>({{"PISTOL", 0},
+                                                 {"REVOLVER", 0},
+                                                 {"SMG", 1},
+                                                 {"SHOTGUN", 1},
+                                                 {"RIFLE", 2},
+                                                 {"SNIPER", 2},
+                                                 {"MINIGUN", 3},
+                                                 {"BAZOOKA", 3},
+                                                 {"RAY GUN", 4}});
+static_assert(kCards.size() == kGunCount);
 
 constexpr int kItemSlots = 3;
 constexpr float kSlide = 2600;  // far enough to leave the widest canvas
 constexpr float kSlideTime = 0.3f;
 
 // The markers say how a gun flies, from its own tuning: casings, weight, bounce; the
-// percentage is its bounce.
+// percentage is its bounce. The guns grow lighter as they are won, so the weight marker goes to
+// the first four, the heavy ones.
+constexpr float kHeavyMass = 0.64f;
 std::array<bool, kItemSlots> Markers(int number) {
     const GunTuning& t = GunTuningFor(number);
-    return {art::Gun(number).ejectsCasing, t.mass >= 0.95f, t.bounciness >= 0.35f};
+    return {art::Gun(number).ejectsCasing, t.mass >= kHeavyMass, t.bounciness >= 0.35f};
 }
 
 std::string BouncePercent(int number) {

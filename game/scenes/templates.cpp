@@ -1,5 +1,6 @@
 #include "game/scenes/templates.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "game/art/art.hpp"
@@ -20,18 +21,24 @@ namespace kickback {
 
 namespace {
 
-// Light guns fly far and spin wildly; heavy ones carry their speed and settle sooner.
-constexpr std::array<GunTuning, 9> kTunings = {{
-    {0.80f, 0.05f, 0.30f, 0.35f, 0.45f},  // pistol
-    {0.85f, 0.05f, 0.30f, 0.30f, 0.45f},  // revolver
-    {0.85f, 0.06f, 0.35f, 0.35f, 0.40f},  // submachine gun
-    {0.95f, 0.05f, 0.30f, 0.30f, 0.50f},  // shotgun
-    {0.90f, 0.05f, 0.30f, 0.30f, 0.45f},  // assault rifle
-    {0.95f, 0.04f, 0.25f, 0.25f, 0.40f},  // sniper rifle
-    {1.05f, 0.05f, 0.35f, 0.20f, 0.55f},  // minigun
-    {1.00f, 0.04f, 0.30f, 0.25f, 0.45f},  // rocket launcher
-    {0.80f, 0.03f, 0.25f, 0.40f, 0.35f},  // ray gun
-}};
+// Each gun won flies farther than the one before. The same shot throws a lighter gun faster (a
+// push of force F for one step adds F / 60 / mass to its speed), which tells while the shots are
+// weak; once they are strong, speed is capped by the physics and what tells is a steady gun:
+// more angular damping lets the spin of each shot die away sooner, so the gun points where the
+// player aims it and the next shot pushes it onwards, not round. Bounce and friction give each
+// its own feel on the way.
+constexpr auto kTunings = std::to_array<GunTuning>({
+    {0.80f, 0.050f, 0.30f, 0.35f, 0.45f},  // pistol
+    {0.74f, 0.045f, 0.50f, 0.30f, 0.45f},  // revolver
+    {0.69f, 0.040f, 0.70f, 0.35f, 0.40f},  // submachine gun
+    {0.64f, 0.040f, 0.90f, 0.30f, 0.50f},  // shotgun
+    {0.60f, 0.035f, 1.10f, 0.30f, 0.45f},  // assault rifle
+    {0.56f, 0.030f, 1.30f, 0.25f, 0.40f},  // sniper rifle
+    {0.52f, 0.030f, 1.45f, 0.20f, 0.55f},  // minigun
+    {0.49f, 0.025f, 1.60f, 0.25f, 0.45f},  // rocket launcher
+    {0.46f, 0.020f, 1.80f, 0.40f, 0.35f},  // ray gun
+});
+static_assert(kTunings.size() == kGunCount);
 
 kb::Template Timed(std::string name, float delay, std::function<void(kb::GameObject&)> build) {
     return {std::move(name), [delay, build = std::move(build)](kb::GameObject& root) {
@@ -58,7 +65,7 @@ void AddUniformScale(kb::AnimationClip& clip, std::vector<kb::Keyframe> keys) {
 }  // namespace
 
 const GunTuning& GunTuningFor(int number) {
-    int i = number < 1 ? 0 : (number > 9 ? 8 : number - 1);
+    int i = std::clamp(number, 1, kGunCount) - 1;
     return kTunings[static_cast<size_t>(i)];
 }
 

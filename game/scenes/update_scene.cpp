@@ -19,12 +19,13 @@ namespace kickback {
 
 namespace {
 
-// Purchases past which a slot shows "MAX" (a slot sells its limit + 1 times). Each extra bullet
-// is a whole extra shot, so bullets stop at 13 (3 + 10): enough to feel the growth, and still a
-// run where choosing the moment of each shot matters. The powers grow by 2.5 % a purchase and
-// their prices by 35 %, so 20 purchases (a power 1.64 times its start) take the last price past
-// 25 000 coins, far beyond what a few good runs pay: a long ladder that never simply ends early.
-const std::vector<int32_t> kMaxUpdates = {9, 19, 19, 19};
+// Purchases past which a slot shows "MAX" (a slot sells its limit + 1 times): 20 each. Bullets
+// go from 3 to 23. An extra bullet is the surest step out in distance once the shots are strong
+// (the physics caps a body at 2 units a step, 120 a second, so more power soon stops making a
+// shot faster), and the last guns are won with twenty-odd bullets. The powers grow by 2.5 % a
+// purchase (1.64 times their start after 20) and every price by 35 %, so the last purchases
+// cost over 40 000 coins: a ladder that lasts as long as the guns do.
+const std::vector<int32_t> kMaxUpdates = {19, 19, 19, 19};
 
 struct SlotLook {
     const char* name;

@@ -29,7 +29,7 @@ GameClips Synthesize() {
     c.coin1 = BuildCoin(1);
     c.coin2 = BuildCoin(2);
     c.coin3 = BuildCoin(3);
-    for (int gun = 1; gun <= 9; ++gun)
+    for (int gun = 1; gun <= kGunCount; ++gun)
         c.shots[static_cast<std::size_t>(gun - 1)] = BuildShot(gun);
     return c;
 }

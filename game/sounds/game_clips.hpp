@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "game/data/gun_count.hpp"
 #include "platform/audio/audio_clip.hpp"
 
 namespace kickback::sounds {
@@ -30,7 +31,7 @@ struct GameClips {
     kb::Clip coin3;
     // 1 pistol, 2 revolver, 3 submachine gun, 4 shotgun, 5 assault rifle, 6 sniper rifle,
     // 7 minigun, 8 rocket launcher, 9 ray gun (index = gun number - 1).
-    std::array<kb::Clip, 9> shots;
+    std::array<kb::Clip, kGunCount> shots;
 };
 
 // Builds every clip afresh. Deterministic: two calls give identical samples.
@@ -48,7 +49,7 @@ void StartSynthesis();
 const GameClips& Clips();
 // One clip of the set, e.g. NamedClip(&GameClips::zoom).
 kb::Clip NamedClip(kb::Clip GameClips::*clip);
-// The shot of gun `gunNumber` (1..9); nullptr for any other number.
+// The shot of gun `gunNumber` (1..kGunCount); nullptr for any other number.
 kb::Clip ShotClip(int gunNumber);
 
 // Every clip of `clips`, music first, shots last.

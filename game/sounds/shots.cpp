@@ -3,8 +3,10 @@
 // small guns are short and high, big guns long and low. The shotgun, rocket launcher and ray gun
 // add layers of their own.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
+#include "game/data/gun_count.hpp"
 #include "game/sounds/sound_kit.hpp"
 
 namespace kickback::sounds {
@@ -114,9 +116,11 @@ kb::Clip BuildShot(int gunNumber) {
         {0.90f, 808, 0.5f, 1200.0f, 0.8f, 0.015f, 0.6f, 2000.0f, 300.0f, 0.080f, 0.9f, 120.0f, 40.0f, 0.10f, 0.15f, 1.5f, 0.12f, 0.30f, 0.20f},  // rocket launcher
     };
     // clang-format on
-    const int gun = std::clamp(gunNumber, 1, 9);
+    // One recipe per gun but the last: the ray gun's shot is synthesised by a recipe of its own.
+    static_assert(std::size(kRecipes) == kGunCount - 1);
+    const int gun = std::clamp(gunNumber, 1, kGunCount);
     const std::string name = "shot" + std::to_string(gun);
-    if (gun == 9) return Finish(name, RenderRay(), 0.85f);
+    if (gun == kGunCount) return Finish(name, RenderRay(), 0.85f);
 
     const ShotRecipe& r = kRecipes[gun - 1];
     Buffer out = RenderShot(r);

@@ -44,6 +44,6 @@ kb::Clip BuildTouchInfo();
 kb::Clip BuildTouchGun();
 kb::Clip BuildTouchLocked();
 kb::Clip BuildCoin(int variant);    // 1..3
-kb::Clip BuildShot(int gunNumber);  // 1..9
+kb::Clip BuildShot(int gunNumber);  // 1..kGunCount
 
 }  // namespace kickback::sounds

@@ -16,12 +16,13 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/gun_count.hpp"
 #include "game/data/save_file.hpp"
-#include "platform/host/numbers.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/host/host.hpp"
+#include "platform/host/numbers.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -326,7 +327,11 @@ TEST(LongSession, WithoutASoundDeviceVoicesAndTheRecordStayFlat) {
             mostPlaying = std::max(mostPlaying, audio->PlayingCount());
         }
         EXPECT_GE(bot.RunsPlayed(), 5);
-        EXPECT_GE(audio->CountPlayed("shot1"), 20) << "the bot fired";
+        // With whichever gun: the bot takes each new one from the armory.
+        int shots = 0;
+        for (int gun = 1; gun <= kGunCount; ++gun)
+            shots += audio->CountPlayed("shot" + std::to_string(gun));
+        EXPECT_GE(shots, 20) << "the bot fired";
         EXPECT_LE(mostPlaying, 40) << "finished one-shots are over";
         EXPECT_LE(audio->Played().size(), kb::NullAudioBackend::kRecordLimit);
     }

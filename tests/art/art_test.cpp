@@ -84,7 +84,7 @@ TEST(ArtProps, IndexedVariantsWrapOrClampInsteadOfFailing) {
 }
 
 TEST(ArtGuns, NineGunsInGunNumberOrder) {
-    ASSERT_EQ(art::GunCount(), 9);
+    ASSERT_EQ(art::GunCount(), kickback::kGunCount);
     const char* expected[] = {"Pistol",  "Revolver",        "Submachine gun",
                               "Shotgun", "Assault rifle",   "Sniper rifle",
                               "Minigun", "Rocket launcher", "Ray gun"};

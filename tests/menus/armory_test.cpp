@@ -30,7 +30,7 @@ void ExpectLook(TarjetaChicaScript& c, Look look) {
 TEST(Armory, NewRecordSelectsTheFirstGunAndLocksTheRest) {
     Armory a;
     ExpectLook(a.Card(1), Look::Selected);
-    for (int n = 2; n <= 9; ++n)
+    for (int n = 2; n <= kGunCount; ++n)
         ExpectLook(a.Card(n), Look::Locked);
     EXPECT_EQ(a.Shop().CurrentGun(), &a.Card(1));
 }
@@ -43,7 +43,7 @@ TEST(Armory, CardsFollowWonAndSelectedGuns) {
     ExpectLook(a.Card(1), Look::Unlocked);
     ExpectLook(a.Card(2), Look::Selected);
     ExpectLook(a.Card(3), Look::Unlocked);
-    for (int n = 4; n <= 9; ++n)
+    for (int n = 4; n <= kGunCount; ++n)
         ExpectLook(a.Card(n), Look::Locked);
 }
 
@@ -78,7 +78,7 @@ TEST(Armory, CardsShowNameRarityAndColour) {
     Armory a;
     const char* rarities[] = {"BASIC", "BASIC", "ESPECIAL", "ESPECIAL", "RARE",
                               "RARE",  "EPIC",  "EPIC",     "LEGENDARY"};
-    for (int n = 1; n <= 9; ++n) {
+    for (int n = 1; n <= kGunCount; ++n) {
         TarjetaChicaScript& c = a.Card(n);
         EXPECT_EQ(c.txtTipo->GetText(), rarities[n - 1]);
         EXPECT_EQ(c.txtTitulo->GetText(), c.name);

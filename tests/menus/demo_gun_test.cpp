@@ -60,7 +60,7 @@ TEST(DemoGuns, FlyWithThePlayersUpgradesAndSpinAfterEveryShot) {
     o.scene = "Update";
     TestGame game(std::move(o));
     game.RunSeconds(0.6f);
-    for (int n = 1; n <= 9; ++n) {
+    for (int n = 1; n <= kGunCount; ++n) {
         kb::GameObject& gun = game.Host().Spawn(menu::DemoGunTemplate(n), {0, 10, 0}, 0);
         game.RunFrames(1);
         PlayerMenu& p = *gun.Get<PlayerMenu>();

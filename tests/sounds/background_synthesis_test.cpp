@@ -14,7 +14,7 @@ TEST(BackgroundSynthesis, GivesTheSameSamplesAsBuildingThemAllAtOnce) {
     // Asked for from the end of the thread's order backwards, so that some are built here while
     // the thread is busy and some are waited for.
     std::vector<kb::Clip> got;
-    for (int gun = 9; gun >= 1; --gun)
+    for (int gun = kGunCount; gun >= 1; --gun)
         got.push_back(ShotClip(gun));
     got.push_back(NamedClip(&GameClips::coin3));
     got.push_back(NamedClip(&GameClips::zoom));
@@ -29,7 +29,7 @@ TEST(BackgroundSynthesis, GivesTheSameSamplesAsBuildingThemAllAtOnce) {
     for (std::size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(a[i]->samples, b[i]->samples) << a[i]->name;
     EXPECT_EQ(NamedClip(&GameClips::zoom), shared.zoom) << "one shared clip, not a copy";
-    EXPECT_EQ(ShotClip(9), shared.shots[8]);
+    EXPECT_EQ(ShotClip(kGunCount), shared.shots.back());
 }
 
 }  // namespace

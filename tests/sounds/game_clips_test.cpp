@@ -44,7 +44,7 @@ TEST(GameClips, EveryClipCarriesItsFieldsName) {
         ASSERT_NE(clips.*n.field, nullptr) << n.name;
         EXPECT_EQ((clips.*n.field)->name, n.name);
     }
-    for (int gun = 1; gun <= 9; ++gun) {
+    for (int gun = 1; gun <= kGunCount; ++gun) {
         const kb::Clip& shot = clips.shots[static_cast<std::size_t>(gun - 1)];
         ASSERT_NE(shot, nullptr);
         EXPECT_EQ(shot->name, "shot" + std::to_string(gun));
@@ -53,7 +53,7 @@ TEST(GameClips, EveryClipCarriesItsFieldsName) {
     std::set<std::string> names;
     for (const kb::Clip& c : AllClips(clips))
         names.insert(c->name);
-    EXPECT_EQ(names.size(), std::size(kNamed) + 9);
+    EXPECT_EQ(names.size(), std::size(kNamed) + kGunCount);
 }
 
 TEST(GameClips, ShotClipRefusesNumbersThatAreNoGun) {

@@ -73,7 +73,10 @@ TEST(WorldPictures, EachOfTheNineWorldsInFlight) {
         const auto& d = CreatorManager::instance->distances;
         float from = w == 1 ? 0.0f : static_cast<float>(d[static_cast<size_t>(w - 2)]);
         float to = static_cast<float>(d[static_cast<size_t>(w - 1)]);
-        cam.FlyTo(from + (to - from) * 0.5f);
+        // A quarter of the way in: the terrain is built some way ahead of the view, and the
+        // first stage is short (a new player's first goal), so half way in its successor is
+        // already being laid.
+        cam.FlyTo(from + (to - from) * 0.25f);
         EXPECT_EQ(WorldOfStage(CreatorManager::instance->nMundoSuelo), w);
         cam.Hover(9.0f);
         kb::Bitmap shot = cam.Save("world-" + std::to_string(w) + ".png");
