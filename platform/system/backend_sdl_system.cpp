@@ -34,6 +34,7 @@ bool SystemService::IsWebLink(const std::string& url) {
 bool SystemService::OpenLink(const std::string& url) {
     if (!IsWebLink(url)) return false;
     openedLinks_.push_back(url);
+    if (openedLinks_.size() > kRecordLimit) openedLinks_.pop_front();
     if (headless_) return true;
     return SDL_OpenURL(url.c_str()) == 0;
 }
@@ -41,6 +42,7 @@ bool SystemService::OpenLink(const std::string& url) {
 void SystemService::Vibrate(int milliseconds) {
     if (milliseconds <= 0) return;
     vibrations_.push_back(milliseconds);
+    if (vibrations_.size() > kRecordLimit) vibrations_.pop_front();
     if (headless_) return;
     // A phone vibrates through its haptic device; a desktop usually has none (a no-op then).
     if (SDL_WasInit(SDL_INIT_HAPTIC) == 0 && SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;

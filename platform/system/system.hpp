@@ -1,8 +1,9 @@
 // The device around the game: which platform it runs on, the system browser, vibration.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/host/host.hpp"
 
@@ -23,15 +24,18 @@ public:
     // A short vibration; a no-op where the device has none.
     void Vibrate(int milliseconds);
 
-    const std::vector<std::string>& OpenedLinks() const { return openedLinks_; }
-    const std::vector<int>& Vibrations() const { return vibrations_; }
+    // The latest links opened and vibrations asked for, oldest first. Bounded: a game fires
+    // thousands of shots in a long session, and each one vibrates.
+    static constexpr std::size_t kRecordLimit = 256;
+    const std::deque<std::string>& OpenedLinks() const { return openedLinks_; }
+    const std::deque<int>& Vibrations() const { return vibrations_; }
 
     static bool IsWebLink(const std::string& url);
 
 private:
     bool headless_;
-    std::vector<std::string> openedLinks_;
-    std::vector<int> vibrations_;
+    std::deque<std::string> openedLinks_;
+    std::deque<int> vibrations_;
 };
 
 }  // namespace kb
