@@ -107,7 +107,7 @@ std::string Escaped(const std::string& s) {
 }  // namespace
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…}; score is the metres of the run on screen, -1 outside a run.
+//  "storage":…, "music":…}; score is the metres of the run on screen, -1 outside a run.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     WebGame& g = Game();
     char buf[512];
@@ -116,27 +116,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     } else {
         auto* save = kickback::SaveLoad::instance.Get();
         auto* run = kickback::GameManager::instance.Get();
-        std::snprintf(buf, sizeof buf,
-                      "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
-                      "\"best\":%.3f,"
-                      "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s}",
-                      Escaped(g.host->SceneName()).c_str(),
-                      static_cast<unsigned long long>(g.frames), g.host->Time(),
-                      run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
-                      save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
-                      g.storageOk ? "true" : "false");
+        std::snprintf(
+            buf, sizeof buf,
+            "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
+            "\"best\":%.3f,"
+            "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s,\"music\":%s}",
+            Escaped(g.host->SceneName()).c_str(), static_cast<unsigned long long>(g.frames),
+            g.host->Time(), run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
+            save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
+            g.storageOk ? "true" : "false", save && save->gameData.MusicOn() ? "true" : "false");
     }
     Answer() = buf;
     return Answer().c_str();
 }
 
-// Where the button named `what`, or bound to the operation `what`, is on the canvas (CSS pixels),
-// when it is shown: {"x":…, "y":…, "enabled":…}; otherwise null.
+// Where the button named `what`, or bound to the operation `what`, is on the canvas, in CSS
+// pixels from the canvas's corner (black bars and the screen's pixel ratio included), when it is
+// shown: {"x":…, "y":…, "enabled":…}; otherwise null. The page adds where the canvas lies.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
     Answer() = "null";
     WebGame& g = Game();
     if (!g.host || !what) return Answer().c_str();
     const std::string wanted = what;
+    const auto* renderer = g.host->FindService<kb::Renderer>();
     auto matches = [&](const kb::GameObject& obj) {
         const auto* button = obj.Get<kb::Button>();
         if (!button) return false;
@@ -152,6 +154,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
         canvas->Walk(canvas->ScreenSize(), [&](const kb::Canvas::Visit& v) {
             if (found || !matches(*v.object)) return;
             kb::Vec2 centre = v.toPixels.Apply((v.rect.min + v.rect.max) * 0.5f);
+            if (renderer) centre = renderer->ViewToWindow(centre);
             const bool enabled = v.object->Get<kb::Button>()->interactable;
             char buf[96];
             std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"enabled\":%s}", centre.x,

@@ -2,6 +2,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
+#include "platform/system/system.hpp"
 #include "platform/ui/image.hpp"
 
 namespace kickback {
@@ -22,6 +23,14 @@ void MenuSettings::OnFirstFrame() {
     Show(imgSoundOn, imgSoundOff, d.SoundOn());
     Show(imgMusicOn, imgMusicOff, d.MusicOn());
     Show(imgVibrationOn, imgVibrationOff, d.Vibrate());
+    // A device that cannot vibrate shows no switch for it: the row's pieces share its name.
+    auto* system = GetHost().FindService<kb::SystemService>();
+    if (system && !system->CanVibrate() && imgVibrationOn) {
+        if (kb::Node* row = imgVibrationOn->Object().GetNode().Parent())
+            for (const char* part :
+                 {"VIBRATIONIcon", "VIBRATIONLabel", "VIBRATIONOn", "VIBRATIONOff"})
+                if (kb::Node* n = row->FindChild(part)) n->Object().SetActive(false);
+    }
 }
 
 void MenuSettings::Show(const kb::Ref<kb::Image>& on, const kb::Ref<kb::Image>& off, bool value) {
