@@ -110,7 +110,11 @@ public:
     // Takes effect at the end of this frame: every object not kept across loads is destroyed,
     // then the new scene is built.
     void LoadScene(std::string name);
-    // Loads at once (start-up and tests); returns false for an unknown scene.
+    // Loads at once when the host is idle (start-up, tests between frames); returns false for an
+    // unknown scene. Asked while the host is busy (inside RunFrame, a Spawn or another load:
+    // from a behaviour, a routine, a service), it is LoadScene: the load waits for step 7 of
+    // this frame (or the next frame, when asked outside one), because loading at once would free
+    // the objects that the loop is walking.
     bool LoadSceneNow(const std::string& name);
     const std::string& SceneName() const { return sceneName_; }
     uint64_t SceneLoads() const { return sceneLoads_; }
@@ -160,7 +164,14 @@ private:
     void OnComponentDestroyed(Component& c);
     void NoteMovedInStep(Node& node) { movedInStep_.push_back(&node); }
     void RunPhysicsStep(float step);
-    void FlushCreation();
+    // Counts the calls under way that walk the objects (a frame, a spawn, a load).
+    struct BusyScope {
+        explicit BusyScope(Host& h) : host(h) { ++host.busy_; }
+        ~BusyScope() { --host.busy_; }
+        Host& host;
+    };
+    void FlushCreation(std::vector<GameObject*>& list);
+    void LoadNow(const std::string& name);
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
@@ -190,6 +201,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
     std::vector<GameObject*> pendingCreation_;
+    // Where a new object waits for its OnCreate: the frame's list, or the running spawn's own.
+    std::vector<GameObject*>* creating_ = &pendingCreation_;
+    int busy_ = 0;
     std::vector<GameObject*> pendingDestroy_;
     uint64_t nextCreationIndex_ = 1;
     int buildDepth_ = 0;
