@@ -16,6 +16,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
 
@@ -54,7 +55,7 @@ void PlayerScript::FrameTick() {
     }
 
     if (totBullets > 0) {
-        if (GetHost().Input().pointerDown) Shoot(true);
+        if (kb::PressDispatcher::Of(GetHost()).WorldPress()) Shoot(true);
         if (primerTiro) {
             float a = std::sin(static_cast<float>(Time()) * 5.0f) * 20.0f + 40.0f;
             node.SetLocalRotation(a);

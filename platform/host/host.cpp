@@ -36,6 +36,8 @@ void Host::RunFrame(float dt) {
     // By index: a service may be added while they run (one made on first use).
     for (size_t i = 0; i < services_.size(); ++i)
         services_[i]->BeginFrame(*this);
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->DecideInput(*this);
 
     FlushCreation(pendingCreation_);
     RunFirstFrames();

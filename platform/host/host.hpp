@@ -1,7 +1,8 @@
 // The host: owns the scene objects and the main loop, and calls each behaviour at fixed moments.
 //
 // One frame (RunFrame):
-//   1. services begin the frame (input is polled);
+//   1. services begin the frame (input is polled, ad events delivered), then the frame's press is
+//      decided once (HostService::DecideInput);
 //   2. first-frame calls of every behaviour created since the last frame, in creation order;
 //   3. physics: while a whole fixed step fits in the accumulated time (frame time clamped to
 //      0.1 s): every physics tick, then the services' step (the physics world steps and delivers
@@ -37,6 +38,9 @@ class HostService {
 public:
     virtual ~HostService() = default;
     virtual void BeginFrame(Host&) {}
+    // After every service's BeginFrame, when this frame's input is whole: the one place where
+    // the frame's press is decided (the UI's press dispatcher, platform/ui/press_dispatcher.hpp).
+    virtual void DecideInput(Host&) {}
     // Before the behaviours' physics ticks of each step.
     virtual void BeforeStep(Host&) {}
     virtual void Step(Host&, float /*step*/) {}

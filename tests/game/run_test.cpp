@@ -25,7 +25,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 struct GameRun {
-    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }

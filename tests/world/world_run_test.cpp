@@ -31,7 +31,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 struct Flight {
-    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
