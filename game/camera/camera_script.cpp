@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/run/game_manager.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/image.hpp"
@@ -142,7 +141,7 @@ void CameraScript::FrameTick() {
     placeX(gameOver.Get(), c.x - size * aspect - 1);
     if (wind) wind->GetNode().SetPosition({c.x + size * aspect, c.y, 0});
     if (gameOver && player->GetNode().Position().x < gameOver->GetNode().Position().x) {
-        if (GameManager::instance) GameManager::instance->GameOver();
+        if (onGunLost) onGunLost();
         player->SetActive(false);
         player.Reset();
     }

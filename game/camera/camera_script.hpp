@@ -2,6 +2,8 @@
 // climbs, and keeping the markers, the game-over line and the wind in place around the view.
 #pragma once
 
+#include <functional>
+
 #include "platform/host/host.hpp"
 #include "platform/render/vector_sprite.hpp"
 
@@ -35,6 +37,9 @@ public:
     kb::Ref<kb::Camera> cam;
     float previewPlayerX = 0;
     bool intro = true;
+    // Raised once, when the gun falls behind the game-over line: the run is over. The scene
+    // wires it to the run manager, so the camera knows nothing of the run.
+    std::function<void()> onGunLost;
 
     void OnCreate() override;
     void FrameTick() override;

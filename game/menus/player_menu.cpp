@@ -17,8 +17,7 @@ void PlayerMenu::OnCreate() {
 }
 
 void PlayerMenu::OnFirstFrame() {
-    gun::LoadFromRecord(myBody.Get(), force, firstForce, totBullets);
-    stepsToGameOver = 0;
+    gun::LoadFromRecord(*this);
     // Aimed up and to the right, so that the first shot throws it into the view.
     GetNode().SetRotation(static_cast<float>(Rand().Range(20, 60)));
     Shoot();
@@ -30,9 +29,8 @@ void PlayerMenu::Shoot() {
     // A demo gun never runs dry: it fires whatever the bullet count says.
     if (SoundManager::instance) SoundManager::instance->PlayFx(soundFire);
     --totBullets;
-    gun::SpawnShotDebris(*this, pfFogonazo, mira.Get(), pfCasquillo);
-    gun::Recoil(myBody.Get(), trail.Get(), primerTiro, gun::RecoilDirection(GetNode()), firstForce,
-                force);
+    gun::SpawnShotDebris(*this, *this);
+    gun::Recoil(*this, gun::RecoilDirection(GetNode()));
     if (myBody) myBody->SetAngularVelocity(gun::ShotSpin(force));
 }
 

@@ -4,8 +4,8 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/gun_rules.hpp"
 #include "game/world/particulas_manager.hpp"
@@ -30,7 +30,7 @@ int GroundColourIndex(const std::string& tag) {
 }
 
 void PlayerScript::OnFirstFrame() {
-    gun::LoadFromRecord(myBody.Get(), force, firstForce, totBullets);
+    gun::LoadFromRecord(*this);
     stepsToGameOver = 0;
     if (GameManager::instance) GameManager::instance->SetMetrosText(0);
     nextBox = dist;
@@ -99,7 +99,7 @@ void PlayerScript::Shoot(bool fire) {
     --totBullets;
     if (GameManager::instance) GameManager::instance->SetBulletText(totBullets);
 
-    gun::SpawnShotDebris(*this, pfFogonazo, mira.Get(), pfCasquillo);
+    gun::SpawnShotDebris(*this, *this);
     CheckCollisionSuelo();
 
     kb::Vec2 d = gun::RecoilDirection(GetNode());
@@ -108,7 +108,7 @@ void PlayerScript::Shoot(bool fire) {
             if (auto* cam = camObj->Get<CameraScript>()) cam->EndIntro();
         }
     }
-    gun::Recoil(myBody.Get(), trail.Get(), primerTiro, d, firstForce, force);
+    gun::Recoil(*this, d);
     if (myBody) myBody->SetAngularVelocity(gun::ShotSpin(force));
 }
 
@@ -145,10 +145,11 @@ void PlayerScript::OnCollisionContact(const kb::Collision& contact) {
 }
 
 float PlayerScript::BoxPowerFactor() {
-    // The ammunition-box power bought on the upgrade screen (slot 3) scales the push: the
+    // The ammunition-box power bought on the upgrade screen scales the push: the
     // starting value, 200, pushes with half the shot power, and every purchase pushes harder.
     if (!SaveLoad::instance) return 1.0f;
-    return static_cast<float>(SaveLoad::instance->gameData.GetUpdate(3)) / kBoxPowerBase;
+    return static_cast<float>(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::BoxPower)) /
+           kBoxPowerBase;
 }
 
 void PlayerScript::OnTriggerContact(kb::Collider& other) {
