@@ -33,8 +33,10 @@ public:
     kb::Ref<kb::GameObject> wind;
     kb::Ref<kb::GameObject> uiGunMarca;
     kb::Ref<kb::GameObject> bgCieloAzul;
-    float offset = 0;
+    float offset = 0;  // the gun's x at set-up: the camera's x is the gun's x minus this
     kb::Ref<kb::Camera> cam;
+    // The largest x of the gun seen so far, not a forecast: the follow moves only when the gun
+    // passes it, so the camera never moves left.
     float previewPlayerX = 0;
     bool intro = true;
     // Raised once, when the gun falls behind the game-over line: the run is over. The scene

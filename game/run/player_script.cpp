@@ -21,6 +21,18 @@ namespace kickback {
 
 namespace {
 constexpr int kShotVibrationMs = 40;
+// Before the first shot the gun swings its aim between 20 and 60 degrees above the horizontal,
+// 5 radians of the swing a second: the player times the launch.
+constexpr float kAimCentre = 40.0f;
+constexpr float kAimSwing = 20.0f;
+constexpr float kAimSwingRate = 5.0f;
+// With no bullets left, a gun slower than 5 units a second along both axes is coming to rest, and
+// two seconds of such slow frames end the run.
+constexpr float kRestSpeed = 5.0f;
+constexpr float kRestSeconds = 2.0f;
+// A shot's blast reaches the ground only from up to this height: above it no ray is cast and no
+// ground explosion shows.
+constexpr float kGroundBlastHeight = 25.0f;
 }  // namespace
 
 int GroundColourIndex(const std::string& tag) {
@@ -54,16 +66,19 @@ void PlayerScript::FrameTick() {
     }
 
     if (totBullets > 0) {
+        // Any press anywhere fires, on purpose: one thumb plays the game and timing is the whole
+        // skill, so no part of the screen may be a dead zone.
         if (GetHost().Input().pointerDown) Shoot(true);
         if (primerTiro) {
-            float a = std::sin(static_cast<float>(Time()) * 5.0f) * 20.0f + 40.0f;
+            float a = std::sin(static_cast<float>(Time()) * kAimSwingRate) * kAimSwing + kAimCentre;
             node.SetLocalRotation(a);
         }
     } else {
         kb::Vec2 v = myBody ? myBody->Velocity() : kb::Vec2{};
-        if (-5 < v.x && v.x < 5 && -5 < v.y && v.y < 5) {
+        if (-kRestSpeed < v.x && v.x < kRestSpeed && -kRestSpeed < v.y && v.y < kRestSpeed) {
+            // Never reset within the run: slow frames add up even when faster ones come between.
             stepsToGameOver += DeltaTime();
-            if (stepsToGameOver >= 2) {
+            if (stepsToGameOver >= kRestSeconds) {
                 if (GameManager::instance) GameManager::instance->GameOver();
                 SetEnabled(false);
             }
@@ -118,7 +133,7 @@ void PlayerScript::OutOfScreen() {
 }
 
 void PlayerScript::CheckCollisionSuelo() {
-    if (GetNode().LocalPosition().y > 25) return;
+    if (GetNode().LocalPosition().y > kGroundBlastHeight) return;
     if (!mira) return;
     auto* world = GetHost().FindService<kb::PhysicsWorld>();
     if (!world) return;

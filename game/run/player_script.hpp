@@ -16,10 +16,12 @@ public:
     uint32_t layerSuelo = 0;
     kb::Template exploSuelo;
 
+    // Seconds, not steps: the time spent nearly at rest since the last bullet was fired. Set to 0
+    // on the first frame and never reset after, so separate slow stretches add up.
     float stepsToGameOver = 0;
-    bool creatConfeti = false;
-    float dist = 60;
-    float nextBox = 0;
+    bool creatConfeti = false;  // the confetti past the best distance has been thrown
+    float dist = 60;            // the distance between two ammunition boxes
+    float nextBox = 0;          // the x at which the next box is asked for
 
     void OnFirstFrame() override;
     void FrameTick() override;
