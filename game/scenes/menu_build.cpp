@@ -69,15 +69,7 @@ kb::Template DemoGunTemplate(int number) {
     std::string name = "DemoArma" + std::to_string(number);
     return {name, [number](kb::GameObject& root) {
                 // Not tagged "Player": nothing that looks for the run's gun may find a demo.
-                GunParts parts = BuildGunParts(root, number);
-                auto& p = root.Add<PlayerMenu>();
-                p.myBody = &parts.body;
-                p.mira = &parts.mira;
-                p.trail = &parts.trail;
-                p.pfFogonazo = MuzzleFlashTemplate(number);
-                p.layerSuelo = layers::Mask(layers::kGround);
-                p.pfCasquillo = CasingTemplate(number);
-                p.soundFire = sounds::ShotClip(number);
+                BuildGun(root, number, root.Add<PlayerMenu>());
             }};
 }
 

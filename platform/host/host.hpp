@@ -146,7 +146,8 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
-    // Every live behaviour, in creation order (the physics world delivers contacts through this).
+    // Every live behaviour, in creation order. Contacts do not come through here: the physics world
+    // hands each to the behaviours of the objects it touches (platform/physics/physics_world.cpp).
     const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
 
 private:

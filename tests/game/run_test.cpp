@@ -275,7 +275,7 @@ TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
 }
 
 TEST(PlayerGun, ZeroBulletsHangsStillAndEndsAtZeroMetresAfterTwoSeconds) {
-    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(0, 0); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(UpgradeSlot::Bullets, 0); })});
     float rot = r.Gun().GetNode().Rotation();
     r.game.Tap();
     r.game.RunSeconds(1.5f);
