@@ -185,6 +185,7 @@ void BuildGameScene(kb::Host& host) {
     auto& pennant = banderin.Add<Banderin>();
     pennant.direction = {0, -1};
     pennant.layerMask = layers::Mask(layers::kGround);
+    pennant.groundLayer = &sueloLayer;
 
     kb::GameObject& bestLine = host.Create("BestLine");
     bestLine.GetNode().SetPosition({0, kJointY, 1});

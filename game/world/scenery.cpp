@@ -2,6 +2,7 @@
 
 #include "game/data/save_load.hpp"
 #include "game/run/distances.hpp"
+#include "game/world/crear_suelo.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace kickback {
@@ -15,13 +16,24 @@ void Banderin::OnFirstFrame() {
     GetNode().SetPosition({best * kBestToWorld, 0, 0});
 }
 
+bool Banderin::GroundBuiltTo(float x) const {
+    const auto& pieces = groundLayer->GetNode().Children();
+    if (pieces.empty()) return false;
+    kb::Node* newest = pieces.back();
+    auto* chain = newest->Object().Get<CrearSuelo>();
+    kb::Node* joint = chain && chain->Spawner ? &chain->Spawner->GetNode() : newest;
+    return joint->Position().x >= x;
+}
+
 void Banderin::FrameTick() {
     if (checkComplete || Object().Destroyed()) return;
     auto* world = GetHost().FindService<kb::PhysicsWorld>();
     if (!world) return;
     kb::Vec3 p = GetNode().LocalPosition();
-    // Until the terrain under the pennant has been built the ray finds nothing; it is cast again
-    // every frame until it does.
+    // Until the terrain under the pennant has been built the ray would find nothing: the chain
+    // grows from the left, so it is cast once the newest piece's right-hand joint has passed the
+    // pennant (and again every frame should it still find nothing there).
+    if (groundLayer && !GroundBuiltTo(p.x)) return;
     auto hit = world->Raycast({p.x, p.y}, direction, layerMask);
     if (!hit) return;
     GetNode().SetLocalPosition({p.x, hit->point.y - 0.15f, p.z});

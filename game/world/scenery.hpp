@@ -11,12 +11,16 @@ namespace kickback {
 // under it once that terrain exists.
 class Banderin : public kb::Behaviour {
 public:
-    kb::Vec2 direction{0, -1};  // the ray that finds the ground
-    uint32_t layerMask = 0;     // the layers that count as ground
+    kb::Vec2 direction{0, -1};            // the ray that finds the ground
+    uint32_t layerMask = 0;               // the layers that count as ground
+    kb::Ref<kb::GameObject> groundLayer;  // the chain of ground pieces, newest last
     bool checkComplete = false;
 
     void OnFirstFrame() override;
     void FrameTick() override;
+
+private:
+    bool GroundBuiltTo(float x) const;
 };
 
 // A background layer that moves by a fixed fraction of the camera's x: 0 stays put in the world,

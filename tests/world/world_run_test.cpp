@@ -428,6 +428,33 @@ TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
     EXPECT_LT(flag->GetNode().Position().y, -0.3f);
 }
 
+TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
+    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    kb::GameObject* flag = r.game.Find("Banderin");
+    ASSERT_TRUE(flag);
+    const float x = flag->GetNode().Position().x;
+    auto builtTo = [&] {
+        float end = -1e9f;
+        for (kb::GameObject* piece : r.Pieces(kPieceGround))
+            end = std::max(end, piece->Get<CrearSuelo>()->Spawner->GetNode().Position().x);
+        return end;
+    };
+    const uint64_t rays = r.World().RaysCast();
+    r.Fly(12, {120, 0});
+    for (int frame = 0; frame < 600 && !flag->Get<Banderin>()->checkComplete; ++frame) {
+        r.Body().SetVelocity({120, 0});
+        r.game.RunFrames(1);
+        if (builtTo() < x) {
+            EXPECT_FALSE(flag->Get<Banderin>()->checkComplete);
+            ASSERT_EQ(r.World().RaysCast(), rays) << "a ray before the ground, frame " << frame;
+        } else {
+            EXPECT_TRUE(flag->Get<Banderin>()->checkComplete) << "not settled once built";
+        }
+    }
+    EXPECT_TRUE(flag->Get<Banderin>()->checkComplete);
+    EXPECT_EQ(r.World().RaysCast(), rays + 1);
+}
+
 TEST(Parallax, ALayerMovesByItsFractionOfTheCamerasX) {
     for (float effect : {0.0f, 0.5f}) {
         kb::Host host;
