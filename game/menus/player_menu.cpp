@@ -1,5 +1,7 @@
 #include "game/menus/player_menu.hpp"
 
+#include <cstdint>
+
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/gun_rules.hpp"
@@ -29,7 +31,7 @@ void PlayerMenu::OnFirstFrame() {
 void PlayerMenu::Shoot() {
     // A demo gun never runs dry: it fires whatever the bullet count says.
     if (SoundManager::instance) SoundManager::instance->PlayFx(soundFire);
-    --totBullets;
+    if (totBullets > INT32_MIN) --totBullets;
     gun::SpawnShotDebris(*this, pfFogonazo, mira.Get(), pfCasquillo);
     gun::Recoil(myBody.Get(), trail.Get(), primerTiro, gun::RecoilDirection(GetNode()), firstForce,
                 force);
