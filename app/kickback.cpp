@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
         }
         double frameTime = host->Time() + dt;
         while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
+            // A tap with a place lands there; one without lands wherever the pointer is. Either
+            // is a press and release in one frame, a whole click.
+            if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
+                host->Input().pointerPixels = {o.tapPlaces[nextTap]->x, o.tapPlaces[nextTap]->y};
+            }
             host->Input().pointerDown = true;
             ++nextTap;
         }
