@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/ads/applovin_button.hpp"
 #include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
@@ -82,7 +83,13 @@ void GameOverScript::Collect() {
 void GameOverScript::CollectX2() {
     if (SoundManager::instance) SoundManager::instance->Touch();
     int amount = CoinAmount(Score());
-    if (btnCollectX2) btnCollectX2->SetActive(false);
+    if (btnCollectX2) {
+        btnCollectX2->SetActive(false);
+        // Offered once: a video closed before its reward leaves only Collect, so the next video
+        // to load must not bring the button back.
+        if (auto* videos = Object().Get<ApplovinButton>()) videos->Withdraw(*btnCollectX2);
+        if (ApplovinButton::instance) ApplovinButton::instance->Withdraw(*btnCollectX2);
+    }
     if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
 }
 
