@@ -10,6 +10,7 @@
 #include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
@@ -74,7 +75,9 @@ void GameOverScript::Collect() {
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
         d.SetCoins(AddCoins(d.Coins(), amount));
-        SaveLoad::instance->SaveData();
+        // The run's payout is settled once the record that holds it is on disk; until then a
+        // stop pays it at the next start.
+        if (SaveLoad::instance->SaveData()) RemovePendingPayout(PendingPayoutPath());
     }
     if (SoundManager::instance) SoundManager::instance->Touch();
     MoveToScene(GetHost(), "Update");
