@@ -238,19 +238,26 @@ TEST(PlayerGun, BoxRequestsComeEverySixtyUnits) {
     EXPECT_EQ(r.Count("box"), 3);
 }
 
-TEST(PlayerGun, ConfettiOnceWhenPassingBestDistance) {
+TEST(PlayerGun, ConfettiAndTheCounterPulseOnceWhenPassingBestDistance) {
     for (float best : {0.0f, 100.0f}) {
         GameRun r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
         r.Launch({0, 0});
+        auto* pulse = r.Manager().metrosPulse.Get();
+        ASSERT_NE(pulse, nullptr);
+        int pulses = 0;
         for (float x : {134.0f, 134.5f, 140.0f, 200.0f}) {
             r.Gun().GetNode().SetPosition({x, 10, 0});
             r.game.RunFrames(1);
             if (x == 134.0f) {
                 EXPECT_EQ(r.CountNamed("Confeti"), 0);
+                EXPECT_EQ(pulse->CurrentState(), "");
             }
+            if (pulse->IsPlaying() && pulse->StateTime() < 1.5f * kStep) ++pulses;
         }
         EXPECT_EQ(r.CountNamed("Confeti"), best > 0 ? 1 : 0) << best;
         EXPECT_EQ(r.game.Audio().CountPlayed("best"), best > 0 ? 1 : 0);
+        EXPECT_EQ(pulse->CurrentState(), best > 0 ? "BestPulse" : "") << best;
+        EXPECT_EQ(pulses, best > 0 ? 1 : 0) << best;
     }
 }
 
