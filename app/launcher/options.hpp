@@ -21,6 +21,8 @@ struct LaunchOptions {
     int frames = -1;                  // run this many frames, then quit; -1: no limit
     std::vector<float> taps;          // game times of scripted taps, in order
     int autoplay = -1;                // the bot plays this many runs, then stops; -1: no bot
+    bool autoplayAsPerson = false;    // the bot plays with a person's limits
+    bool printGoals = false;          // print where each gun is won, then stop
     std::string screenshot;
     int width = 1280, height = 720;
     bool help = false;
