@@ -9,8 +9,8 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"

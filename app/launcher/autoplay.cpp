@@ -170,7 +170,7 @@ void Autoplay::OnSceneEntered(kb::Host& host) {
         tapDueAt_.reset();
         personFired_ = false;
         const GameData* d = Record();
-        bulletsAtStart_ = d ? d->GetUpdate(0) : 0;
+        bulletsAtStart_ = d ? d->GetUpdate(UpgradeSlot::Bullets) : 0;
     } else {
         inRun_ = false;
     }

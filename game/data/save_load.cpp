@@ -1,6 +1,5 @@
 #include "game/data/save_load.hpp"
 
-#include "game/audio/sound_manager.hpp"
 #include "game/data/save_file.hpp"
 #include "platform/files/files.hpp"
 
@@ -12,13 +11,6 @@ void SaveLoad::OnCreate() {
     if (!kb::RegisterKeptSingleton(*this)) return;
     gameData = GameData();
     LoadData();
-}
-
-void SaveLoad::OnFirstFrame() {
-    if (!instance || !SoundManager::instance) return;
-    const GameData& d = instance->gameData;
-    if (!d.SoundOn()) SoundManager::instance->Mute("fx");
-    if (!d.MusicOn()) SoundManager::instance->Mute("music");
 }
 
 std::string SaveLoad::Path() const {

@@ -16,7 +16,6 @@ public:
     GameData gameData;
 
     void OnCreate() override;
-    void OnFirstFrame() override;
 
     // Writes the whole record now. A failure leaves the earlier file whole and is not reported
     // to the caller. A file that did not load is moved aside first; one we may not read is never

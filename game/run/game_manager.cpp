@@ -4,8 +4,8 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/animator.hpp"
@@ -37,7 +37,7 @@ void GameManager::OnFirstFrame() {
         d.SetGuns(n - 1, 1);
         SaveLoad::instance->SaveData();
     }
-    SetBulletText(SaveLoad::instance->gameData.GetUpdate(0));
+    SetBulletText(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::Bullets));
     float best = SaveLoad::instance->gameData.Best();
     if (best > 0 && BestLine) {
         kb::Vec3 p = BestLine->Position();

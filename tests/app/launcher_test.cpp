@@ -18,9 +18,9 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_file.hpp"
-#include "game/run/distances.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
