@@ -43,6 +43,10 @@ void GameOverScript::OnCreate() {
     if (txtMetros) txtMetros->SetText(kb::FormatWhole(Score()) + "m");
     if (txtMonedas) txtMonedas->SetText("0");
     if (flecha) flecha->SetActive(false);
+    const bool beaten = GameManager::instance && GameManager::instance->IsNewBest();
+    if (newBest) newBest->SetActive(beaten);
+    if (beaten && txtOldBest)
+        txtOldBest->SetText("was " + kb::FormatWhole(GameManager::instance->BestBefore()) + "m");
 }
 
 void GameOverScript::OnFirstFrame() {

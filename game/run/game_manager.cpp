@@ -10,6 +10,7 @@
 #include "game/hud/game_over_script.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/ui/animator.hpp"
 #include "platform/ui/text.hpp"
 
 namespace kickback {
@@ -25,10 +26,12 @@ void GameManager::OnCreate() {
     gameOver = false;
     score = 0;
     shownMetres = -1;
+    pennantPassed_ = false;
     if (BestLine) BestLine->Object().SetActive(false);
 }
 
 void GameManager::OnFirstFrame() {
+    bestBefore_ = SaveLoad::instance ? SaveLoad::instance->gameData.Best() : 0.0f;
     if (!SaveLoad::instance) return;
     GameData& d = SaveLoad::instance->gameData;
     int n = d.Arma();
@@ -62,6 +65,11 @@ void GameManager::SetPercentText(int percent) {
 }
 
 void GameManager::SetMetrosText(float metros) {
+    // The pennant stands where the confetti is thrown: the counter celebrates the same moment.
+    if (!pennantPassed_ && !gameOver && bestBefore_ > 0 && metros > bestBefore_ * kBestToWorld) {
+        pennantPassed_ = true;
+        if (metrosPulse) metrosPulse->Play("BestPulse");
+    }
     float v = metros * kMetresPerUnit;
     if (v > score) {
         score = v;
@@ -73,6 +81,10 @@ void GameManager::SetMetrosText(float metros) {
             txtMetros->SetText(kb::FormatWhole(score) + "m");
         }
     }
+}
+
+bool GameManager::IsNewBest() const {
+    return gameOver && bestBefore_ > 0 && std::round(score) > std::round(bestBefore_);
 }
 
 void GameManager::GameOver() {

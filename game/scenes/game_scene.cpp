@@ -27,6 +27,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/animator.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -214,6 +215,7 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& canvas = b.Canvas("Canvas");
 
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
+    AddBestPulse(metros);
     kb::GameObject& bulletIcon =
         b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
     (void)bulletIcon;
@@ -245,6 +247,7 @@ void BuildGameScene(kb::Host& host) {
     gm.BestLine = &bestLine.GetNode();
     gm.pfBoxMunicion = AmmoBoxTemplate();
     gm.goGameOver = &results;
+    gm.metrosPulse = metros.Get<kb::Animator>();
 
     auto& cs = camObj.Add<CameraScript>();
     cs.FondoGeneral = &fondo;

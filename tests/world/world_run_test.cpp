@@ -8,6 +8,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -217,7 +218,10 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
     // Every gun already won: no unlock on the way freezes the world (the progress display's
     // rule), so the flight passes through every stage.
     Flight r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
-    r.FlyTo(1500);
+    // The middle of the fifth stage, far enough from both its ends that the whole view and the
+    // terrain built ahead of it are world 5's.
+    const float middle = 0.5f * static_cast<float>(kStageEnds[3] + kStageEnds[4]);
+    r.FlyTo(middle);
     kb::Camera* cam = kb::Camera::Main(r.game.Host());
     float cx = cam->GetNode().Position().x;
     for (int32_t kind : {kPieceGround, kPieceMiddle, kPieceBack}) {
@@ -243,8 +247,7 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
     for (float dx = -40; dx <= 40; dx += 0.5f) {
         auto hit = r.World().Raycast({cx + dx, 0}, {0, -1}, layers::Mask(layers::kGround));
         ASSERT_TRUE(hit) << "gap at " << cx + dx;
-        // x 1500 lies inside the fourth stage (1400..2200): world 4's ground.
-        EXPECT_EQ(GroundColourIndex(hit->collider->Object().Tag()), 3) << cx + dx;
+        EXPECT_EQ(GroundColourIndex(hit->collider->Object().Tag()), 4) << cx + dx;
     }
     // What the flight left behind is bounded, however far it went.
     size_t objects = r.game.Host().ObjectCount();
