@@ -3,7 +3,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
-#include "game/run/distances.hpp"
+#include "game/data/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
