@@ -7,9 +7,9 @@
 
 #include "game/ads/applovin_ads.hpp"
 #include "game/ads/applovin_button.hpp"
-#include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
@@ -24,15 +24,7 @@ GameOverScript::GameOverScript() {
 }
 
 int GameOverScript::CoinAmount(float score) {
-    std::string text = kb::FormatWhole(score);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // A score too large for a whole number of coins pays the most a balance can hold, rather
-    // than failing to pay at all; a run cannot score below 0.
-    if (ec == std::errc::result_out_of_range || v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-    return static_cast<int>(v);
+    return CoinsForScore(score);
 }
 
 float GameOverScript::Score() const {
