@@ -32,8 +32,11 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   // Every page of the site is the game's one page.
   const key = request.mode === 'navigate' ? new URL('./', self.location).href : request;
+  // Only this version's cache: once a newer worker has deleted it, this one answers from the
+  // network for the moment it has left (and never makes the cache anew, empty).
   event.respondWith(
-    caches.open(CACHE)
-      .then((cache) => cache.match(key, { ignoreSearch: request.mode === 'navigate' }))
+    caches.has(CACHE)
+      .then((has) => has && caches.open(CACHE)
+        .then((cache) => cache.match(key, { ignoreSearch: request.mode === 'navigate' })))
       .then((hit) => hit || fetch(request)));
 });

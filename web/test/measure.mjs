@@ -5,9 +5,10 @@
 //
 //   KICKBACK_SITE          the built site (default build/web/site)
 //   KICKBACK_MEASURE_OUT   where measure.json and the screenshots go (default build/web/measure)
-//   KICKBACK_CROPS         a folder for the two crops of the title (1x and 3x on a 3x screen)
+//   KICKBACK_CROPS         a folder for the crops of the title (drawn at 1x, 2x, 3x on a 3x screen)
 //   KICKBACK_RUNS          runs for the memory figure (default 20)
 //   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,memory,crops (default all)
+//   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -175,7 +176,8 @@ if (only.includes('load')) {
 
 if (only.includes('frames')) {
   const frames = {};
-  for (const scale of [1, 2, 3]) {
+  const scales = (process.env.KICKBACK_SCALES || '1,2,3').split(',').map(Number);
+  for (const scale of scales) {
     for (const slow of [1, 4]) {
       const c = await browser.newContext({ viewport: { width: 844, height: 390 },
         deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -238,7 +240,7 @@ if (only.includes('memory')) {
 if (only.includes('crops')) {
   const folder = process.env.KICKBACK_CROPS ? path.resolve(process.env.KICKBACK_CROPS) : out;
   fs.mkdirSync(folder, { recursive: true });
-  for (const scale of [1, 3]) {
+  for (const scale of [1, 2, 3]) {
     const c = await browser.newContext({ viewport: { width: 844, height: 390 },
       deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     const p = await c.newPage();
@@ -247,7 +249,7 @@ if (only.includes('crops')) {
     await play(p, 0.8);
     // The title, top centre of the upgrade screen.
     await p.screenshot({ path: path.join(folder, `title-at-${scale}x.png`),
-      clip: { x: 300, y: 4, width: 244, height: 44 } });
+      clip: { x: 326, y: 16, width: 192, height: 40 } });
     await p.screenshot({ path: path.join(out, `screen-at-${scale}x.png`) });
     await c.close();
   }

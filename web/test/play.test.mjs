@@ -31,6 +31,9 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// What the server sends in place of a site file (path -> body): a next version, for the update.
+const overrides = new Map();
+
 // A static file server on the loopback address, for the site folder only; `port` 0 picks one.
 function serve(folder, port = 0) {
   const server = http.createServer((req, res) => {
@@ -39,6 +42,11 @@ function serve(folder, port = 0) {
       name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     } catch {
       res.writeHead(400).end();
+      return;
+    }
+    if (overrides.has(name)) {
+      res.writeHead(200, { 'Content-Type': types[path.extname(name)], 'Cache-Control': 'no-store' });
+      res.end(overrides.get(name));
       return;
     }
     const file = path.resolve(folder, '.' + (name.endsWith('/') ? name + 'index.html' : name));
@@ -343,6 +351,48 @@ test('it can be installed, and with the server gone a reload starts the game wit
     }
   });
 
+test('an update replaces the whole offline copy at once', async () => {
+  // The next version of the site, as far as the worker can tell: its version changes.
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const current = worker.match(/const VERSION = "([0-9a-f]+)"/)[1];
+  const files = JSON.parse(worker.match(/const FILES = (\[.*\]);/)[1]);
+  overrides.set('/sw.js', worker.replace(`"${current}"`, '"next"'));
+  try {
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    // The new set is cached whole before the old one goes: at no moment a mix.
+    const cached = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      return { names, entries: names.length === 1 ?
+        (await (await caches.open(names[0])).keys()).length : null };
+    });
+    // Until the new set is whole, the old one stays, alone or beside the filling new one.
+    const takeOver = async (from, to) => {
+      const end = Date.now() + 20000;
+      let seen = await cached();
+      while (Date.now() < end && seen.names.join() !== `kickback-${to}`) {
+        assert.ok(seen.names.includes(`kickback-${from}`), `the old set stays: ${seen.names}`);
+        await page.waitForTimeout(20);
+        seen = await cached();
+      }
+      assert.deepEqual(seen.names, [`kickback-${to}`], `version ${to} took over`);
+      assert.equal(seen.entries, files.length, 'every file of the new version is cached');
+    };
+    const update = () => page.evaluate(() =>
+      navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await update();
+    await takeOver(current, 'next');
+    await page.reload();
+    await firstFrame();
+    assert.equal((await state()).scene, 'Update');
+    // And back: the site as built is the next update.
+    overrides.clear();
+    await update();
+    await takeOver('next', current);
+  } finally {
+    overrides.clear();
+  }
+});
+
 test('the sound comes back on a touch after the browser stopped it', async () => {
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
   assert.equal(await sound(), 'suspended');
@@ -529,7 +579,7 @@ test('the canvas fills the window at any aspect ratio', async () => {
   }
 });
 
-test('on a 3x phone it draws at the screen\'s pixels and plays on through turning', async () => {
+test('on a 3x phone it draws at twice the page\'s pixels and plays on through turning', async () => {
   const phone = await newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
     isMobile: true });
   const p = await watchedPage(phone, 'phone');
@@ -539,7 +589,8 @@ test('on a 3x phone it draws at the screen\'s pixels and plays on through turnin
     await play(0.6, p);
     const size = await p.evaluate(() => [document.getElementById('canvas').width,
       document.getElementById('canvas').height, window.kickbackPage.scale]);
-    assert.deepEqual(size, [844 * 3, 390 * 3, 3], 'the drawing buffer has the screen\'s pixels');
+    // The screen's own pixels, up to the page's cap of 2 per CSS pixel.
+    assert.deepEqual(size, [844 * 2, 390 * 2, 2], 'the drawing buffer is sharp');
     assert.ok(await shot('phone-3x', p) > 50);
     assert.ok(await press('PlayGame', { touch: true, p }), 'Play is pressed with a finger');
     await until('the run', (s) => s.scene === 'Game', 30000, p);

@@ -69,11 +69,12 @@ def main(build, icons, site):
         sys.exit('make_site: index.html has no /*FILES*/ ... /*END*/ block')
     (site / 'index.html').write_text(page, encoding='utf-8')
     (site / 'manifest.webmanifest').write_text(json.dumps(manifest(), indent=2) + '\n')
-    # The worker's version covers the page and the manifest too: a change to either is an update.
-    version = hashlib.sha256(whole.hexdigest().encode() + page.encode() +
+    # The worker's version covers the page, the manifest and the worker itself too: a change to
+    # any of them is an update.
+    worker = (web / 'sw.js').read_text(encoding='utf-8')
+    version = hashlib.sha256(whole.hexdigest().encode() + page.encode() + worker.encode() +
                              (site / 'manifest.webmanifest').read_bytes()).hexdigest()[:12]
     cached = ['./', 'manifest.webmanifest', names['js'], names['wasm'], names['data'], *ICONS]
-    worker = (web / 'sw.js').read_text(encoding='utf-8')
     worker = worker.replace("'__VERSION__'", json.dumps(version)).replace('__FILES__', json.dumps(cached))
     (site / 'sw.js').write_text(worker, encoding='utf-8')
     raw = packed = 0
