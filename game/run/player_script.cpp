@@ -16,6 +16,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
 
@@ -67,8 +68,9 @@ void PlayerScript::FrameTick() {
 
     if (totBullets > 0) {
         // Any press anywhere fires, on purpose: one thumb plays the game and timing is the whole
-        // skill, so no part of the screen may be a dead zone.
-        if (GetHost().Input().pointerDown) Shoot(true);
+        // skill, so no part of the screen may be a dead zone. The dispatcher still withholds a
+        // press that an overlay (a cover, the ad card) has taken.
+        if (kb::PressDispatcher::Of(GetHost()).WorldPress()) Shoot(true);
         if (primerTiro) {
             float a = std::sin(static_cast<float>(Time()) * kAimSwingRate) * kAimSwing + kAimCentre;
             node.SetLocalRotation(a);

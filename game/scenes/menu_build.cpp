@@ -80,6 +80,9 @@ Transition& AddTransition(kb::Host& host) {
     auto& img = cover.Add<kb::Image>();
     img.color = kCover;
     img.raycastTarget = true;  // covered while the scene opens
+    // While it catches touches (StartTransition to EndTransition) nothing can be pressed: no
+    // button, and no shot of the gun.
+    img.capturesPointer = true;
 
     auto& anim = canvas.Add<kb::Animator>();
     kb::AnimationClip in;

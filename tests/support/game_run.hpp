@@ -1,5 +1,5 @@
-// A run of the headless game a few frames in, with handles on its gun and ways to hold the gun
-// in flight. The run's tests and the world's tests both drive one.
+// A run of the headless game once the scene's opening cover is gone, with handles on its gun and
+// ways to hold the gun in flight. The run's tests and the world's tests both drive one.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 namespace kickback {
 
 struct GameRun {
-    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
 
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
