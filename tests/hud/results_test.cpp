@@ -160,28 +160,6 @@ TEST(Results, DoublePaysTwiceTheAmountOnceAndNeverThreeTimes) {
     EXPECT_EQ(g.game.Data().Coins(), 140);
 }
 
-TEST(Results, ADoubleWhoseVideoClosesWithoutItsRewardLeavesCollectPayingOnce) {
-    ResultsGame g;
-    g.Sdk().FireInitialized();
-    g.game.RunFrames(1);
-    g.Sdk().SetRewardedReady(true);
-    g.game.Data().SetCoins(0);
-    g.EndRun(70);
-    g.Script().CollectX2();
-    g.Sdk().FireRewardedHidden();  // closed before the end: no reward
-    g.game.RunFrames(1);
-    EXPECT_FALSE(ApplovinAds::instance->RewardedVideoOut());
-
-    g.Script().Collect();
-    EXPECT_EQ(g.game.Data().Coins(), 70);
-    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
-    g.Sdk().FireRewardReceived();  // a late report of the closed video pays nothing more
-    g.game.RunFrames(1);
-    EXPECT_EQ(g.game.Data().Coins(), 70);
-    g.game.RunSeconds(0.6f);
-    EXPECT_EQ(g.game.Host().SceneName(), "Update");
-}
-
 TEST(Results, DoubleWithNoVideoReadyOnlyHidesItsButtonAndCollectStillPays) {
     ResultsGame g;
     g.Sdk().FireInitialized();
@@ -210,6 +188,7 @@ TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
     g.Sdk().FireRewardedDisplayed();
     g.Sdk().FireRewardedHidden();  // closed before its reward
     g.game.RunFrames(2);
+    EXPECT_FALSE(ApplovinAds::instance->RewardedVideoOut());
     // The next video loads, and every check of the video buttons finds it ready.
     g.Sdk().SetRewardedReady(true);
     g.Sdk().FireRewardedLoaded();
@@ -217,8 +196,16 @@ TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
     ApplovinButton::instance->CheckButtons();
     EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
     EXPECT_EQ(g.game.Data().Coins(), 0);
+    // With the video closed, collect is no longer refused: it pays once and voids the double,
+    // so a late report of the closed video pays nothing more.
     g.Script().Collect();
     EXPECT_EQ(g.game.Data().Coins(), 70);
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    g.Sdk().FireRewardReceived();
+    g.game.RunFrames(1);
+    EXPECT_EQ(g.game.Data().Coins(), 70);
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Host().SceneName(), "Update");
 }
 
 // Over the desktop's local network: a results panel that shows an interstitial still offers
