@@ -9,6 +9,7 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
@@ -51,6 +52,15 @@ int main(int argc, char** argv) {
     LaunchOptions o = *parsed.options;
     if (o.help) {
         std::printf("%s", kickback::LaunchUsage().c_str());
+        return 0;
+    }
+    if (o.printGoals) {
+        // For scripts that report on the progression (scripts/balance): the game's own numbers.
+        for (size_t i = 0; i < kickback::kStageEnds.size(); ++i) {
+            const float x = static_cast<float>(kickback::kStageEnds[i]);
+            std::printf("gun=%zu goal_x=%d goal_metres=%s\n", i + 2, kickback::kStageEnds[i],
+                        kb::FormatWhole(x * kickback::kMetresPerUnit).c_str());
+        }
         return 0;
     }
     if (!o.dataDir.empty()) {
@@ -111,11 +121,15 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<kickback::Autoplay> bot;
     if (o.autoplay >= 0) {
-        bot = std::make_unique<kickback::Autoplay>(o.autoplay, [](const std::string& line) {
-            // One line a run, out as it is made, so that a script can follow a long session.
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        });
+        const uint64_t botSeed = (o.seedGiven ? o.seed : ClockSeed()) ^ 0x5851f42d4c957f2dull;
+        bot = std::make_unique<kickback::Autoplay>(
+            o.autoplay,
+            [](const std::string& line) {
+                // One line a run, out as it is made, so that a script can follow a long session.
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            o.autoplayAsPerson ? kickback::BotMode::Person : kickback::BotMode::Exact, botSeed);
     }
 
     const float fixedFrame = 1.0f / 60.0f;

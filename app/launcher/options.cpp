@@ -47,7 +47,7 @@ CLI::Validator SecondsValidator() {
 
 // The parser, bound to `o`. Options keep the spellings testers' scripts already use.
 void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string& taps,
-              std::string& size) {
+              std::string& size, std::string& autoplayAs) {
     app.set_help_flag("-h,--help", "show this help and exit");
     // A flag given twice takes its last value, as scripts that append options expect.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -84,6 +84,13 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
                    "let the game play itself: N whole runs through the menus, then stop")
         ->type_name("N")
         ->check(CLI::Range(0, 1000000));
+    app.add_option("--autoplay-as", autoplayAs,
+                   "how the bot plays: exact (reads the game, fires the frame the aim is right) "
+                   "or person (reads only what is drawn, with a person's reaction and timing)")
+        ->type_name("MODE")
+        ->check(CLI::IsMember({"exact", "person"}));
+    app.add_flag("--goals", o.printGoals,
+                 "print where each gun is won (world x and metres), one line a gun, and exit");
     app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame")
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
@@ -174,16 +181,16 @@ std::string OneLine(std::string text) {
 std::string LaunchUsage() {
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
     LaunchOptions o;
-    std::string seconds, taps, size;
-    Describe(app, o, seconds, taps, size);
+    std::string seconds, taps, size, autoplayAs;
+    Describe(app, o, seconds, taps, size, autoplayAs);
     return app.help();
 }
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
-    std::string seconds, taps, size;
+    std::string seconds, taps, size, autoplayAs;
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
-    Describe(app, o, seconds, taps, size);
+    Describe(app, o, seconds, taps, size, autoplayAs);
     auto fail = [](std::string msg) { return ParseResult{std::nullopt, OneLine(std::move(msg))}; };
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -201,6 +208,7 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
         return fail(e.what());
     }
     o.seedGiven = app.count("--seed") > 0;
+    o.autoplayAsPerson = autoplayAs == "person";
     if (app.count("--seconds")) {
         std::string why;
         o.seconds = *ParseSeconds(seconds, why);

@@ -29,7 +29,9 @@ struct LaunchOptions {
     // Where each tap lands, one per entry of taps: window pixels (x right, y down from the
     // top-left corner), or nothing for wherever the pointer is.
     std::vector<std::optional<TapPlace>> tapPlaces;
-    int autoplay = -1;  // the bot plays this many runs, then stops; -1: no bot
+    int autoplay = -1;              // the bot plays this many runs, then stops; -1: no bot
+    bool autoplayAsPerson = false;  // the bot plays with a person's limits
+    bool printGoals = false;        // print where each gun is won, then stop
     std::string screenshot;
     int width = 1280, height = 720;
     bool help = false;

@@ -167,8 +167,9 @@ kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns)
 
         // A best that is not a number (or is infinite) could never be beaten: start again at 0.
         if (!std::isfinite(d.Best())) d.SetBest(0);
-        // At least one gun is always unlocked.
-        d.SetMundo(std::max(d.Mundo(), 1));
+        // At least one gun is always unlocked, and no more than the game has: a hand-edited
+        // count above it would show guns to play that do not exist (the menu's new-gun badge).
+        d.SetMundo(std::clamp(d.Mundo(), 1, std::max(maxGuns, 1)));
         // The selected gun must be unlocked and one the game has.
         const int lastGun = std::min(d.Mundo(), std::max(maxGuns, 1));
         d.SetArma(std::clamp(d.Arma(), 1, lastGun));

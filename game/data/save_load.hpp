@@ -17,11 +17,14 @@ public:
 
     void OnCreate() override;
 
-    // Writes the whole record now. A failure leaves the earlier file whole and is not reported
-    // to the caller. A file that did not load is moved aside first; one we may not read is never
-    // replaced (see SaveFileKeeper).
-    void SaveData();
+    // Writes the whole record now. A failure leaves the earlier file whole and is not shown to
+    // the player; the result says whether the record reached the disk (a run's pending payout is
+    // let go only then). A file that did not load is moved aside first; one we may not read is
+    // never replaced (see SaveFileKeeper).
+    bool SaveData();
     void LoadData();
+    // Pays a run whose coins the last session left owed (see pending_payout.hpp), once.
+    void SettlePendingPayout();
 
     std::string Path() const;
     // How many saves were attempted (tests and the tester's overlay read this).

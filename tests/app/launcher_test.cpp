@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
@@ -232,6 +235,7 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
         {{"--size", "63x100"}, "--size"},
         {{"--size", "100x9000"}, "--size"},
         {{"--scene", ""}, "--scene"},
+        {{"--autoplay-as", "robot"}, "--autoplay-as"},
     };
     for (const Case& c : cases) {
         const ParseResult r = ParseLaunchOptions(c.args);
@@ -263,9 +267,29 @@ TEST(LauncherOptions, HelpListsEveryFlag) {
     const std::string help = LaunchUsage();
     for (const char* flag :
          {"--headless", "--data-dir", "--seed", "--scene", "--seconds", "--frames", "--taps",
-          "--autoplay", "--screenshot", "--size", "--help"}) {
+          "--autoplay", "--autoplay-as", "--goals", "--screenshot", "--size", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
+}
+
+TEST(Launcher, GoalsPrintsWhereEachGunIsWonAndStartsNoGame) {
+    // For scripts that report on the progression: the game's own table and metres factor, one
+    // line a gun, with no data folder needed.
+    const Outcome o = Launch("--goals");
+    EXPECT_EQ(o.exitCode, 0);
+    std::istringstream out(o.output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), kStageEnds.size()) << o.output;
+    for (size_t i = 0; i < kStageEnds.size(); ++i) {
+        const int x = kStageEnds[i];
+        const std::string metres = kb::FormatWhole(static_cast<float>(x) * kMetresPerUnit);
+        EXPECT_EQ(lines[i], "gun=" + std::to_string(i + 2) + " goal_x=" + std::to_string(x) +
+                                " goal_metres=" + metres);
+    }
+    EXPECT_TRUE(ParseLaunchOptions({"--autoplay-as", "person"}).options->autoplayAsPerson);
+    EXPECT_FALSE(ParseLaunchOptions({"--autoplay-as", "exact"}).options->autoplayAsPerson);
 }
 
 TEST(Launcher, NonFiniteNumbersAreRefusedAtOnce) {

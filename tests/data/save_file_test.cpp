@@ -317,8 +317,9 @@ TEST(SaveFile, LoadRepairsWhatTheGameCannotUse) {
         {"selection beyond unlocked", 5, 7, 9, 5, 5},
         {"no selection", 5, 0, 9, 5, 1},
         {"most negative selection", 4, std::numeric_limits<int>::min(), 9, 4, 1},
-        {"more won than the game has", 12, 11, 9, 12, 9},
-        {"more won, valid selection", 12, 4, 9, 12, 4},
+        {"more won than the game has", 12, 11, 9, 9, 9},
+        {"more won, valid selection", 12, 4, 9, 9, 4},
+        {"most positive mundo", std::numeric_limits<int>::max(), 3, 9, 9, 3},
         {"a game with more guns", 20, 15, 30, 20, 15},
     };
     for (const Case& c : cases) {
