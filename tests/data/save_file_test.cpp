@@ -626,6 +626,7 @@ TEST_F(Keeper, ALinkToAFileThatIsNotASaveIsNeverMovedNorReplaced) {
             .write(reinterpret_cast<const char*>(c.target.data()),
                    static_cast<long>(c.target.size()));
         std::ofstream(Path("notes.txt.backup")) << "the player's copy";
+        std::ofstream(Path("notes.txt.tmp")) << "not ours either: nothing of ours was written";
         std::filesystem::create_symlink("notes.txt", file());
         SaveFileKeeper k = Make();
         EXPECT_FALSE(k.Load()) << c.what;
@@ -638,8 +639,8 @@ TEST_F(Keeper, ALinkToAFileThatIsNotASaveIsNeverMovedNorReplaced) {
         EXPECT_NE(said[0].find("playing without saving"), std::string::npos) << said[0];
         EXPECT_EQ(kb::ReadWholeFile(Path("notes.txt"), kb::kMaxReadBytes), c.target) << c.what;
         EXPECT_TRUE(std::filesystem::is_symlink(file())) << c.what;
-        EXPECT_EQ(Listing(),
-                  (std::vector<std::string>{"notes.txt", "notes.txt.backup", "test3.dat"}))
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"notes.txt", "notes.txt.backup",
+                                                       "notes.txt.tmp", "test3.dat"}))
             << c.what;
     }
 }
