@@ -214,6 +214,7 @@ void SaveFileKeeper::Tell(const std::string& line) {
 std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
     savingAllowed_ = true;
     moveAsideFirst_ = false;
+    onDisk_.clear();
     if (path_.empty() || path_ == kSaveFileName) {
         // No data folder: writing "/test3.dat" or into the current folder would scatter saves.
         savingAllowed_ = false;
@@ -246,6 +247,7 @@ std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
         whyNotLoaded_ = decoded.error();
         return std::nullopt;
     }
+    onDisk_ = std::move(file.bytes);
     return std::move(decoded).value();
 }
 
@@ -264,7 +266,22 @@ bool SaveFileKeeper::Save(const GameData& data) {
              "; starting fresh");
     }
     moveAsideFirst_ = false;
-    return SaveGameData(path_, data);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = EncodeGameData(data);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Unchanged: nothing to write, provided the file is still the one we know (a size check
+    // catches a file removed or replaced behind the game's back).
+    if (!onDisk_.empty() && bytes == onDisk_ &&
+        kb::FileSize(path_) == static_cast<int64_t>(onDisk_.size()))
+        return true;
+    onDisk_.clear();
+    if (!kb::AtomicReplace(path_, bytes)) return false;
+    ++writes_;
+    onDisk_ = std::move(bytes);
+    return true;
 }
 
 }  // namespace kickback
