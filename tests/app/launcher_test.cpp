@@ -111,6 +111,28 @@ TEST(Launcher, HeadlessRunWithTapsEndsByItselfAndKeepsTheBest) {
     fs::remove_all(dir);
 }
 
+TEST(Launcher, HeadlessOpensNeitherTheMixerNorTheImageLibraryButAScreenshotOpensTheOne) {
+    // The dynamic loader names every library it maps (glibc's LD_DEBUG).
+    std::string dir = MakeTempDir("kickback-libraries");
+    struct Case {
+        std::string args;
+        bool image;
+    };
+    const Case cases[] = {
+        {"--headless --frames 3", false},
+        {"--headless --frames 3 --screenshot " + dir + "/shot.png", true},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunCommand("LD_DEBUG=files " + kGame + " --data-dir " + dir + " " + c.args);
+        EXPECT_EQ(o.exitCode, 0) << c.args;
+        EXPECT_NE(o.output.find("libSDL2-2.0.so"), std::string::npos) << "no loader output";
+        EXPECT_EQ(o.output.find("libSDL2_mixer"), std::string::npos) << c.args;
+        EXPECT_EQ(o.output.find("libSDL2_image") != std::string::npos, c.image) << c.args;
+    }
+    EXPECT_TRUE(fs::exists(dir + "/shot.png"));
+    fs::remove_all(dir);
+}
+
 TEST(Launcher, WithoutADisplayFallsBackToTheHeadlessDemoAndSaysSo) {
     std::string dir = MakeTempDir("kickback-nodisplay");
     // No display at all: the test environment's dummy video driver is taken away too.
