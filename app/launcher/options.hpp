@@ -23,6 +23,7 @@ struct LaunchOptions {
     int autoplay = -1;                // the bot plays this many runs, then stops; -1: no bot
     std::string screenshot;
     int width = 1280, height = 720;
+    bool stats = false;  // print the frame-time report at exit
     bool help = false;
 };
 

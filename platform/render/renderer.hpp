@@ -41,6 +41,8 @@ public:
 
     void BeginFrame(Host& host) override;
     void Draw(Host& host) override;
+    // The window's input, polled in BeginFrame, counts to drawing too.
+    FramePhase Phase() const override { return FramePhase::Drawing; }
     void OnComponentAttached(Component& c) override;
     void OnComponentDestroyed(Component& c) override;
 

@@ -133,6 +133,18 @@ TEST(Launcher, HeadlessOpensNeitherTheMixerNorTheImageLibraryButAScreenshotOpens
     fs::remove_all(dir);
 }
 
+TEST(Launcher, StatsPrintTheFrameTimesAtExit) {
+    std::string dir = MakeTempDir("kickback-stats");
+    Outcome with = Launch("--headless --frames 30 --stats --data-dir " + dir);
+    EXPECT_EQ(with.exitCode, 0) << with.output;
+    for (const char* line : {"\nframes: 30\n", "frame time: p50 ",
+                             "mean per frame by phase: ", "\nframes over 16.7 ms: "})
+        EXPECT_NE(with.output.find(line), std::string::npos) << line << "\n" << with.output;
+    Outcome without = Launch("--headless --frames 30 --data-dir " + dir);
+    EXPECT_EQ(without.output.find("frame time"), std::string::npos) << without.output;
+    fs::remove_all(dir);
+}
+
 TEST(Launcher, WithoutADisplayFallsBackToTheHeadlessDemoAndSaysSo) {
     std::string dir = MakeTempDir("kickback-nodisplay");
     // No display at all: the test environment's dummy video driver is taken away too.
@@ -212,7 +224,7 @@ TEST(LauncherOptions, HelpListsEveryFlag) {
     const std::string help = LaunchUsage();
     for (const char* flag :
          {"--headless", "--data-dir", "--seed", "--scene", "--seconds", "--frames", "--taps",
-          "--autoplay", "--screenshot", "--size", "--help"}) {
+          "--autoplay", "--screenshot", "--size", "--stats", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }
