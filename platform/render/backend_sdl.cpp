@@ -45,6 +45,11 @@ public:
     }
 
     bool Headless() const override { return window_ == nullptr; }
+    bool TexturesInMemory() const override {
+        SDL_RendererInfo info{};
+        return window_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 
     // The part of the window the game draws in: all of it, or a centred 4:3 box when the window
     // is narrower than that.

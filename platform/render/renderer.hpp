@@ -32,6 +32,7 @@ public:
     bool Ok() const { return backend_ != nullptr; }
     const std::string& Error() const { return error_; }
     bool Headless() const { return !backend_ || backend_->Headless(); }
+    bool TexturesInMemory() const { return backend_ && backend_->TexturesInMemory(); }
 
     IntSize OutputSize() const;
     // Frames are drawn at the end of every host frame unless switched off (tests that never
