@@ -19,11 +19,14 @@ public:
     kb::Ref<kb::Text> txtMonedas;
     kb::Ref<kb::GameObject> flecha;
     kb::Ref<kb::GameObject> btnCollectX2;
+    // "NEW BEST!" with the best it beat, shown only when the run beat one.
+    kb::Ref<kb::GameObject> newBest;
+    kb::Ref<kb::Text> txtOldBest;
 
     void OnCreate() override;
     void OnFirstFrame() override;
 
-    // Bound to the panel's buttons.
+    // Bound to the panel's buttons. Collect is refused while a double's video is out.
     void Collect();
     void CollectX2();
 

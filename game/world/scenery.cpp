@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "game/world/crear_suelo.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"

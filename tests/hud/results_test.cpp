@@ -2,7 +2,9 @@
 // interstitial it asks for.
 #include <gtest/gtest.h>
 
+#include "game/ads/applovin_button.hpp"
 #include "game/data/save_file.hpp"
+#include "platform/ads/local_sdk.hpp"
 #include "tests/hud/hud_fixture.hpp"
 
 namespace kickback::hudtest {
@@ -33,14 +35,35 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_FALSE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 0);
 
-    g.game.RunSeconds(0.85f);  // the wait is over: the arrow and the first step
+    // Each timed step is checked a few frames before its time as well as at it, so that a
+    // shorter wait fails as surely as a longer one.
+    g.game.RunSeconds(0.8f);  // still waiting
+    EXPECT_FALSE(g.Arrow());
+    EXPECT_EQ(g.Script().CurrentStep(), 0);
+    EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 0);
+    g.game.RunSeconds(0.05f);  // 0.85 s: the wait is over: the arrow and the first step
     EXPECT_TRUE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
-    EXPECT_GE(g.Script().CurrentStep(), 1);
+    EXPECT_EQ(g.Script().CurrentStep(), 1);
 
-    // Up to the last step: the coins reach 30/35 of the score and the metres 5/35.
-    while (g.Script().CurrentStep() < 30)
-        g.game.RunFrames(1);
+    // A step every 0.025 s, timed in frames of 1/400 s: ten frames apart, or eleven where the
+    // frame clock rounds past a step's time. Up to the last step the coins reach 30/35 of the
+    // score and the metres 5/35.
+    constexpr float kFine = 1.0f / 400.0f;
+    int sinceStep = -1;  // the first step of this loop is timed from an unknown moment
+    for (int frames = 0; g.Script().CurrentStep() < 30 && frames < 600; ++frames) {
+        const int before = g.Script().CurrentStep();
+        g.game.Host().RunFrame(kFine);
+        if (sinceStep >= 0) ++sinceStep;
+        if (g.Script().CurrentStep() == before) continue;
+        EXPECT_EQ(g.Script().CurrentStep(), before + 1);
+        if (sinceStep >= 0) {
+            EXPECT_GE(sinceStep, 10) << "step " << before + 1 << " came early";
+            EXPECT_LE(sinceStep, 11) << "step " << before + 1 << " came late";
+        }
+        sinceStep = 0;
+    }
+    ASSERT_EQ(g.Script().CurrentStep(), 30);
     EXPECT_EQ(g.Monedas(), "60");
     EXPECT_EQ(g.Metros(), "10m");
     EXPECT_TRUE(g.Arrow());
@@ -50,6 +73,28 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_EQ(g.Metros(), "0m");
     EXPECT_FALSE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
+}
+
+TEST(Results, NewBestShowsOnlyOverABestThereWasBeatenInWholeMetresAndNamesTheOldOne) {
+    struct Case {
+        float best, score;
+        bool shown;
+        const char* oldText;
+    };
+    for (Case c :
+         {Case{0, 50, false, ""}, Case{88, 120.4f, true, "was 88m"}, Case{87.6f, 88, false, ""},
+          Case{87.4f, 88, true, "was 87m"}, Case{88, 88, false, ""}, Case{88, 60, false, ""}}) {
+        ResultsGame g(RecordWith([&](GameData& d) { d.SetBest(c.best); }));
+        g.EndRun(c.score);
+        kb::GameObject* banner = g.Script().newBest.Get();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->ActiveSelf(), c.shown) << c.best << " " << c.score;
+        if (c.shown) {
+            EXPECT_EQ(g.Script().txtOldBest->GetText(), c.oldText);
+        }
+        // The record holds the new best either way; the banner reads what it was before.
+        EXPECT_FLOAT_EQ(g.game.Data().Best(), std::max(c.best, c.score));
+    }
 }
 
 TEST(Results, ZeroReadsZeroThroughoutAndPaysNothing) {
@@ -96,6 +141,15 @@ TEST(Results, DoublePaysTwiceTheAmountOnceAndNeverThreeTimes) {
     EXPECT_EQ(ApplovinAds::instance->PendingRewardAmount(), 140);
     EXPECT_EQ(g.game.Data().Coins(), 0);  // nothing paid until the video's reward
 
+    // A collect while the video is out is refused: with the reward still to come it would pay
+    // three times the amount in all.
+    g.Script().Collect();
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Data().Coins(), 0);
+    EXPECT_EQ(g.game.Saves(), saves);
+    EXPECT_EQ(g.game.Host().SceneName(), "Results");
+    EXPECT_EQ(g.game.Audio().CountPlayed("touchlocked"), 1);
+
     g.Sdk().FireRewardReceived();
     g.Sdk().FireRewardReceived();  // a second report of the same video
     g.game.RunFrames(1);
@@ -119,6 +173,71 @@ TEST(Results, DoubleWithNoVideoReadyOnlyHidesItsButtonAndCollectStillPays) {
     EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
     g.Script().Collect();
     EXPECT_EQ(g.game.Data().Coins(), 70);
+}
+
+TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
+    ResultsGame g;
+    g.Sdk().FireInitialized();
+    g.game.RunFrames(1);
+    g.Sdk().SetRewardedReady(true);
+    g.game.Data().SetCoins(0);
+    g.EndRun(70);
+    ASSERT_TRUE(g.Script().btnCollectX2->ActiveSelf());
+    g.Script().CollectX2();
+    g.Sdk().SetRewardedReady(false);  // the shown video is used up
+    g.Sdk().FireRewardedDisplayed();
+    g.Sdk().FireRewardedHidden();  // closed before its reward
+    g.game.RunFrames(2);
+    EXPECT_FALSE(ApplovinAds::instance->RewardedVideoOut());
+    // The next video loads, and every check of the video buttons finds it ready.
+    g.Sdk().SetRewardedReady(true);
+    g.Sdk().FireRewardedLoaded();
+    g.game.RunFrames(2);
+    ApplovinButton::instance->CheckButtons();
+    EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
+    EXPECT_EQ(g.game.Data().Coins(), 0);
+    // With the video closed, collect is no longer refused: it pays once and voids the double,
+    // so a late report of the closed video pays nothing more.
+    g.Script().Collect();
+    EXPECT_EQ(g.game.Data().Coins(), 70);
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    g.Sdk().FireRewardReceived();
+    g.game.RunFrames(1);
+    EXPECT_EQ(g.game.Data().Coins(), 70);
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Host().SceneName(), "Update");
+}
+
+// Over the desktop's local network: a results panel that shows an interstitial still offers
+// the double coins, under the card and once it is closed.
+TEST(Results, DoubleIsOfferedUnderAnInterstitialAndAfterItCloses) {
+    ResultsGame g(nullptr, /*localAds=*/true);
+    auto* sdk = dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(g.game.Host()));
+    ASSERT_NE(sdk, nullptr);
+    auto& ads = *ApplovinAds::instance;
+    for (int i = 0; i < 60 * 60 && !(sdk->IsInterstitialReady(ads.InterstitialUnit()) &&
+                                     sdk->IsRewardedAdReady(ads.RewardedUnit()));
+         ++i)
+        g.game.RunFrames(1);
+    ASSERT_TRUE(sdk->IsRewardedAdReady(ads.RewardedUnit()));
+    ASSERT_TRUE(sdk->IsInterstitialReady(ads.InterstitialUnit()));
+    for (int panel = 1; panel < ApplovinAds::totAds; ++panel)
+        ads.ShowInterstitial();
+    g.EndRun(70);
+    ASSERT_TRUE(sdk->CardShowing());
+    EXPECT_FALSE(sdk->CardIsRewarded());
+    EXPECT_TRUE(g.Script().btnCollectX2->ActiveSelf());
+
+    g.game.RunSeconds(1);
+    g.game.Host().Input().pointerPixels = sdk->CloseButtonPixels();
+    g.game.Host().Input().pointerDown = true;
+    g.game.RunFrames(1);
+    ASSERT_FALSE(sdk->CardShowing());
+    g.game.RunSeconds(3);
+    EXPECT_TRUE(g.Script().btnCollectX2->ActiveSelf());
+    g.Script().CollectX2();
+    EXPECT_TRUE(sdk->CardIsRewarded());
+    EXPECT_EQ(ads.PendingRewardKind(), "doble");
 }
 
 TEST(Results, OpeningThePanelCountsOneInterstitialRequest) {

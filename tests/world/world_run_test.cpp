@@ -8,6 +8,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -23,61 +24,12 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/particles.hpp"
-#include "tests/support/test_game.hpp"
+#include "tests/support/game_run.hpp"
 
 namespace kickback {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-
-struct Flight {
-    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
-    TestGame game;
-    kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
-    PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
-    kb::Rigidbody& Body() { return *Gun().Get<kb::Rigidbody>(); }
-    kb::PhysicsWorld& World() { return *game.Host().FindService<kb::PhysicsWorld>(); }
-    // Flying, weightless, at height y with velocity v: the camera follows and terrain grows.
-    void Fly(float y, kb::Vec2 v) {
-        Player().primerTiro = false;
-        if (kb::GameObject* cam = game.Find("Main Camera"))
-            if (auto* cs = cam->Get<CameraScript>()) cs->EndIntro();
-        Body().SetGravityScale(0);
-        Body().SetDrag(0);
-        Body().SetAngularDrag(0);
-        Body().SetAngularVelocity(0);
-        Gun().GetNode().SetPosition({Gun().GetNode().Position().x, y, 0});
-        Body().SetVelocity(v);
-    }
-    // Flies on to world x.
-    void FlyTo(float x, float y = 12, float speed = 120) {
-        Fly(y, {speed, 0});
-        while (Gun().GetNode().Position().x < x) {
-            Player().totBullets = 3;  // keep the run going
-            Body().SetVelocity({speed, 0});
-            Body().SetAngularVelocity(0);
-            Gun().GetNode().SetRotation(0);
-            game.RunFrames(1);
-        }
-    }
-    // Active pieces of one kind, ordered by x.
-    std::vector<kb::GameObject*> Pieces(int32_t kind) {
-        std::vector<kb::GameObject*> out;
-        for (auto& o : game.Host().Objects())
-            if (auto* c = o->Get<CrearSuelo>(); c && c->nSuelo == kind && o->ActiveInHierarchy())
-                out.push_back(o.get());
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) {
-            return a->GetNode().Position().x < b->GetNode().Position().x;
-        });
-        return out;
-    }
-    int Count(const std::string& name) {
-        int n = 0;
-        for (auto& o : game.Host().Objects())
-            if (!o->Destroyed() && o->Name() == name) ++n;
-        return n;
-    }
-};
 
 // ---- the pieces themselves ----------------------------------------------------------------------
 
@@ -85,13 +37,14 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
     kb::Host host;
     host.AddService<kb::PhysicsWorld>();
     for (int w = 1; w <= 9; ++w) {
-        auto& b = host.Create("Mundo").Add<CreatorMundo1>();
+        auto& b = host.Create("Mundo").Add<CreatorMundo>();
         FillBuilder(b, w);
         EXPECT_GE(b.pfSuelo.size(), 5u) << w;
         EXPECT_GE(b.pfMedio.size(), 5u) << w;  // four that can be drawn: the last never is
         EXPECT_GE(b.pfAtras.size(), 3u) << w;
         EXPECT_TRUE(b.pfSueloEnd && b.pfMedioStart && b.pfMedioEnd) << w;
         EXPECT_EQ(static_cast<bool>(b.pfSueloStart), w == 1) << w;
+        EXPECT_EQ(b.opensWithStartGround, w == 1) << w;
 
         std::vector<std::pair<kb::Template, int32_t>> all;
         for (auto& t : b.pfSuelo)
@@ -155,7 +108,7 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
 TEST(WorldPieces, GroundSurfacesStayInTheBandAndTheirSolidPartsFillThem) {
     for (int w = 1; w <= 9; ++w) {
         kb::Host host;
-        auto& b = host.Create("Mundo").Add<CreatorMundo1>();
+        auto& b = host.Create("Mundo").Add<CreatorMundo>();
         FillBuilder(b, w);
         std::vector<kb::Template> grounds = b.pfSuelo;
         grounds.push_back(b.pfSueloEnd);
@@ -215,8 +168,11 @@ TEST(WorldPieces, SolidPartsAreConvexAndFillTheGroundUnderTheSurfaceExactly) {
 TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind) {
     // Every gun already won: no unlock on the way freezes the world (the progress display's
     // rule), so the flight passes through every stage.
-    Flight r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
-    r.FlyTo(1500);
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
+    // The middle of the fifth stage, far enough from both its ends that the whole view and the
+    // terrain built ahead of it are world 5's.
+    const float middle = 0.5f * static_cast<float>(kStageEnds[3] + kStageEnds[4]);
+    r.FlyTo(middle);
     kb::Camera* cam = kb::Camera::Main(r.game.Host());
     float cx = cam->GetNode().Position().x;
     for (int32_t kind : {kPieceGround, kPieceMiddle, kPieceBack}) {
@@ -242,8 +198,7 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
     for (float dx = -40; dx <= 40; dx += 0.5f) {
         auto hit = r.World().Raycast({cx + dx, 0}, {0, -1}, layers::Mask(layers::kGround));
         ASSERT_TRUE(hit) << "gap at " << cx + dx;
-        // x 1500 lies inside the fourth stage (1400..2200): world 4's ground.
-        EXPECT_EQ(GroundColourIndex(hit->collider->Object().Tag()), 3) << cx + dx;
+        EXPECT_EQ(GroundColourIndex(hit->collider->Object().Tag()), 4) << cx + dx;
     }
     // What the flight left behind is bounded, however far it went.
     size_t objects = r.game.Host().ObjectCount();
@@ -252,7 +207,7 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
 }
 
 TEST(WorldChain, TheRunPassesIntoTheSecondWorldAtTheFirstStageEnd) {
-    Flight r;
+    GameRun r;
     int32_t end = CreatorManager::instance->distances[0];
     r.FlyTo(static_cast<float>(end) - 120);
     EXPECT_EQ(CreatorManager::instance->nMundoSuelo, 1);
@@ -271,7 +226,7 @@ TEST(WorldChain, TheRunPassesIntoTheSecondWorldAtTheFirstStageEnd) {
 // ---- the ground-hit ray and the contacts ------------------------------------------------------
 
 TEST(GroundContact, TheShotsRayMeetsTheSolidGroundNeverATriggerStripOrAMarker) {
-    Flight r;
+    GameRun r;
     r.FlyTo(600, 10, 60);
     r.Body().SetVelocity({0, 0});
     // Straight above the newest ground piece's trigger strip, inside the creation marker.
@@ -285,12 +240,12 @@ TEST(GroundContact, TheShotsRayMeetsTheSolidGroundNeverATriggerStripOrAMarker) {
         auto expected = r.World().Raycast({x, 9}, {0, -1}, layers::Mask(layers::kGround));
         ASSERT_TRUE(expected);
         ASSERT_FALSE(expected->collider->IsTrigger());
-        int before = r.Count("ExploSuelo");
+        int before = r.CountNamed("ExploSuelo");
         r.Player().Shoot(true);
         kb::GameObject* boom = nullptr;
         for (auto& o : r.game.Host().Objects())
             if (o->Name() == "ExploSuelo" && !o->Destroyed()) boom = o.get();
-        ASSERT_EQ(r.Count("ExploSuelo"), before + 1);
+        ASSERT_EQ(r.CountNamed("ExploSuelo"), before + 1);
         EXPECT_LT(boom->GetNode().Position().y, -0.3f) << "at x " << x;
         EXPECT_NEAR(boom->GetNode().Position().y, expected->point.y, 0.05f) << "at x " << x;
         r.game.RunFrames(1);
@@ -299,18 +254,18 @@ TEST(GroundContact, TheShotsRayMeetsTheSolidGroundNeverATriggerStripOrAMarker) {
 
 TEST(GroundContact, TheRayIsCastFromLocalHeight25ButNotFrom25Point01) {
     for (auto [y, expected] : {std::pair{25.0f, 1}, {25.01f, 0}}) {
-        Flight r;
+        GameRun r;
         r.Fly(y, {0, 0});
         r.Gun().GetNode().SetRotation(90);
         r.Player().Shoot(true);
         EXPECT_EQ(r.game.Audio().CountPlayed("explosion"), expected) << y;
-        EXPECT_EQ(r.Count("ExploSuelo"), expected) << y;
-        EXPECT_EQ(r.Count("ParticulaSueloExplosion"), expected) << y;
+        EXPECT_EQ(r.CountNamed("ExploSuelo"), expected) << y;
+        EXPECT_EQ(r.CountNamed("ParticulaSueloExplosion"), expected) << y;
     }
 }
 
 TEST(GroundContact, TheBurstTakesTheColourOfThePieceHitWhereTheRayMeetsIt) {
-    Flight r;
+    GameRun r;
     r.Fly(6, {0, 0});
     r.Gun().GetNode().SetRotation(90);
     r.Player().Shoot(true);
@@ -323,6 +278,28 @@ TEST(GroundContact, TheBurstTakesTheColourOfThePieceHitWhereTheRayMeetsIt) {
     EXPECT_EQ(r.game.Audio().CountPlayed("suelo1") + r.game.Audio().CountPlayed("suelo2"), 0);
 }
 
+TEST(GroundContact, TheBurstTakesTheStruckPiecesColourNotTheStageBeingBuilt) {
+    GameRun r;
+    ASSERT_EQ(CreatorManager::instance->nMundoSuelo, 1);  // the first stage is being built
+    // A slab of world 5's ground under the gun, above the first stage's own ground.
+    const float x = r.Gun().GetNode().Position().x;
+    kb::GameObject& slab = r.game.Host().Create("World5Slab");
+    slab.SetTag("suelo5");
+    slab.SetLayer(layers::kGround);
+    slab.GetNode().SetPosition({x, 2, 0});
+    slab.Add<kb::BoxCollider>(kb::Vec2{6, 1});
+    r.game.RunFrames(1);
+    r.Fly(6, {0, 0});
+    r.Gun().GetNode().SetRotation(90);  // muzzle straight down
+    r.Player().Shoot(true);
+    kb::GameObject* burst = r.game.Find("ParticulaSueloExplosion");
+    ASSERT_TRUE(burst);
+    EXPECT_NEAR(burst->GetNode().Position().y, 2.5f, 1e-3f);  // on the slab's top
+    const auto& colours = ParticulasManager::instance->coloresSueloExplosion;
+    ASSERT_NE(colours[4], colours[0]);
+    EXPECT_EQ(burst->Get<kb::ParticleSystem>()->startColor, colours[4]);
+}
+
 TEST(GroundContact, ColourIndexByTag) {
     for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(GroundColourIndex("suelo" + std::to_string(i)), i - 1);
@@ -331,7 +308,7 @@ TEST(GroundContact, ColourIndexByTag) {
 }
 
 TEST(GroundContact, DustAtEveryContactPointAndTheGroundSoundHeardOncePerHalfSecond) {
-    Flight r;
+    GameRun r;
     kb::GameObject& ground = r.game.Host().Create("Ground9");
     ground.SetTag("suelo9");
     kb::Collision hit{&ground, nullptr, nullptr, {{1, 2}, {3, 4}, {5, 6}}, {}};
@@ -355,25 +332,26 @@ TEST(GroundContact, DustAtEveryContactPointAndTheGroundSoundHeardOncePerHalfSeco
     EXPECT_EQ(heard(), 2);
     // An untagged object gives nothing at all.
     kb::GameObject& rock = r.game.Host().Create("Rock");
-    int before = r.Count("ParticulaSuelo");
+    int before = r.CountNamed("ParticulaSuelo");
     r.Player().OnCollisionContact({&rock, nullptr, nullptr, {{0, 0}}, {}});
-    EXPECT_EQ(r.Count("ParticulaSuelo"), before);
+    EXPECT_EQ(r.CountNamed("ParticulaSuelo"), before);
 }
 
 TEST(GroundContact, ALandingOnRealTerrainRaisesDust) {
-    Flight r;
+    GameRun r;
     r.game.Tap();  // launched into the air; it comes down on the first piece
     int dust = 0;
     for (int i = 0; i < 600 && dust == 0; ++i) {
         r.game.RunFrames(1);
-        dust = r.Count("ParticulaSuelo");
+        dust = r.CountNamed("ParticulaSuelo");
     }
     EXPECT_GT(dust, 0);
 }
 
 TEST(BoxPower, ABoxAtZeroBulletsPushesAlongXAndABoughtUpgradePushesHarder) {
     for (int power : {200, 205, 400}) {
-        Flight r({.record = RecordWith([power](GameData& d) { d.SetUpdate(3, power); })});
+        GameRun r({.record = RecordWith(
+                       [power](GameData& d) { d.SetUpdate(UpgradeSlot::BoxPower, power); })});
         r.Fly(10, {-8, 0});  // moving left after a bounce
         r.Gun().GetNode().SetRotation(135);
         r.Player().totBullets = 0;
@@ -390,7 +368,7 @@ TEST(BoxPower, ABoxAtZeroBulletsPushesAlongXAndABoughtUpgradePushesHarder) {
 }
 
 TEST(Boxes, BoxesBehindTheViewAreRemovedAndTheOnesAheadStay) {
-    Flight r;
+    GameRun r;
     r.FlyTo(2000);
     GameManager& gm = *GameManager::instance;
     EXPECT_LE(gm.BoxesAlive(), 5u);
@@ -408,12 +386,12 @@ TEST(Boxes, BoxesBehindTheViewAreRemovedAndTheOnesAheadStay) {
 // ---- scenery ---------------------------------------------------------------------------------
 
 TEST(Pennant, NoPennantWithoutABest) {
-    Flight r;
-    EXPECT_EQ(r.Count("Banderin"), 0);
+    GameRun r;
+    EXPECT_EQ(r.CountNamed("Banderin"), 0);
 }
 
 TEST(Pennant, StandsAtTheBestDistanceAndSettlesOnTheGroundOnce) {
-    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(10); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(10); })});
     kb::GameObject* flag = r.game.Find("Banderin");
     ASSERT_TRUE(flag);
     EXPECT_FLOAT_EQ(flag->GetNode().Position().x, 13.4f);
@@ -427,7 +405,7 @@ TEST(Pennant, StandsAtTheBestDistanceAndSettlesOnTheGroundOnce) {
 }
 
 TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
-    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
     kb::GameObject* flag = r.game.Find("Banderin");
     ASSERT_TRUE(flag);
     EXPECT_FALSE(flag->Get<Banderin>()->checkComplete);
@@ -438,7 +416,7 @@ TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
 }
 
 TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
-    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
     kb::GameObject* flag = r.game.Find("Banderin");
     ASSERT_TRUE(flag);
     const float x = flag->GetNode().Position().x;
@@ -465,7 +443,7 @@ TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
 }
 
 TEST(Parallax, TheMovingLayersChainAndRetireTheirPiecesWithoutMovingAShapeInThePhysicsWorld) {
-    Flight r;
+    GameRun r;
     r.FlyTo(300);
     const uint64_t synced = r.World().PosesSynced();
     const uint64_t frames = 240;  // 240 frames at 120 units a second: 480 units further
@@ -539,7 +517,7 @@ TEST(Parallax, ALayerMovesByItsFractionOfTheCamerasX) {
 // ---- the view's shake in flight -----------------------------------------------------------
 
 TEST(Shake, TheWholeOffsetShowsInTheViewWhileTheCameraFollows) {
-    Flight r;
+    GameRun r;
     r.game.RunSeconds(1.0f);  // the intro is zooming out
     r.game.Tap();             // first shot: the intro ends and the follow takes over
     r.game.RunSeconds(0.5f);
