@@ -143,7 +143,7 @@ void Autoplay::OnSceneEntered(kb::Host& host) {
         stageSeen_ = 1;
         stageStarts_.clear();
         const GameData* d = Record();
-        bulletsAtStart_ = d ? d->GetUpdate(0) : 0;
+        bulletsAtStart_ = d ? d->GetUpdate(UpgradeSlot::Bullets) : 0;
     } else {
         inRun_ = false;
     }

@@ -1,6 +1,5 @@
 #include "game/data/save_load.hpp"
 
-#include "game/audio/sound_manager.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_file.hpp"
 #include "platform/files/files.hpp"
@@ -14,13 +13,6 @@ void SaveLoad::OnCreate() {
     gameData = GameData();
     LoadData();
     SettlePendingPayout();
-}
-
-void SaveLoad::OnFirstFrame() {
-    if (!instance || !SoundManager::instance) return;
-    const GameData& d = instance->gameData;
-    if (!d.SoundOn()) SoundManager::instance->Mute("fx");
-    if (!d.MusicOn()) SoundManager::instance->Mute("music");
 }
 
 std::string SaveLoad::Path() const {

@@ -16,7 +16,6 @@ public:
     GameData gameData;
 
     void OnCreate() override;
-    void OnFirstFrame() override;
 
     // Writes the whole record now. A failure leaves the earlier file whole and is not shown to
     // the player; the result says whether the record reached the disk (a run's pending payout is

@@ -1,8 +1,6 @@
 #include "game/hud/game_over_script.hpp"
 
-#include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
@@ -24,15 +22,7 @@ GameOverScript::GameOverScript() {
 }
 
 int GameOverScript::CoinAmount(float score) {
-    std::string text = kb::FormatWhole(score);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // A score too large for a whole number of coins pays the most a balance can hold, rather
-    // than failing to pay at all; a run cannot score below 0.
-    if (ec == std::errc::result_out_of_range || v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-    return static_cast<int>(v);
+    return RunCoins(score);
 }
 
 float GameOverScript::Score() const {

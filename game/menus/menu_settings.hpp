@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "game/data/game_data.hpp"
 #include "platform/host/host.hpp"
 #include "platform/render/vector_sprite.hpp"
 
@@ -25,20 +26,27 @@ public:
     kb::Ref<kb::Image> imgVibrationOn;
     kb::Ref<kb::Image> imgVibrationOff;
 
+    // One switch of the panel: the record's flag it shows and sets, and its two buttons, bound
+    // as "<name>On" and "<name>Off".
+    struct Switch {
+        const char* name;
+        bool (GameData::*read)() const;
+        void (GameData::*write)(bool);
+        kb::Ref<kb::Image> MenuSettings::*on;
+        kb::Ref<kb::Image> MenuSettings::*off;
+    };
+    static const std::array<Switch, 3> kSwitches;
+
     void OnCreate() override;
     void OnFirstFrame() override;
 
-    // Bound to the panel's buttons.
-    void SoundOn();
-    void SoundOff();
-    void MusicOn();
-    void MusicOff();
-    void VibrationOn();
-    void VibrationOff();
+    // A switch's button: sets the flag, saves, shows it and lets the sound manager follow. A
+    // press on the button already in force does nothing.
+    void Set(const Switch& s, bool value);
     void Close();
 
 private:
-    void Show(const kb::Ref<kb::Image>& on, const kb::Ref<kb::Image>& off, bool value);
+    void Show(const Switch& s, bool value);
 };
 
 }  // namespace kickback

@@ -4,10 +4,9 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
-#include "game/hud/game_over_script.hpp"
-#include "game/run/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/text.hpp"
@@ -36,7 +35,7 @@ void GameManager::OnFirstFrame() {
         d.SetGuns(n - 1, 1);
         SaveLoad::instance->SaveData();
     }
-    SetBulletText(SaveLoad::instance->gameData.GetUpdate(0));
+    SetBulletText(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::Bullets));
     float best = SaveLoad::instance->gameData.Best();
     if (best > 0 && BestLine) {
         kb::Vec3 p = BestLine->Position();
@@ -83,7 +82,7 @@ void GameManager::GameOver() {
         // The run's coins are owed from this moment: the results panel pays them, and if the
         // game stops before it does, the next start does (see pending_payout.hpp). Written
         // before anything else, so that no stop after the run's end can come before it.
-        if (int amount = GameOverScript::CoinAmount(score); amount > 0)
+        if (int amount = RunCoins(score); amount > 0)
             WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();

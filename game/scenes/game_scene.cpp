@@ -5,8 +5,8 @@
 #include "game/art/terrain.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
 #include "game/scenes/hud_content.hpp"
@@ -80,11 +80,10 @@ kb::GameObject& Layer(kb::Host& host, const char* name, float y, kb::GameObject&
     return layer;
 }
 
-template <class Builder>
-kb::Ref<Builder> MakeBuilder(kb::Host& host, int world) {
+kb::Ref<CreatorMundo> MakeBuilder(kb::Host& host, int world) {
     std::string name = "Mundo";
     name += std::to_string(world);
-    auto& b = host.Create(name).Add<Builder>();
+    auto& b = host.Create(name).Add<CreatorMundo>();
     FillBuilder(b, world);
     return &b;
 }
@@ -160,15 +159,8 @@ void BuildGameScene(kb::Host& host) {
         creatorManager.coloresBg.push_back(art::World(w).sky);
         creatorManager.coloresDegradez.push_back(art::World(w).skyGlow);
     }
-    creatorManager.mundo1 = MakeBuilder<CreatorMundo1>(host, 1);
-    creatorManager.mundo2 = MakeBuilder<CreatorMundo2>(host, 2);
-    creatorManager.mundo3 = MakeBuilder<CreatorMundo3>(host, 3);
-    creatorManager.mundo4 = MakeBuilder<CreatorMundo4>(host, 4);
-    creatorManager.mundo5 = MakeBuilder<CreatorMundo5>(host, 5);
-    creatorManager.mundo6 = MakeBuilder<CreatorMundo6>(host, 6);
-    creatorManager.mundo7 = MakeBuilder<CreatorMundo7>(host, 7);
-    creatorManager.mundo8 = MakeBuilder<CreatorMundo8>(host, 8);
-    creatorManager.mundo9 = MakeBuilder<CreatorMundo9>(host, 9);
+    for (int w = 1; w <= kWorldCount; ++w)
+        creatorManager.mundos[static_cast<size_t>(w - 1)] = MakeBuilder(host, w);
     creatorManager.bg = &bgSr;
     creatorManager.bgDegradado = &degradadoSr;
 
@@ -259,6 +251,9 @@ void BuildGameScene(kb::Host& host) {
     cs.wind = &wind;
     cs.uiGunMarca = &marca;
     cs.bgCieloAzul = &cielo;
+    cs.onGunLost = [run = kb::Ref<GameManager>(gm)] {
+        if (run) run->GameOver();
+    };
 
     menu::AddTransition(host);
 }

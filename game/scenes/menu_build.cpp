@@ -69,15 +69,7 @@ kb::Template DemoGunTemplate(int number) {
     std::string name = "DemoArma" + std::to_string(number);
     return {name, [number](kb::GameObject& root) {
                 // Not tagged "Player": nothing that looks for the run's gun may find a demo.
-                GunParts parts = BuildGunParts(root, number);
-                auto& p = root.Add<PlayerMenu>();
-                p.myBody = &parts.body;
-                p.mira = &parts.mira;
-                p.trail = &parts.trail;
-                p.pfFogonazo = MuzzleFlashTemplate(number);
-                p.layerSuelo = layers::Mask(layers::kGround);
-                p.pfCasquillo = CasingTemplate(number);
-                p.soundFire = sounds::ShotClip(number);
+                BuildGun(root, number, root.Add<PlayerMenu>());
             }};
 }
 
@@ -88,6 +80,9 @@ Transition& AddTransition(kb::Host& host) {
     auto& img = cover.Add<kb::Image>();
     img.color = kCover;
     img.raycastTarget = true;  // covered while the scene opens
+    // While it catches touches (StartTransition to EndTransition) nothing can be pressed: no
+    // button, and no shot of the gun.
+    img.capturesPointer = true;
 
     auto& anim = canvas.Add<kb::Animator>();
     kb::AnimationClip in;

@@ -164,7 +164,7 @@ kb::Template AmmoBoxTemplate() {
             }};
 }
 
-GunParts BuildGunParts(kb::GameObject& root, int number) {
+void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
     const art::GunArt& g = art::Gun(number);
     const GunTuning& t = GunTuningFor(number);
     kb::Host& host = root.GetHost();
@@ -192,7 +192,13 @@ GunParts BuildGunParts(kb::GameObject& root, int number) {
     tr.color = g.trailColor;
     tr.sortingOrder = 14;
     trail.SetActive(false);
-    return {body, mira, trail};
+
+    rig.myBody = &body;
+    rig.mira = &mira;
+    rig.trail = &trail;
+    rig.pfFogonazo = MuzzleFlashTemplate(number);
+    rig.pfCasquillo = CasingTemplate(number);
+    rig.soundFire = sounds::ShotClip(number);
 }
 
 kb::Template GunTemplate(int number) {
@@ -200,19 +206,12 @@ kb::Template GunTemplate(int number) {
     name += std::to_string(number);
     return {name, [number](kb::GameObject& root) {
                 root.SetTag("Player");
-                GunParts parts = BuildGunParts(root, number);
-                parts.body.SetBullet(true);  // fast shots must not tunnel through thin ground
-
                 auto& p = root.Add<PlayerScript>();
-                p.myBody = &parts.body;
-                p.mira = &parts.mira;
-                p.trail = &parts.trail;
+                BuildGun(root, number, p);
+                p.myBody->SetBullet(true);  // fast shots must not tunnel through thin ground
                 p.confeti = ConfettiTemplate();
-                p.pfFogonazo = MuzzleFlashTemplate(number);
                 p.layerSuelo = layers::Mask(layers::kGround);
                 p.exploSuelo = GroundExplosionTemplate();
-                p.pfCasquillo = CasingTemplate(number);
-                p.soundFire = sounds::ShotClip(number);
             }};
 }
 

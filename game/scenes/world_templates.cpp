@@ -354,7 +354,10 @@ void FillBuilder(CreatorMundo& b, int world) {
     for (Surface& s : shapes.ground)
         b.pfSuelo.push_back(GroundTemplate(world, i++, std::move(s), art::GroundMark::None));
     b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End);
-    if (world == 1) b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
+    if (world == 1) {
+        b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
+        b.opensWithStartGround = true;
+    }
     i = 0;
     for (Surface& s : shapes.middle)
         b.pfMedio.push_back(MiddleTemplate(world, i++, std::move(s)));

@@ -1,7 +1,7 @@
 #include "game/world/scenery.hpp"
 
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace kickback {

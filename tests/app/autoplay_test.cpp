@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/launcher/autoplay.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/render/renderer.hpp"

@@ -25,7 +25,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 struct GameRun {
-    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
@@ -275,7 +275,7 @@ TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
 }
 
 TEST(PlayerGun, ZeroBulletsHangsStillAndEndsAtZeroMetresAfterTwoSeconds) {
-    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(0, 0); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(UpgradeSlot::Bullets, 0); })});
     float rot = r.Gun().GetNode().Rotation();
     r.game.Tap();
     r.game.RunSeconds(1.5f);

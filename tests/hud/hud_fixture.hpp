@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/hud_content.hpp"
 #include "game/scenes/menu_build.hpp"

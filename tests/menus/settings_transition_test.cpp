@@ -145,7 +145,7 @@ TEST(Transition, TheCoverCatchesTouchesOnlyWhileAChangeIsUnderWay) {
     int saves = m.game.Saves();
     m.Tap("Update0/BtnBuy");
     EXPECT_EQ(m.game.Data().Coins(), 100);
-    m.Obj("UIUpdate").Get<UiUpdateScript>()->BuyBullets();
+    m.Obj("UIUpdate").Get<UiUpdateScript>()->Buy(UpgradeSlot::Bullets);
     EXPECT_EQ(m.game.Data().Coins(), 0);
     EXPECT_EQ(m.game.Saves(), saves + 1);
 }

@@ -16,22 +16,7 @@ struct UpgradeScreen : Menu {
         return TextOf("Update" + std::to_string(slot) + "/BtnBuy/TxtPrecio");
     }
     bool Buyable(int slot) { return Screen().btnUpdate[static_cast<size_t>(slot)]->interactable; }
-    void Buy(int slot) {
-        switch (slot) {
-            case 0:
-                Screen().BuyBullets();
-                break;
-            case 1:
-                Screen().BuyPower();
-                break;
-            case 2:
-                Screen().BuyFirstPower();
-                break;
-            default:
-                Screen().BuyBoxPower();
-                break;
-        }
-    }
+    void Buy(int slot) { Screen().Buy(static_cast<UpgradeSlot>(slot)); }
 };
 
 TEST(UpgradeScreen, NewRecordShowsDefaultsWithNothingToBuyAndNoBadge) {

@@ -7,6 +7,7 @@
 #include "game/data/save_load.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
 
@@ -61,6 +62,13 @@ void TestGame::RunFrames(int n) {
 
 void TestGame::RunSeconds(float seconds) {
     RunFrames(static_cast<int>(seconds / kFrame + 0.5f));
+}
+
+bool TestGame::RunUntilUncovered(float limit) {
+    auto& presses = kb::PressDispatcher::Of(*host_);
+    for (int i = 0; i < static_cast<int>(limit / kFrame) && presses.Overlay(); ++i)
+        RunFrames(1);
+    return !presses.Overlay();
 }
 
 void TestGame::Tap() {

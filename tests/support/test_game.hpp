@@ -45,6 +45,9 @@ public:
     void RunSeconds(float seconds);
     // Presses the pointer in the next frame and runs that frame.
     void Tap();
+    // Runs frames until no overlay is up (a scene's opening cover lifts after 0.4 s), at most
+    // `limit` seconds; returns whether it lifted. Taps before that do nothing.
+    bool RunUntilUncovered(float limit = 2.0f);
 
     kb::GameObject* Find(const std::string& name) { return host_->Find(name); }
     kb::GameObject* FindWithTag(const std::string& tag) { return host_->FindWithTag(tag); }

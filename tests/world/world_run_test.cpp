@@ -31,7 +31,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 struct Flight {
-    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
@@ -85,13 +85,14 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
     kb::Host host;
     host.AddService<kb::PhysicsWorld>();
     for (int w = 1; w <= 9; ++w) {
-        auto& b = host.Create("Mundo").Add<CreatorMundo1>();
+        auto& b = host.Create("Mundo").Add<CreatorMundo>();
         FillBuilder(b, w);
         EXPECT_GE(b.pfSuelo.size(), 5u) << w;
         EXPECT_GE(b.pfMedio.size(), 5u) << w;  // four that can be drawn: the last never is
         EXPECT_GE(b.pfAtras.size(), 3u) << w;
         EXPECT_TRUE(b.pfSueloEnd && b.pfMedioStart && b.pfMedioEnd) << w;
         EXPECT_EQ(static_cast<bool>(b.pfSueloStart), w == 1) << w;
+        EXPECT_EQ(b.opensWithStartGround, w == 1) << w;
 
         std::vector<std::pair<kb::Template, int32_t>> all;
         for (auto& t : b.pfSuelo)
@@ -146,7 +147,7 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
 TEST(WorldPieces, GroundSurfacesStayInTheBandAndTheirSolidPartsFillThem) {
     for (int w = 1; w <= 9; ++w) {
         kb::Host host;
-        auto& b = host.Create("Mundo").Add<CreatorMundo1>();
+        auto& b = host.Create("Mundo").Add<CreatorMundo>();
         FillBuilder(b, w);
         std::vector<kb::Template> grounds = b.pfSuelo;
         grounds.push_back(b.pfSueloEnd);
@@ -364,7 +365,8 @@ TEST(GroundContact, ALandingOnRealTerrainRaisesDust) {
 
 TEST(BoxPower, ABoxAtZeroBulletsPushesAlongXAndABoughtUpgradePushesHarder) {
     for (int power : {200, 205, 400}) {
-        Flight r({.record = RecordWith([power](GameData& d) { d.SetUpdate(3, power); })});
+        Flight r({.record = RecordWith(
+                      [power](GameData& d) { d.SetUpdate(UpgradeSlot::BoxPower, power); })});
         r.Fly(10, {-8, 0});  // moving left after a bounce
         r.Gun().GetNode().SetRotation(135);
         r.Player().totBullets = 0;
