@@ -144,6 +144,7 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     card.Get<kb::Image>()->cornerRadius = 48;
 
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
+    metros.Get<kb::UiRect>()->sizeDelta.x = 820;  // inside the card
     kb::GameObject& flecha =
         b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼
     flecha.Get<kb::Text>()->color = kBarGold;
@@ -155,6 +156,9 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& monedas =
         b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-185, -360}, 110, kb::TextAlign::Left);
     monedas.Get<kb::Text>()->color = kBarGold;
+    // From beside the coin to short of the double button: a large balance of coins shrinks
+    // rather than running under the button.
+    monedas.Get<kb::UiRect>()->sizeDelta.x = 330;
 
     auto& script = results.Add<GameOverScript>();
     BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 105}, {420, 130}, kCollect, script,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/hud/game_over_script.hpp"
+#include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/camera.hpp"
@@ -34,7 +36,7 @@ std::string Describe(const kb::UiBox& b) {
 
 // Where a text's glyphs fall inside its rectangle, as the text draws them.
 kb::UiBox GlyphBox(const kb::Text& t, const kb::UiBox& box, float scale) {
-    kb::Vec2 size = t.MeasuredSize(scale);
+    kb::Vec2 size = t.MeasuredSizeIn(box, scale);
     float cy = (box.min.y + box.max.y) * 0.5f;
     float x0 = t.alignment == kb::TextAlign::Left    ? box.min.x
                : t.alignment == kb::TextAlign::Right ? box.max.x - size.x
@@ -125,7 +127,8 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
                 if (auto* t = o->Get<kb::Text>()) {
                     std::string shown = t->GetText();
                     if (o->Name() == "TxtPercent") t->SetText("100%");
-                    if (o->Name() == "TxtMetros") t->SetText("8888m");
+                    if (o->Name() == "TxtMetros") t->SetText("99999999m");
+                    if (o->Name() == "TxtBullets") t->SetText("x9999");
                     box = GlyphBox(*t, box, canvas->Scale());
                     t->SetText(shown);
                 }
@@ -158,6 +161,70 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
             }
         }
         EXPECT_GT(prompts, 0) << "a new record's first run shows the prompt";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The results panel at its largest figures: every figure inside its own box, clear of the coin,
+// the buttons and the card's edge. Pictures go to the build folder for a person to look at.
+TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
+    const Shape& shape = GetParam();
+    std::string dir = MakeTempDir("kickback-layout");
+    kb::SetPersistentDataPath(dir);
+    {
+        kb::Host host;
+        GameSetup setup;
+        setup.width = shape.width;
+        setup.height = shape.height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        ASSERT_TRUE(InstallGame(host, setup));
+        auto* renderer = host.FindService<kb::Renderer>();
+        renderer->SetDrawing(false);
+        ASSERT_TRUE(host.LoadSceneNow("Game"));
+        for (int frame = 0; frame < 60; ++frame)
+            host.RunFrame(1.0f / 60.0f);
+        GameManager::instance->GameOver();
+        for (int frame = 0; frame < 150; ++frame)  // the count is over
+            host.RunFrame(1.0f / 60.0f);
+        kb::GameObject* panel = host.Find("GameOver");
+        ASSERT_NE(panel, nullptr);
+        auto* script = panel->Get<GameOverScript>();
+        script->txtMetros->SetText("99999999m");
+        script->txtMonedas->SetText("2147483647");
+        script->btnCollectX2->SetActive(true);  // offered: the tightest layout
+        host.RunFrame(1.0f / 60.0f);
+
+        const kb::Canvas* canvas = host.Find("Canvas")->Get<kb::Canvas>();
+        const float scale = canvas->Scale();
+        auto boxOf = [&](const char* name) {
+            kb::GameObject* o = nullptr;
+            for (const auto& obj : host.Objects())
+                if (obj->Name() == name && obj->GetNode().IsDescendantOf(panel->GetNode()))
+                    o = obj.get();
+            EXPECT_NE(o, nullptr) << name;
+            kb::UiBox box = kb::CanvasBoxOf(o->GetNode());
+            if (auto* t = o->Get<kb::Text>()) {
+                kb::Vec2 size = t->MeasuredSizeIn(box, scale);
+                EXPECT_LE(size.x, box.Size().x + 1) << shape.name << ": " << name << " overflows";
+                box = GlyphBox(*t, box, scale);
+            }
+            return box;
+        };
+        const kb::UiBox card = boxOf("Card");
+        const char* parts[] = {"TxtMetros", "CoinIcon", "TxtMonedas", "BtnCollectX2", "BtnCollect"};
+        for (size_t i = 0; i < std::size(parts); ++i) {
+            kb::UiBox a = boxOf(parts[i]);
+            EXPECT_TRUE(card.Contains(a.min) && card.Contains(a.max))
+                << shape.name << ": " << parts[i] << " " << Describe(a) << " leaves the card";
+            for (size_t j = i + 1; j < std::size(parts); ++j)
+                EXPECT_FALSE(Overlap(a, boxOf(parts[j])))
+                    << shape.name << ": " << parts[i] << " meets " << parts[j];
+        }
+        renderer->SetDrawing(true);
+        host.RunFrame(1.0f / 60.0f);
+        std::filesystem::create_directories(std::string(KB_BINARY_DIR) + "/pictures");
+        kb::SavePng(renderer->Capture(), std::string(KB_BINARY_DIR) + "/pictures/results-largest-" +
+                                             shape.name + ".png");
     }
     std::filesystem::remove_all(dir);
 }
