@@ -36,6 +36,15 @@ namespace kickback {
 
 namespace {
 
+// A node anywhere below `root` by its object's name, or nullptr.
+kb::Node* FindNamed(kb::Node& root, std::string_view name) {
+    for (kb::Node* child : root.Children()) {
+        if (child->Object().Name() == name) return child;
+        if (kb::Node* found = FindNamed(*child, name)) return found;
+    }
+    return nullptr;
+}
+
 // Layout of a run, in world units.
 constexpr kb::Vec3 kSpawn{-3.47f, 4.0f, 0};
 constexpr float kSpawnRotation = 40.0f;
@@ -222,7 +231,14 @@ void BuildGameScene(kb::Host& host) {
         b.Icon(canvas, "GunMarca", art::OffScreenMarker(), {0.42f, 1}, {0, -120}, {170, 170});
     kb::GameObject& marcaPic =
         b.Icon(marca, "GunPicture", nullptr, {0.5f, 0.5f}, {0, 0}, {110, 110});
-    marca.Add<UiOutScreen>().mySpr = marcaPic.Get<kb::Image>();
+    auto& out = marca.Add<UiOutScreen>();
+    out.mySpr = marcaPic.Get<kb::Image>();
+    // The run's own labels and the progress strip: the marker passes under them, never over.
+    for (const char* name :
+         {"TxtMetros", "BulletIcon", "TxtBullets", "BgProcesoBarra", "TxtPercent", "NextGunBadge",
+          "TxtNewGun", "Ovalo1", "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
+        if (kb::Node* n = FindNamed(canvas.GetNode(), name))
+            out.keepClearOf.push_back(&n->Object());
 
     kb::GameObject& results = BuildResultsPanel(b, canvas);
 

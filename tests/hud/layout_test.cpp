@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/camera/camera_script.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -225,6 +228,80 @@ TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
         std::filesystem::create_directories(std::string(KB_BINARY_DIR) + "/pictures");
         kb::SavePng(renderer->Capture(), std::string(KB_BINARY_DIR) + "/pictures/results-largest-" +
                                              shape.name + ".png");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The off-screen marker over a gun far above the view: whole inside the view's top, clear of every
+// HUD text and bar wherever the gun is across the view, and gone once the run is over.
+TEST_P(HudLayout, OffScreenMarkerSitsInsideTheTopClearOfTheHud) {
+    const Shape& shape = GetParam();
+    std::string dir = MakeTempDir("kickback-layout");
+    kb::SetPersistentDataPath(dir);
+    {
+        kb::Host host;
+        GameSetup setup;
+        setup.width = shape.width;
+        setup.height = shape.height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        ASSERT_TRUE(InstallGame(host, setup));
+        auto* renderer = host.FindService<kb::Renderer>();
+        renderer->SetDrawing(false);
+        ASSERT_TRUE(host.LoadSceneNow("Game"));
+        for (int frame = 0; frame < 60; ++frame)
+            host.RunFrame(1.0f / 60.0f);
+        kb::GameObject* camObj = host.Find("Main Camera");
+        kb::GameObject* gun = host.FindWithTag("Player");
+        ASSERT_TRUE(camObj && gun);
+        camObj->Get<CameraScript>()->EndIntro();
+        gun->Get<PlayerScript>()->SetEnabled(false);
+        gun->Get<kb::Rigidbody>()->SetGravityScale(0);
+        host.Find("TxtMetros")->Get<kb::Text>()->SetText("99999999m");
+        const float gunX = gun->GetNode().Position().x;
+        auto hold = [&](float x, float y, int frames) {
+            for (int i = 0; i < frames; ++i) {
+                gun->GetNode().SetPosition({x, y, 0});
+                gun->Get<kb::Rigidbody>()->SetVelocity({0, 0});
+                host.RunFrame(1.0f / 60.0f);
+            }
+        };
+        hold(gunX, 150, 240);  // the zoom tops out; the gun is far above the view
+        kb::GameObject* marca = camObj->Get<CameraScript>()->uiGunMarca.Get();
+        ASSERT_TRUE(marca->ActiveSelf());
+
+        const kb::Canvas* canvas = host.Find("Canvas")->Get<kb::Canvas>();
+        const float scale = canvas->Scale();
+        const kb::UiBox screen = canvas->Rect();
+        auto check = [&](const std::string& where) {
+            kb::UiBox m = kb::CanvasBoxOf(marca->GetNode());
+            EXPECT_TRUE(screen.Contains(m.min) && screen.Contains(m.max))
+                << shape.name << " " << where << ": the marker " << Describe(m) << " is cut";
+            EXPECT_GT(m.max.y, screen.max.y - screen.Size().y * 0.5f)
+                << shape.name << " " << where << ": the marker left the top half";
+            for (auto* out = marca->Get<UiOutScreen>(); const auto& o : out->keepClearOf) {
+                if (!o || !o->ActiveInHierarchy()) continue;
+                kb::UiBox b = kb::CanvasBoxOf(o->GetNode());
+                if (auto* t = o->Get<kb::Text>()) b = GlyphBox(*t, b, scale);
+                EXPECT_FALSE(Overlap(m, b)) << shape.name << " " << where << ": the marker "
+                                            << Describe(m) << " covers " << o->Name();
+            }
+        };
+        check("following");
+        renderer->SetDrawing(true);
+        hold(gunX, 150, 1);
+        renderer->SetDrawing(false);
+        std::filesystem::create_directories(std::string(KB_BINARY_DIR) + "/pictures");
+        kb::SavePng(renderer->Capture(),
+                    std::string(KB_BINARY_DIR) + "/pictures/marker-" + shape.name + ".png");
+        auto& out = *marca->Get<UiOutScreen>();
+        for (float vx : {-0.3f, 0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f, 1.4f}) {
+            out.Place(vx, true);
+            check("at viewport x " + std::to_string(vx));
+        }
+
+        GameManager::instance->GameOver();
+        hold(gunX, 150, 30);
+        EXPECT_FALSE(marca->ActiveSelf()) << "hidden once the run is over";
     }
     std::filesystem::remove_all(dir);
 }
