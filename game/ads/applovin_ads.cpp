@@ -2,8 +2,8 @@
 
 #include "game/ads/ad_units.hpp"
 #include "game/ads/applovin_button.hpp"
-#include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "platform/system/system.hpp"

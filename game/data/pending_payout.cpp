@@ -4,12 +4,10 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
 
 #include "platform/files/files.hpp"
-#include "platform/host/numbers.hpp"
 
 namespace kickback {
 
@@ -53,18 +51,6 @@ int32_t Saturated(int64_t v) {
 }
 
 }  // namespace
-
-int32_t RunCoins(float score) {
-    std::string text = kb::FormatWhole(score);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // A score too large for a whole number of coins pays the most a balance can hold, rather
-    // than failing to pay at all; a run cannot score below 0.
-    if (ec == std::errc::result_out_of_range || v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-    return static_cast<int32_t>(v);
-}
 
 int32_t PendingPayout::PaidBalance() const {
     const int64_t paid = static_cast<int64_t>(amount) * (doubled ? 2 : 1);

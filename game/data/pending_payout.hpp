@@ -32,10 +32,6 @@ struct PendingPayout {
     bool operator==(const PendingPayout&) const = default;
 };
 
-// What a run that scored `score` metres pays: the score as shown (nearest whole number, halves
-// upward), read back as a whole number; a score too large for a balance pays the most it holds.
-int32_t RunCoins(float score);
-
 // The data folder followed by kPendingPayoutFileName, or empty when there is no data folder.
 std::string PendingPayoutPath();
 

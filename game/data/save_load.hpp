@@ -29,6 +29,8 @@ public:
     std::string Path() const;
     // How many saves were attempted (tests and the tester's overlay read this).
     int SaveCount() const { return saves_; }
+    // Why the last save wrote nothing, in a few words for the screen; empty when it went through.
+    const std::string& SaveProblem() const { return keeper_.Problem(); }
 
 private:
     const std::string DATA_PATH = "/test3.dat";

@@ -1,13 +1,15 @@
 #include "game/hud/game_over_script.hpp"
 
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
 #include "game/ads/applovin_button.hpp"
-#include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
@@ -22,7 +24,7 @@ GameOverScript::GameOverScript() {
 }
 
 int GameOverScript::CoinAmount(float score) {
-    return RunCoins(score);
+    return CoinsForScore(score);
 }
 
 float GameOverScript::Score() const {
@@ -33,6 +35,10 @@ void GameOverScript::OnCreate() {
     if (txtMetros) txtMetros->SetText(kb::FormatWhole(Score()) + "m");
     if (txtMonedas) txtMonedas->SetText("0");
     if (flecha) flecha->SetActive(false);
+    const bool beaten = GameManager::instance && GameManager::instance->IsNewBest();
+    if (newBest) newBest->SetActive(beaten);
+    if (beaten && txtOldBest)
+        txtOldBest->SetText("was " + kb::FormatWhole(GameManager::instance->BestBefore()) + "m");
 }
 
 void GameOverScript::OnFirstFrame() {

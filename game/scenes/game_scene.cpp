@@ -27,6 +27,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/animator.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -186,6 +187,7 @@ void BuildGameScene(kb::Host& host) {
     auto& pennant = banderin.Add<Banderin>();
     pennant.direction = {0, -1};
     pennant.layerMask = layers::Mask(layers::kGround);
+    pennant.groundLayer = &sueloLayer;
 
     kb::GameObject& bestLine = host.Create("BestLine");
     bestLine.GetNode().SetPosition({0, kJointY, 1});
@@ -196,6 +198,10 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& creator =
         Marker(host, "CrearSuelo", "CrearSuelo", kCameraStartX + kCreatorOffset);
     kb::GameObject& remover = Marker(host, "Remover", "Remover", kCameraStartX + kRemoverOffset);
+    // The layers that move with the camera meet the markers by position (LayerChain), after
+    // their parallax has moved them in the same step.
+    for (kb::GameObject* layer : {&medioLayer, &atrasLayer})
+        layer->Add<LayerChain>().markers = {&creator, &remover};
     kb::GameObject& gameOverLine = host.Create("GameOverLine");
 
     kb::GameObject& wind = host.Create("Wind");
@@ -218,6 +224,7 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& canvas = b.Canvas("Canvas");
 
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
+    AddBestPulse(metros);
     kb::GameObject& bulletIcon =
         b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
     (void)bulletIcon;
@@ -256,6 +263,7 @@ void BuildGameScene(kb::Host& host) {
     gm.BestLine = &bestLine.GetNode();
     gm.pfBoxMunicion = AmmoBoxTemplate();
     gm.goGameOver = &results;
+    gm.metrosPulse = metros.Get<kb::Animator>();
 
     auto& cs = camObj.Add<CameraScript>();
     cs.FondoGeneral = &fondo;

@@ -6,6 +6,7 @@
 #include "game/art/art.hpp"
 #include "game/run/debris.hpp"
 #include "game/run/player_script.hpp"
+#include "game/run/sight_line.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/sounds/game_clips.hpp"
 #include "platform/physics/collider.hpp"
@@ -201,6 +202,21 @@ void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
     rig.soundFire = sounds::ShotClip(number);
 }
 
+namespace {
+
+// The line out of the muzzle, under the gun and over its trail.
+void AddSightLine(kb::GameObject& root, kb::GameObject& mira, PlayerScript& player) {
+    kb::GameObject& lineObj = root.GetHost().Create("SightLine", &mira.GetNode());
+    auto& line = lineObj.Add<kb::SpriteRenderer>();
+    line.sprite = art::SightLine();
+    line.sortingOrder = 15;
+    auto& sight = root.Add<SightLine>();
+    sight.gun = &player;
+    sight.line = &line;
+}
+
+}  // namespace
+
 kb::Template GunTemplate(int number) {
     std::string name = "Arma";
     name += std::to_string(number);
@@ -212,6 +228,7 @@ kb::Template GunTemplate(int number) {
                 p.confeti = ConfettiTemplate();
                 p.layerSuelo = layers::Mask(layers::kGround);
                 p.exploSuelo = GroundExplosionTemplate();
+                AddSightLine(root, *p.mira, p);
             }};
 }
 

@@ -70,24 +70,25 @@ TEST(FollowCamera, FirstShotEndsIntroWhereItStands) {
 }
 
 // A first shot before the intro has even begun must not leave the intro to start later and hold
-// the close-up over the follow. (The scene's opening cover now keeps taps from firing that early,
-// so the camera is told directly, as the gun's first shot tells it.)
+// the close-up over the follow. A press is withheld while the scene's opening cover is up, so the
+// shot is fired directly here: whatever fires first must still call the intro off.
 TEST(FollowCamera, FirstShotBeforeTheIntroBeginsCallsItOff) {
-    for (float shotAt : {0.02f, 0.1f, 0.2f}) {
+    for (float tapAt : {0.05f, 0.1f, 0.2f}) {
         TestGame game;
-        game.RunSeconds(shotAt);
+        game.RunSeconds(tapAt);
+        kb::GameObject* gun = game.FindWithTag("Player");
+        ASSERT_NE(gun, nullptr);
+        gun->Get<PlayerScript>()->Shoot(true);
         auto& cs = *game.Find("Main Camera")->Get<CameraScript>();
         auto& cam = *game.Find("Main Camera")->Get<kb::Camera>();
-        ASSERT_TRUE(cs.intro) << shotAt;
-        cs.EndIntro();
+        ASSERT_FALSE(cs.intro) << tapAt;
         game.RunSeconds(0.5f);
-        EXPECT_FALSE(cs.intro) << shotAt;
-        EXPECT_FALSE(cs.IsRoutineRunning("MakeIntro")) << shotAt;
-        // The follow eases the close-up out to the follow size within a few frames.
-        EXPECT_GE(cam.orthographicSize, 7.3f) << shotAt;
+        EXPECT_FALSE(cs.IsRoutineRunning("MakeIntro")) << tapAt;
+        // The follow eases the close-up out to at least the follow size within a few frames.
+        EXPECT_GE(cam.orthographicSize, 7.3f) << tapAt;
         EXPECT_NEAR(game.Find("Main Camera")->GetNode().LocalPosition().y,
                     cam.orthographicSize - 7.37f, 1e-3)
-            << shotAt;
+            << tapAt;
     }
 }
 

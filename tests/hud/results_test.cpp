@@ -54,6 +54,28 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
 }
 
+TEST(Results, NewBestShowsOnlyOverABestThereWasBeatenInWholeMetresAndNamesTheOldOne) {
+    struct Case {
+        float best, score;
+        bool shown;
+        const char* oldText;
+    };
+    for (Case c :
+         {Case{0, 50, false, ""}, Case{88, 120.4f, true, "was 88m"}, Case{87.6f, 88, false, ""},
+          Case{87.4f, 88, true, "was 87m"}, Case{88, 88, false, ""}, Case{88, 60, false, ""}}) {
+        ResultsGame g(RecordWith([&](GameData& d) { d.SetBest(c.best); }));
+        g.EndRun(c.score);
+        kb::GameObject* banner = g.Script().newBest.Get();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->ActiveSelf(), c.shown) << c.best << " " << c.score;
+        if (c.shown) {
+            EXPECT_EQ(g.Script().txtOldBest->GetText(), c.oldText);
+        }
+        // The record holds the new best either way; the banner reads what it was before.
+        EXPECT_FLOAT_EQ(g.game.Data().Best(), std::max(c.best, c.score));
+    }
+}
+
 TEST(Results, ZeroReadsZeroThroughoutAndPaysNothing) {
     ResultsGame g;
     g.EndRun(0);

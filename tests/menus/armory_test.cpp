@@ -1,5 +1,7 @@
 // The armory: card states from the record, choosing a gun, and the info panel.
+#include "game/data/distances.hpp"
 #include "game/menus/ui_shop_script.hpp"
+#include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -123,8 +125,12 @@ TEST(Armory, LockedGunSaysWhatItNeeds) {
         int mundo, gun;
         std::string need;  // empty: the name of gun `gun` - 1
     };
+    // The distance is the stage end in metres, rounded as the game shows metres.
+    auto metres = [](int mundo) {
+        return kb::FormatWhole(static_cast<float>(kStageEnds[mundo - 1]) * kMetresPerUnit) + "m";
+    };
     const Case cases[] = {
-        {1, 2, "135m"}, {1, 3, ""}, {1, 9, ""}, {3, 4, "863m"}, {3, 5, ""}, {8, 9, "4875m"},
+        {1, 2, metres(1)}, {1, 3, ""}, {1, 9, ""}, {3, 4, metres(3)}, {3, 5, ""}, {8, 9, metres(8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("won " + std::to_string(c.mundo) + ", gun " + std::to_string(c.gun));
