@@ -158,11 +158,12 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {680, 92}, kBarGold);
     newBest.Get<kb::Image>()->cornerRadius = 46;
     kb::GameObject& newBestText =
-        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-105, 0}, 56);
+        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-150, 0}, 56);
     newBestText.Get<kb::Text>()->color = kPanel;
     kb::GameObject& oldBest =
-        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {150, 0}, 40, kb::TextAlign::Left);
+        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {40, 0}, 40, kb::TextAlign::Left);
     oldBest.Get<kb::Text>()->color = kPanel;
+    oldBest.Get<kb::UiRect>()->sizeDelta.x = 280;  // ends inside the badge, however long the best
     newBest.SetActive(false);
     kb::GameObject& flecha =
         b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼

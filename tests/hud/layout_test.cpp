@@ -195,6 +195,11 @@ TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
         script->txtMetros->SetText("99999999m");
         script->txtMonedas->SetText("2147483647");
         script->btnCollectX2->SetActive(true);  // offered: the tightest layout
+        // A new best over the largest old one.
+        for (const auto& obj : host.Objects()) {
+            if (obj->Name() == "NewBest") obj->SetActive(true);
+            if (obj->Name() == "TxtOldBest") obj->Get<kb::Text>()->SetText("was 99999999m");
+        }
         host.RunFrame(1.0f / 60.0f);
 
         const kb::Canvas* canvas = host.Find("Canvas")->Get<kb::Canvas>();
@@ -223,6 +228,16 @@ TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
                 EXPECT_FALSE(Overlap(a, boxOf(parts[j])))
                     << shape.name << ": " << parts[i] << " meets " << parts[j];
         }
+        // The new-best badge on the card's top edge: its texts inside it, apart, and clear of the
+        // metres beneath.
+        const kb::UiBox badge = boxOf("NewBest");
+        const kb::UiBox was = boxOf("TxtOldBest"), title = boxOf("TxtNewBest");
+        for (const kb::UiBox& t : {was, title})
+            EXPECT_TRUE(badge.Contains(t.min) && badge.Contains(t.max))
+                << shape.name << ": " << Describe(t) << " leaves the badge " << Describe(badge);
+        EXPECT_FALSE(Overlap(was, title)) << shape.name;
+        EXPECT_FALSE(Overlap(badge, boxOf("TxtMetros"))) << shape.name;
+
         renderer->SetDrawing(true);
         host.RunFrame(1.0f / 60.0f);
         std::filesystem::create_directories(std::string(KB_BINARY_DIR) + "/pictures");
