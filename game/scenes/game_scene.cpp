@@ -18,6 +18,7 @@
 #include "game/scenes/world_templates.hpp"
 #include "game/world/crear_suelo.hpp"
 #include "game/world/creator_manager.hpp"
+#include "game/world/high_sky.hpp"
 #include "game/world/particulas_manager.hpp"
 #include "game/world/scenery.hpp"
 #include "platform/physics/collider.hpp"
@@ -131,12 +132,24 @@ void BuildGameScene(kb::Host& host) {
     degradadoSr.sprite = art::GradientOverlay();
     degradadoSr.sortingOrder = -99;
 
+    // The high sky: the camera switches "CieloAzul" on while the gun is high, and the sky's two
+    // layers fade in and out behind it, in the colours of the world beneath.
     kb::GameObject& cielo = host.Create("CieloAzul", &camObj.GetNode());
-    cielo.GetNode().SetLocalPosition({0, 0, 55});
-    cielo.GetNode().SetLocalScale({160, 80, 1});
-    auto& cieloSr = cielo.Add<kb::SpriteRenderer>();
-    cieloSr.sprite = art::BlueSky();
-    cieloSr.sortingOrder = -90;
+    kb::GameObject& cieloAlto = host.Create("CieloAlto", &camObj.GetNode());
+    auto& highSky = cieloAlto.Add<HighSky>();
+    highSky.cielo = &cielo;
+    for (int w = 1; w <= art::WorldCount(); ++w)
+        highSky.skies.push_back(art::HighSky(w));
+    for (size_t i = 0; i < highSky.layers.size(); ++i) {
+        kb::GameObject& layer =
+            host.Create("CieloAlto" + std::to_string(i + 1), &cieloAlto.GetNode());
+        layer.GetNode().SetLocalPosition({0, 0, 55});
+        layer.GetNode().SetLocalScale({160, 80, 1});
+        auto& sr = layer.Add<kb::SpriteRenderer>();
+        sr.sprite = art::HighSky(1);
+        sr.sortingOrder = -90;
+        highSky.layers[i] = &sr;
+    }
 
     // ---- world ------------------------------------------------------------------------------
     kb::GameObject& nivel = host.Create("Nivel");
