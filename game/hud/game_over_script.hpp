@@ -26,7 +26,7 @@ public:
     void OnCreate() override;
     void OnFirstFrame() override;
 
-    // Bound to the panel's buttons.
+    // Bound to the panel's buttons. Collect is refused while a double's video is out.
     void Collect();
     void CollectX2();
 
