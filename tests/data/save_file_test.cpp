@@ -525,8 +525,8 @@ TEST_F(Keeper, ASaveThatChangesNothingWritesNothingUnlessTheFileWentAway) {
         {"the record as loaded", [] {}, EveryFieldChanged(), 0},
         {"a change", [] {}, other, 1},
         {"the same again", [] {}, other, 1},
-        {"the file removed behind the game's back", [&] { std::filesystem::remove(file()); },
-         other, 2},
+        {"the file removed behind the game's back", [&] { std::filesystem::remove(file()); }, other,
+         2},
         {"the file cut short behind the game's back",
          [&] { std::filesystem::resize_file(file(), 10); }, other, 3},
         {"back to the first", [] {}, EveryFieldChanged(), 4},
@@ -773,7 +773,7 @@ TEST_F(Keeper, AReadOnlyFolderOrAFullDiskIsSaidAndTheOldFileStays) {
             SaveFileKeeper k = Make();
             const bool loaded = k.Load().has_value();
             const bool saved = k.Save(GameData{});
-            return loaded && !saved && k.Problem() == "no permission to write in " + dir_ &&
+            return loaded && !saved && k.Problem() == "no permission to write in its folder" &&
                    said.size() == 1;
         },
         geteuid() == 0));
