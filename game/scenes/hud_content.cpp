@@ -3,6 +3,7 @@
 #include "game/ads/applovin_button.hpp"
 #include "game/art/art.hpp"
 #include "game/hud/game_over_script.hpp"
+#include "game/hud/pause_menu.hpp"
 #include "game/hud/tap_to_fire.hpp"
 #include "game/hud/ui_game_script.hpp"
 #include "platform/ui/animator.hpp"
@@ -31,6 +32,7 @@ const kb::Color kBarDone = kb::Color::Rgb(0x5ee07a);
 const kb::Color kPanel = kb::Color::Rgb(0x1d2b44);
 const kb::Color kCollect = kb::Color::Rgb(0x37b24d);
 const kb::Color kDouble = kb::Color::Rgb(0xf08c00);
+const kb::Color kEndRun = kb::Color::Rgb(0xc0392b);
 
 kb::AnimationClip GunSizeIn() {
     // Swells, then shrinks away: the silhouette leaves before the picture arrives.
@@ -197,6 +199,28 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
 
     results.SetActive(false);
     return results;
+}
+
+kb::GameObject& BuildPausePanel(ui::Builder& b, kb::GameObject& canvas, PauseMenu& menu) {
+    kb::GameObject& pause = b.Panel(canvas, "Pause");
+    kb::GameObject& dim = b.Bar(pause, "Dim", {0.5f, 0.5f}, {0, 0}, {1920 * 2, 1080 * 2},
+                                kb::Color::Rgb(0x0b1830, 0.7f));
+    auto& backdrop = *dim.Get<kb::Image>();
+    backdrop.cornerRadius = 0;
+    backdrop.raycastTarget = true;
+    // An overlay: no press reaches the run beneath, the gun's any-press-fires included.
+    backdrop.capturesPointer = true;
+
+    kb::GameObject& card = b.Bar(pause, "Card", {0.5f, 0.5f}, {0, 0}, {760, 560}, kPanel);
+    card.Get<kb::Image>()->cornerRadius = 48;
+    b.Label(card, "TxtPaused", "PAUSED", {0.5f, 1}, {0, -105}, 100);
+    BuildButton(b, card, "BtnResume", "RESUME", {0.5f, 0.5f}, {0, -10}, {460, 130}, kCollect, menu,
+                "Resume");
+    BuildButton(b, card, "BtnEndRun", "END RUN", {0.5f, 0.5f}, {0, -175}, {460, 110}, kEndRun, menu,
+                "EndRun");
+    menu.panel = &pause;
+    pause.SetActive(false);
+    return pause;
 }
 
 void AddBestPulse(kb::GameObject& metres) {

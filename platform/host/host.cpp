@@ -28,7 +28,7 @@ Host::~Host() {
 
 void Host::RunFrame(float dt) {
     BusyScope busy(*this);
-    if (dt < 0) dt = 0;
+    if (dt < 0 || paused_) dt = 0;
     ++clock_.frame;
     clock_.deltaTime = dt;
     clock_.time += dt;
