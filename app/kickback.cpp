@@ -10,6 +10,7 @@
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
@@ -63,30 +64,30 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (ec) {
+        if (std::string why = kb::EnsureFolder(o.dataDir); !why.empty()) {
             std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", o.dataDir.c_str(),
-                         ec.message().c_str());
+                         why.c_str());
             return 2;
         }
-        kb::SetPersistentDataPath(std::filesystem::absolute(o.dataDir).string());
+        std::error_code ec;
+        kb::SetPersistentDataPath(std::filesystem::absolute(o.dataDir, ec).string());
     }
     const std::string dataFolder = kb::PersistentDataPath();
     if (dataFolder.empty()) {
         // Saving into whatever folder the game was started from would scatter the progress.
         std::fprintf(stderr,
-                     "kickback: neither HOME nor XDG_DATA_HOME is set, so there is no data "
-                     "folder; give one with --data-dir DIR\n");
+                     "kickback: neither HOME nor XDG_DATA_HOME names a folder, so there is no "
+                     "data folder; give one with --data-dir DIR\n");
         return 2;
     }
     // One game per data folder: each writes its whole record, so a second one would overwrite
-    // the first one's progress. Held until the process ends.
-    kb::LockAttempt lock = kb::TryLockFolder(dataFolder);
+    // the first one's progress. The folder a save link leads into is held too, so that two games
+    // cannot reach one save by two ways. Held until the process ends.
+    kb::LockAttempt lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
     if (!lock.lock.Held()) {
         if (lock.busy) {
             std::fprintf(stderr, "kickback: another Kickback is running on the data folder %s\n",
-                         dataFolder.c_str());
+                         lock.busyFolder.c_str());
         } else {
             std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", dataFolder.c_str(),
                          lock.reason.c_str());
@@ -147,6 +148,11 @@ int main(int argc, char** argv) {
         }
         double frameTime = host->Time() + dt;
         while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
+            // A tap with a place lands there; one without lands wherever the pointer is. Either
+            // is a press and release in one frame, a whole click.
+            if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
+                host->Input().pointerPixels = {o.tapPlaces[nextTap]->x, o.tapPlaces[nextTap]->y};
+            }
             host->Input().pointerDown = true;
             ++nextTap;
         }

@@ -14,7 +14,6 @@
 #include "game/run/player_script.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
-#include "platform/host/numbers.hpp"
 #include "platform/input/pointer.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
@@ -42,8 +41,28 @@ constexpr double kCountSeconds = 2.0;
 // The aim window's edges in degrees: cos a > 0.45 and sin a > 0.25.
 constexpr std::pair<float, float> kForwardUp{14.48f, 63.26f};
 
+}  // namespace
+
+int WholeMetres(float v) {
+    // Rounded as the game shows it (halves away from zero), then held to int's range: a best
+    // from an edited or damaged record may be any float.
+    if (std::isnan(v)) return 0;
+    const double r = std::round(static_cast<double>(v));
+    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+namespace {
+
 int Whole(float v) {
-    return std::stoi(kb::FormatWhole(v));
+    return WholeMetres(v);
+}
+
+int Difference(int a, int b) {
+    return Saturated(int64_t{a} - b);
 }
 
 GameData* Record() {
@@ -184,7 +203,7 @@ void Autoplay::OnMenu(kb::Host& host) {
         // Back from the results: what the record holds now is what the run paid.
         awaitingPayment_ = false;
         pending_.totalCoins = d->Coins();
-        pending_.coins = d->Coins() - coinsBeforePayment_;
+        pending_.coins = Difference(d->Coins(), coinsBeforePayment_);
         pending_.seconds = static_cast<int>(now);
         reports_.push_back(pending_);
         Print(FormatRunLine(pending_));
@@ -192,7 +211,7 @@ void Autoplay::OnMenu(kb::Host& host) {
     }
     // Purchases show as a lower balance; nothing else lowers it on this screen.
     if (d->Coins() < coinsSeen_) {
-        coinsSpent_ += coinsSeen_ - d->Coins();
+        coinsSpent_ += int64_t{coinsSeen_} - d->Coins();
         Progress(now);
     }
     coinsSeen_ = d->Coins();

@@ -63,6 +63,10 @@ struct RunReport {
 
 std::string FormatRunLine(const RunReport& r);
 
+// Metres as whole numbers the way the game shows them, for any float: NaN reads 0 and values
+// beyond int's range stop at its ends.
+int WholeMetres(float metres);
+
 // The closing line: `runs=N median_metres=M best=B guns=G/T coins_spent=C`, T the guns the game
 // has. The median of an
 // even number of runs is the lower of the two middle ones, so it is always a run's own figure.

@@ -94,9 +94,13 @@ void CameraScript::SetupCamera(kb::GameObject& _player) {
 void CameraScript::EndIntro() {
     intro = false;
     StopRoutine("MakeIntro");
+    // A first shot inside the quarter second before the intro begins must also call off its
+    // start: an intro begun after the follow has taken over would hold the close-up every frame.
+    CancelCallLater("StartIntro");
 }
 
 void CameraScript::StartIntro() {
+    if (!intro) return;
     StartRoutine("MakeIntro", MakeIntro());
 }
 

@@ -8,6 +8,12 @@
 
 namespace kickback {
 
+// A sum or difference worked out in 64 bits, brought back into int32's range: money, prices and
+// counts stop at the ends instead of wrapping around (or being undefined).
+constexpr int32_t Saturated(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 // The upgrade slots the upgrade screen sells, as the record's per-slot arrays index them.
 enum class UpgradeSlot : int {
     Bullets = 0,         // bullets a run starts with
@@ -50,7 +56,8 @@ public:
     int GetGuns(int pos) const { return At(_guns, pos); }
     void SetGuns(int pos, int value) { Put(_guns, pos, value); }
     int GetPrecio(int pos) const { return At(_precios, pos); }
-    // Adds `value` rounded half to even; the sum wraps around like 32-bit integer addition.
+    // Adds `value` rounded half to even; the sum stops at int32's ends rather than wrapping, so a
+    // price never turns negative (free) by growing.
     void AddPrecio(int pos, float value);
 
     // The same, by upgrade slot.

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
-#include "game/ads/coins.hpp"
+#include "game/ads/applovin_button.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/coins.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
@@ -24,15 +26,7 @@ GameOverScript::GameOverScript() {
 }
 
 int GameOverScript::CoinAmount(float score) {
-    std::string text = kb::FormatWhole(score);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // A score too large for a whole number of coins pays the most a balance can hold, rather
-    // than failing to pay at all; a run cannot score below 0.
-    if (ec == std::errc::result_out_of_range || v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-    return static_cast<int>(v);
+    return CoinsForScore(score);
 }
 
 float GameOverScript::Score() const {
@@ -87,7 +81,9 @@ void GameOverScript::Collect() {
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
         d.SetCoins(AddCoins(d.Coins(), amount));
-        SaveLoad::instance->SaveData();
+        // The run's payout is settled once the record that holds it is on disk; until then a
+        // stop pays it at the next start.
+        if (SaveLoad::instance->SaveData()) RemovePendingPayout(PendingPayoutPath());
     }
     if (SoundManager::instance) SoundManager::instance->Touch();
     MoveToScene(GetHost(), "Update");
@@ -96,7 +92,13 @@ void GameOverScript::Collect() {
 void GameOverScript::CollectX2() {
     if (SoundManager::instance) SoundManager::instance->Touch();
     int amount = CoinAmount(Score());
-    if (btnCollectX2) btnCollectX2->SetActive(false);
+    if (btnCollectX2) {
+        btnCollectX2->SetActive(false);
+        // Offered once: a video closed before its reward leaves only Collect, so the next video
+        // to load must not bring the button back.
+        if (auto* videos = Object().Get<ApplovinButton>()) videos->Withdraw(*btnCollectX2);
+        if (ApplovinButton::instance) ApplovinButton::instance->Withdraw(*btnCollectX2);
+    }
     if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
 }
 

@@ -1,5 +1,7 @@
 #include "game/menus/player_menu.hpp"
 
+#include <cstdint>
+
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/gun_rules.hpp"
@@ -40,7 +42,7 @@ void PlayerMenu::OnFirstFrame() {
 void PlayerMenu::Shoot() {
     // A demo gun never runs dry: it fires whatever the bullet count says.
     if (SoundManager::instance) SoundManager::instance->PlayFx(soundFire);
-    --totBullets;
+    if (totBullets > INT32_MIN) --totBullets;
     gun::SpawnShotDebris(*this, *this);
     gun::Recoil(*this, gun::RecoilDirection(GetNode()));
     if (myBody) myBody->SetAngularVelocity(gun::ShotSpin(force));

@@ -1,6 +1,10 @@
 #include "game/menus/ui_update_script.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/audio/sound_manager.hpp"
+#include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
 #include "platform/host/numbers.hpp"
@@ -80,9 +84,11 @@ void UiUpdateScript::OnFirstFrame() {
     SetText(txtCoins, std::to_string(d.Coins()));
     CheckUpdatesAvailable();
 
-    // Guns won but not yet taken into a run; the first gun is everyone's from the start.
+    // Guns won but not yet taken into a run; the first gun is everyone's from the start. Only
+    // guns the game has count, whatever the record says was won.
     int newGuns = 0;
-    for (int n = 2; n <= d.Mundo(); ++n)
+    const int won = std::min(d.Mundo(), kGunCount);
+    for (int n = 2; n <= won; ++n)
         if (d.GetGuns(n - 1) != 1) ++newGuns;
     if (newGuns == 0) {
         if (txtNewGuns) {
@@ -187,9 +193,10 @@ void UiUpdateScript::BuyItem(const Purchase& p) {
     GameData& d = SaveLoad::instance->gameData;
     const UpgradeSlot slot = p.slot;
     if (Sound()) Sound()->Coins();
-    d.SetCoins(d.Coins() - d.GetPrecio(slot));
-    d.SetCantUpdate(slot, d.GetCantUpdate(slot) + 1);
-    if (p.unidad != 0) d.SetUpdate(slot, d.GetUpdate(slot) + p.unidad);
+    // Saturating: a record may hold any int32 (edited, or from another writer).
+    d.SetCoins(Saturated(int64_t{d.Coins()} - d.GetPrecio(slot)));
+    d.SetCantUpdate(slot, Saturated(int64_t{d.GetCantUpdate(slot)} + 1));
+    if (p.unidad != 0) d.SetUpdate(slot, Saturated(int64_t{d.GetUpdate(slot)} + p.unidad));
     if (p.percent > 0) {
         // Single precision throughout, as the values have always been worked out.
         const float factor = p.percent / 100.0f + 1.0f;

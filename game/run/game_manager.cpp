@@ -4,7 +4,9 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
@@ -90,6 +92,11 @@ void GameManager::GameOver() {
     gameOver = true;
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
+        // The run's coins are owed from this moment: the results panel pays them, and if the
+        // game stops before it does, the next start does (see pending_payout.hpp). Written
+        // before anything else, so that no stop after the run's end can come before it.
+        if (int amount = CoinsForScore(score); amount > 0)
+            WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }

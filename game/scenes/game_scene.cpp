@@ -179,6 +179,7 @@ void BuildGameScene(kb::Host& host) {
     auto& pennant = banderin.Add<Banderin>();
     pennant.direction = {0, -1};
     pennant.layerMask = layers::Mask(layers::kGround);
+    pennant.groundLayer = &sueloLayer;
 
     kb::GameObject& bestLine = host.Create("BestLine");
     bestLine.GetNode().SetPosition({0, kJointY, 1});
@@ -189,6 +190,10 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& creator =
         Marker(host, "CrearSuelo", "CrearSuelo", kCameraStartX + kCreatorOffset);
     kb::GameObject& remover = Marker(host, "Remover", "Remover", kCameraStartX + kRemoverOffset);
+    // The layers that move with the camera meet the markers by position (LayerChain), after
+    // their parallax has moved them in the same step.
+    for (kb::GameObject* layer : {&medioLayer, &atrasLayer})
+        layer->Add<LayerChain>().markers = {&creator, &remover};
     kb::GameObject& gameOverLine = host.Create("GameOverLine");
 
     kb::GameObject& wind = host.Create("Wind");

@@ -158,7 +158,7 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, kDim);
     dim.Get<kb::Image>()->cornerRadius = 0;
     dim.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 640}, kPanel);
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 640}, kPanelSolid);
     box.Get<kb::Image>()->cornerRadius = 40;
     box.Get<kb::Image>()->raycastTarget = true;
     Label(b, box, "Title", "SETTINGS", {0.5f, 1}, {0, -80}, 72, 600);

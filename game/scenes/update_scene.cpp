@@ -61,7 +61,7 @@ kb::GameObject& WatchPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, menu::kDim);
     dim.Get<kb::Image>()->cornerRadius = 0;
     dim.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {820, 560}, menu::kPanel);
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {820, 560}, menu::kPanelSolid);
     box.Get<kb::Image>()->cornerRadius = 40;
     box.Get<kb::Image>()->raycastTarget = true;
     menu::Label(b, box, "Title", "FREE COINS", {0.5f, 1}, {0, -80}, 72, 640);

@@ -109,9 +109,12 @@ bool LocalAdSdk::IsInterstitialReady(const std::string& adUnitId) const {
     return !CardShowing() && it != interstitials_.end() && it->second.state == State::Ready;
 }
 
+// A loaded video stays ready while another ad is on screen, as a real network's does: a video
+// button checked under an interstitial card must find it, or it would stay hidden until the next
+// load, which never comes while the video waits unused.
 bool LocalAdSdk::IsRewardedAdReady(const std::string& adUnitId) const {
     auto it = rewarded_.find(adUnitId);
-    return !CardShowing() && it != rewarded_.end() && it->second.state == State::Ready;
+    return it != rewarded_.end() && it->second.state == State::Ready;
 }
 
 void LocalAdSdk::Advance(Kind kind, std::map<std::string, Slot>& slots) {

@@ -13,6 +13,11 @@
 //   7. what was destroyed this frame goes; a requested scene loads;
 //   8. services draw (world through the main camera, then the UI), at the poses between the last
 //      two physics steps that the fraction of a step still accumulated gives (Node::DrawnPose).
+//
+// Two rules keep the walks of the loop safe. Nothing is freed while the loop walks it: a destroy
+// and a scene load wait for step 7 (LoadSceneNow from inside the loop included). A build finishes
+// what it built: a scene's objects get OnCreate in creation order once the whole scene is built,
+// and a Spawn runs the OnCreate of its own subtree, and only that, before it returns.
 #pragma once
 
 #include <cstdint>

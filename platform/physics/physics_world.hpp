@@ -70,6 +70,10 @@ public:
     // measure this layer against Box2D alone.
     const b2World& Box2DWorld() const { return *world_; }
     int ContactEventsDelivered() const { return delivered_; }
+    // Node poses the syncs before steps and ray casts have read so far: only the nodes that
+    // moved since the last sync are read.
+    uint64_t PosesSynced() const { return posesSynced_; }
+    uint64_t RaysCast() const { return raysCast_; }
 
     // Creates the bodies and fixtures still waiting (also done at the start of every step).
     void RealisePending();
@@ -92,11 +96,17 @@ private:
     void Register(Collider& c);
     void Unregister(Collider& c);
     void Queue(Collider& c);
+    // A node under a body or an own static body changed its world pose: it is synced before the
+    // next step or ray cast, and nothing else is.
+    void NoteMoved(Rigidbody& rb);
+    void NoteMoved(Collider& c);
+    void ForgetMoved(Collider& c);
     void CreateBody(Rigidbody& rb);
     void DestroyBody(Rigidbody& rb);
     void RefilterAll();
     void PushNodePoses();
     void PushNodePose(Rigidbody& rb);
+    void HoldDrivenBodies();
     void PullBodyPoses();
     void DeliverContacts();
     b2World& World() { return *world_; }
@@ -108,8 +118,13 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> pending_;
+    std::vector<Rigidbody*> movedBodies_;    // bodies whose nodes moved since the last sync
+    std::vector<Collider*> movedColliders_;  // own static bodies whose nodes moved since then
+    uint64_t nextOrder_ = 1;
     std::vector<PendingContact> contacts_;
     int delivered_ = 0;
+    uint64_t posesSynced_ = 0;
+    uint64_t raysCast_ = 0;
 };
 
 }  // namespace kb

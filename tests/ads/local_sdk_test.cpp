@@ -156,6 +156,26 @@ TEST(LocalAdSdk, CardTakesThePointerAndClosingEarlyForfeitsTheReward) {
     EXPECT_EQ(n.probe->presses, presses + 1);
 }
 
+TEST(LocalAdSdk, TheCloseButtonTakesPressesInAMarginRoundItAndTheRestOfTheCardIsTheAd) {
+    struct Case {
+        float left;  // canvas units left of the close button's centre (a pixel each here)
+        bool closes;
+    };
+    // The button's radius is 55; the margin reaches 20 beyond it.
+    for (const Case& c : {Case{0, true}, Case{70, true}, Case{85, false}, Case{500, false}}) {
+        SCOPED_TRACE(c.left);
+        LocalNetwork n;
+        n.Initialise();
+        n.LoadRewarded();
+        n.sdk->ShowRewardedAd(kUnit);
+        n.host.RunFrame(kFrame);
+        n.TapAt(n.sdk->CloseButtonPixels() - Vec2{c.left, 0});
+        EXPECT_EQ(n.sdk->CardShowing(), !c.closes);
+        EXPECT_EQ(n.Count("clicked"), c.closes ? 0 : 1);
+        EXPECT_EQ(n.probe->presses, 0);
+    }
+}
+
 TEST(LocalAdSdk, RewardedCardGrantsItsRewardOnceWhenTheCountdownEnds) {
     LocalAdSdkConfig c;
     c.rewardedSeconds = 4;

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -246,6 +248,41 @@ std::vector<std::string> LinesOf(int runs, uint64_t seed) {
     BotSession s(runs, seed);
     s.Play();
     return s.lines;
+}
+
+TEST(AutoplayLines, MetresOfAnyFloatAreWholeNumbersInRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},
+        {2.5f, 3},
+        {-2.5f, -3},
+        {1171.4f, 1171},
+        {2.147e9f, 2147000064},
+        {2147483648.0f, kMax},
+        {3e38f, kMax},
+        {-3e38f, kMin},
+        {std::numeric_limits<float>::infinity(), kMax},
+        {std::nanf(""), 0},
+    };
+    for (const auto& [metres, whole] : cases)
+        EXPECT_EQ(WholeMetres(metres), whole) << metres;
+}
+
+TEST(Autoplay, ARecordAtTheEndsOfItsRangesIsPlayedAndReported) {
+    // A best past int's range and the lowest coin balance: the bot reads both without throwing
+    // or overflowing, and the run's coins are still what the record gained.
+    auto record = Record(std::numeric_limits<int>::min());
+    record->SetBest(3e38f);
+    BotSession s(1, 3, std::move(record));
+    s.Play();
+    ASSERT_FALSE(s.bot.Stuck()) << s.bot.StuckReason();
+    ASSERT_EQ(s.lines.size(), 2u);
+    const RunReport r = Parse(s.lines[0]);
+    EXPECT_EQ(r.best, std::numeric_limits<int>::max()) << s.lines[0];
+    EXPECT_EQ(r.coins, r.metres) << s.lines[0];
+    EXPECT_EQ(r.totalCoins, std::numeric_limits<int>::min() + r.metres) << s.lines[0];
+    EXPECT_NE(s.lines[1].find("best=2147483647"), std::string::npos) << s.lines[1];
 }
 
 TEST(Autoplay, TheSameSeedGivesTheSameLines) {

@@ -34,8 +34,9 @@ inline float WorldXFor(float score) {
 }
 
 struct ResultsGame {
-    explicit ResultsGame(std::unique_ptr<GameData> record = nullptr)
-        : game(TestGameOptions{.record = std::move(record), .scriptedAds = true}) {
+    // The ad network is a scripted one unless `localAds` asks for the desktop's local network.
+    explicit ResultsGame(std::unique_ptr<GameData> record = nullptr, bool localAds = false)
+        : game(TestGameOptions{.record = std::move(record), .scriptedAds = !localAds}) {
         game.Host().RegisterScene("Results", BuildResultsScene);
         game.Host().RegisterScene("Update", [](kb::Host& h) { h.Create("UpdateMarker"); });
         game.Host().LoadSceneNow("Results");

@@ -22,7 +22,8 @@ std::string MakeTempDir(const std::string& stem) {
 }
 
 TestGame::TestGame(TestGameOptions options) {
-    dataDir_ = MakeTempDir("kickback-test");
+    ownsDataDir_ = options.dataDir.empty();
+    dataDir_ = ownsDataDir_ ? MakeTempDir("kickback-test") : options.dataDir;
     kb::SetPersistentDataPath(dataDir_);
     if (options.record) SaveGameData(SavePath(), *options.record);
     audio_ = std::make_shared<kb::NullAudioBackend>();
@@ -44,6 +45,7 @@ TestGame::TestGame(TestGameOptions options) {
 
 TestGame::~TestGame() {
     host_.reset();
+    if (!ownsDataDir_) return;
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
 }

@@ -22,6 +22,9 @@ struct TestGameOptions {
     std::unique_ptr<GameData> record = nullptr;
     // The ad network: a scripted one that the test drives, or else the local one.
     bool scriptedAds = false;
+    // An existing data folder to play in, kept afterwards (a restart of the same device); by
+    // default a fresh one, removed with the game.
+    std::string dataDir = {};
 };
 
 class TestGame {
@@ -53,6 +56,7 @@ public:
 
 private:
     std::string dataDir_;
+    bool ownsDataDir_ = true;
     std::shared_ptr<kb::NullAudioBackend> audio_;
     std::unique_ptr<kb::Host> host_;
     kb::ScriptedAdSdk* ads_ = nullptr;

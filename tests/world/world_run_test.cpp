@@ -117,11 +117,20 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
             EXPECT_FLOAT_EQ(joint.y, -2) << t.name << ": the next piece starts at the same height";
             EXPECT_GT(joint.x, 115) << t.name;
             // The trigger strip ends at the joint and reaches the markers' band around y 0.
+            kb::Vec2 at = trigger->stripCenter, size = trigger->stripSize;
+            EXPECT_FLOAT_EQ(100 + at.x + size.x / 2, joint.x) << t.name;
+            EXPECT_LT(-2 + at.y - size.y / 2, -5) << t.name;
+            EXPECT_GT(-2 + at.y + size.y / 2, 5) << t.name;
+            // The ground's strip is a trigger collider, the same rectangle; the layers that move
+            // every step have none (their layer compares the strips with the markers).
             auto* strip = p.Get<kb::BoxCollider>();
-            ASSERT_TRUE(strip && strip->IsTrigger()) << t.name;
-            EXPECT_FLOAT_EQ(100 + strip->Offset().x + strip->Size().x / 2, joint.x) << t.name;
-            EXPECT_LT(-2 + strip->Offset().y - strip->Size().y / 2, -5) << t.name;
-            EXPECT_GT(-2 + strip->Offset().y + strip->Size().y / 2, 5) << t.name;
+            if (kind == kPieceGround) {
+                ASSERT_TRUE(strip && strip->IsTrigger()) << t.name;
+                EXPECT_EQ(strip->Offset(), at) << t.name;
+                EXPECT_EQ(strip->Size(), size) << t.name;
+            } else {
+                EXPECT_FALSE(strip) << t.name;
+            }
             EXPECT_EQ(p.Layer(), layers::kScenery) << t.name;
             if (kind == kPieceGround) {
                 std::string tag = "suelo" + std::to_string(w);
@@ -431,6 +440,86 @@ TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
     r.FlyTo(480);
     EXPECT_TRUE(flag->Get<Banderin>()->checkComplete);
     EXPECT_LT(flag->GetNode().Position().y, -0.3f);
+}
+
+TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
+    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    kb::GameObject* flag = r.game.Find("Banderin");
+    ASSERT_TRUE(flag);
+    const float x = flag->GetNode().Position().x;
+    auto builtTo = [&] {
+        float end = -1e9f;
+        for (kb::GameObject* piece : r.Pieces(kPieceGround))
+            end = std::max(end, piece->Get<CrearSuelo>()->Spawner->GetNode().Position().x);
+        return end;
+    };
+    const uint64_t rays = r.World().RaysCast();
+    r.Fly(12, {120, 0});
+    for (int frame = 0; frame < 600 && !flag->Get<Banderin>()->checkComplete; ++frame) {
+        r.Body().SetVelocity({120, 0});
+        r.game.RunFrames(1);
+        if (builtTo() < x) {
+            EXPECT_FALSE(flag->Get<Banderin>()->checkComplete);
+            ASSERT_EQ(r.World().RaysCast(), rays) << "a ray before the ground, frame " << frame;
+        } else {
+            EXPECT_TRUE(flag->Get<Banderin>()->checkComplete) << "not settled once built";
+        }
+    }
+    EXPECT_TRUE(flag->Get<Banderin>()->checkComplete);
+    EXPECT_EQ(r.World().RaysCast(), rays + 1);
+}
+
+TEST(Parallax, TheMovingLayersChainAndRetireTheirPiecesWithoutMovingAShapeInThePhysicsWorld) {
+    Flight r;
+    r.FlyTo(300);
+    const uint64_t synced = r.World().PosesSynced();
+    const uint64_t frames = 240;  // 240 frames at 120 units a second: 480 units further
+    r.FlyTo(780);
+    kb::Camera* cam = kb::Camera::Main(r.game.Host());
+    const float right = cam->GetNode().Position().x + cam->orthographicSize * cam->Aspect();
+    const float camX = cam->GetNode().Position().x;
+    for (int32_t kind : {kPieceMiddle, kPieceBack}) {
+        std::vector<kb::GameObject*> pieces = r.Pieces(kind);
+        ASSERT_FALSE(pieces.empty()) << kind;
+        // Grown past the view's right edge, and what lies wholly behind the view switched off.
+        kb::GameObject* newest = pieces.back();
+        EXPECT_GT(newest->Get<CrearSuelo>()->Spawner->GetNode().Position().x, right) << kind;
+        // The removal marker, 20 wide, trails the camera by 105; a strip is 6 wide.
+        for (kb::GameObject* p : pieces)
+            EXPECT_GT(p->Get<CrearSuelo>()->Spawner->GetNode().Position().x, camX - 105 - 16)
+                << kind;
+        EXPECT_FALSE(newest->Get<kb::Collider>()) << kind;
+    }
+    // Each step syncs a handful of bodies (the gun, the two markers, boxes and shells), nothing
+    // of the layers' pieces: a dozen of their strips would be re-placed on every step.
+    EXPECT_LE(r.World().PosesSynced() - synced, 8 * frames);
+}
+
+TEST(Parallax, ALayersPieceHearsAMarkerOnceItsStripOverlapsIt) {
+    kb::Host host;
+    kb::GameObject& layer = host.Create("Layer");
+    kb::GameObject& piece = host.Create("Piece", &layer.GetNode());
+    auto& chain = piece.Add<CrearSuelo>();
+    chain.nSuelo = kPieceMiddle;
+    chain.stripCenter = {17, 5};  // x 14 to 20 of the world while the layer is at 0
+    chain.stripSize = {6, 30};
+    kb::GameObject& remover = host.Create("Remover");
+    remover.SetTag("Remover");
+    remover.Add<kb::BoxCollider>(kb::Vec2{20, 60});
+    layer.Add<LayerChain>().markers = {&remover};
+    struct Case {
+        float layerX, markerX;
+        bool off;
+    };
+    // The marker reaches x -10 to 10 around its node; the strip 14 to 20 plus the layer's x.
+    for (Case c : {Case{0, -20, false}, Case{0, 3.9f, false}, Case{-10, 0, true}}) {
+        piece.SetActive(true);
+        layer.GetNode().SetPosition({c.layerX, 0, 0});
+        remover.GetNode().SetPosition({c.markerX, 0, 0});
+        host.RunFrame(1.0f / 60);
+        host.RunFrame(1.0f / 60);
+        EXPECT_EQ(!piece.ActiveSelf(), c.off) << c.layerX << " " << c.markerX;
+    }
 }
 
 TEST(Parallax, ALayerMovesByItsFractionOfTheCamerasX) {
