@@ -143,9 +143,13 @@ public:
             Frames(1);
         }
     }
-    // Ends the run with this score, as the gun coming to rest there would.
+    // Flies the gun out to this many metres and ends the run there, as coming to rest would.
     void EndRunAt(float metres) {
-        GameManager::instance->SetMetrosText(metres / kMetresPerUnit);
+        FlyTo(metres / kMetresPerUnit, 60, 4, 300);
+        if (kb::GameObject* gun = Gun()) {
+            gun->Get<kb::Rigidbody>()->SetVelocity({0, 0});
+            gun->Get<kb::Rigidbody>()->SetGravityScale(2.5f);
+        }
         GameManager::instance->GameOver();
     }
     kb::LocalAdSdk* Ads() { return dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(*host_)); }
@@ -254,15 +258,15 @@ std::vector<Shot> Shots() {
          "Game", [] { return Record(); },
          [](Game& g) {
              g.Seconds(1.0f);
-             g.EndRunAt(137);
+             g.EndRunAt(71);
              g.Seconds(0.25f + 0.85f + 0.3f);
              return g.Host().Find("GameOver") != nullptr;
          }},
         {"results-new-best.png", "Game, the results panel of a new best", 1280, 720, "Game",
-         [] { return Record([](GameData& d) { d.SetBest(88); }); },
+         [] { return Record([](GameData& d) { d.SetBest(52); }); },
          [](Game& g) {
              g.Seconds(1.0f);
-             g.EndRunAt(121);
+             g.EndRunAt(79);
              g.Seconds(0.25f + 0.5f);
              return g.Host().Find("NewBest") != nullptr;
          }},
