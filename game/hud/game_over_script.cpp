@@ -77,6 +77,17 @@ void GameOverScript::FrameTick() {
 }
 
 void GameOverScript::Collect() {
+    // A double asked for and not settled: while its video is out the reward may still come, and
+    // paying now as well would pay three times the amount in all. Once the video has closed
+    // without its reward, collect pays the single amount and the double is void.
+    if (ApplovinAds* ads = ApplovinAds::instance.Get();
+        ads && ads->PendingRewardKind() == "doble") {
+        if (ads->RewardedVideoOut()) {
+            if (SoundManager::instance) SoundManager::instance->TouchLocked();
+            return;
+        }
+        ads->DropPendingReward();
+    }
     int amount = CoinAmount(Score());
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;

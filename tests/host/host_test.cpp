@@ -116,6 +116,13 @@ public:
             co_await NextFrame{};
         }
     }
+    // The same, counting into a number that outlives the behaviour.
+    static Routine ForeverInto(int& steps) {
+        for (;;) {
+            ++steps;
+            co_await NextFrame{};
+        }
+    }
     int ticks = 0;
 };
 
@@ -159,10 +166,14 @@ TEST(Routines, StopByNameAndOnDeactivationOrDestroy) {
     EXPECT_EQ(u.ticks, 4);  // only its first step ran
     EXPECT_FALSE(u.IsRoutineRunning("loop"));
 
-    u.StartRoutine("loop", u.Forever());
+    int steps = 0;
+    u.StartRoutine("loop", RoutineUser::ForeverInto(steps));
+    ASSERT_EQ(steps, 1);
     host.Destroy(u.Object());
-    host.RunFrame(kFrame);  // must not resume into a destroyed behaviour
-    SUCCEED();
+    for (int i = 0; i < 3; ++i)
+        host.RunFrame(kFrame);  // must not resume into a destroyed behaviour
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(host.ObjectCount(), 0u);
 }
 
 // ---- delayed calls --------------------------------------------------------------------------
