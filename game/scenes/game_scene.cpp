@@ -7,6 +7,7 @@
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
+#include "game/hud/pause_menu.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
 #include "game/scenes/hud_content.hpp"
@@ -261,6 +262,7 @@ void BuildGameScene(kb::Host& host) {
             out.keepClearOf.push_back(&n->Object());
 
     kb::GameObject& results = BuildResultsPanel(b, canvas);
+    BuildPausePanel(b, canvas, host.Create("PauseMenu").Add<PauseMenu>());
 
     // ---- run manager ------------------------------------------------------------------------
     auto& gm = host.Create("GameManager").Add<GameManager>();
