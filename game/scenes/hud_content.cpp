@@ -155,15 +155,17 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     card.Get<kb::Image>()->cornerRadius = 48;
 
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
+    metros.Get<kb::UiRect>()->sizeDelta.x = 820;  // inside the card
     // On the card's top edge, over the metres it celebrates.
-    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {760, 92}, kBarGold);
+    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {680, 92}, kBarGold);
     newBest.Get<kb::Image>()->cornerRadius = 46;
     kb::GameObject& newBestText =
-        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-130, 0}, 56);
+        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-150, 0}, 56);
     newBestText.Get<kb::Text>()->color = kPanel;
     kb::GameObject& oldBest =
-        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {65, -2}, 40, kb::TextAlign::Left);
+        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {40, 0}, 40, kb::TextAlign::Left);
     oldBest.Get<kb::Text>()->color = kPanel;
+    oldBest.Get<kb::UiRect>()->sizeDelta.x = 280;  // ends inside the badge, however long the best
     newBest.SetActive(false);
     kb::GameObject& flecha =
         b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼
@@ -176,6 +178,9 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& monedas =
         b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-185, -360}, 110, kb::TextAlign::Left);
     monedas.Get<kb::Text>()->color = kBarGold;
+    // From beside the coin to short of the double button: a large balance of coins shrinks
+    // rather than running under the button.
+    monedas.Get<kb::UiRect>()->sizeDelta.x = 330;
 
     auto& script = results.Add<GameOverScript>();
     BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 105}, {420, 130}, kCollect, script,
