@@ -157,13 +157,13 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
     metros.Get<kb::UiRect>()->sizeDelta.x = 820;  // inside the card
     // On the card's top edge, over the metres it celebrates.
-    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {680, 92}, kBarGold);
+    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {760, 92}, kBarGold);
     newBest.Get<kb::Image>()->cornerRadius = 46;
     kb::GameObject& newBestText =
-        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-150, 0}, 56);
+        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-130, 0}, 56);
     newBestText.Get<kb::Text>()->color = kPanel;
     kb::GameObject& oldBest =
-        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {40, 0}, 40, kb::TextAlign::Left);
+        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {65, -2}, 40, kb::TextAlign::Left);
     oldBest.Get<kb::Text>()->color = kPanel;
     oldBest.Get<kb::UiRect>()->sizeDelta.x = 280;  // ends inside the badge, however long the best
     newBest.SetActive(false);
