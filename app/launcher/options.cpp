@@ -95,6 +95,8 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
     app.add_option("--size", size, "window or headless frame size")->type_name("WxH");
+    app.add_flag("--stats", o.stats,
+                 "at exit, print the frame times: percentiles, the split by phase, slow frames");
 }
 
 bool ParseSize(const std::string& v, LaunchOptions& o) {

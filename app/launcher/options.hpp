@@ -34,6 +34,7 @@ struct LaunchOptions {
     bool printGoals = false;        // print where each gun is won, then stop
     std::string screenshot;
     int width = 1280, height = 720;
+    bool stats = false;  // print the frame-time report at exit
     bool help = false;
 };
 

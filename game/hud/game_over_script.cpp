@@ -12,8 +12,10 @@
 #include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
+#include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 #include "platform/ui/text.hpp"
 
 namespace kickback {
@@ -66,7 +68,26 @@ kb::Routine GameOverScript::StartAnimation() {
     if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(score));
 }
 
+void GameOverScript::FrameTick() {
+    // Not while something lies over the panel (an ad, the cover of the scene change after a
+    // collect): the key is theirs.
+    if (!kb::PressDispatcher::Of(GetHost()).BackPressed()) return;
+    if (Transition::instance && Transition::instance->InTransition()) return;
+    Collect();
+}
+
 void GameOverScript::Collect() {
+    // A double asked for and not settled: while its video is out the reward may still come, and
+    // paying now as well would pay three times the amount in all. Once the video has closed
+    // without its reward, collect pays the single amount and the double is void.
+    if (ApplovinAds* ads = ApplovinAds::instance.Get();
+        ads && ads->PendingRewardKind() == "doble") {
+        if (ads->RewardedVideoOut()) {
+            if (SoundManager::instance) SoundManager::instance->TouchLocked();
+            return;
+        }
+        ads->DropPendingReward();
+    }
     int amount = CoinAmount(Score());
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;

@@ -104,7 +104,14 @@ async function tap(p, what) {
 async function oneRun(p) {
   await play(p, 0.6);
   await tap(p, 'PlayGame');
-  await until(p, (s) => s.scene === 'Game');
+  // Now and then an advertisement comes between: closed with its X, as a player does.
+  const end = Date.now() + 120000;
+  while ((await state(p)).scene !== 'Game') {
+    if (Date.now() > end) throw new Error('no run after Play');
+    if (await p.evaluate(() => Module.locate('AdCardCloseArea'))) await tap(p, 'AdCardCloseArea');
+    else if (await p.evaluate(() => Module.locate('PlayGame'))) await tap(p, 'PlayGame');
+    await p.waitForTimeout(300);
+  }
   await play(p, 1.3);
   const saves = (await state(p)).saves;
   const { width, height } = p.viewportSize();
