@@ -30,11 +30,13 @@ add_custom_command(OUTPUT ${kb_glyphs}
 set(kb_fonts)
 foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/fonts/${font})
-    # Hinting and kerning stay: FreeType draws the subset exactly as it drew the whole font.
+    # Hinting stays, so FreeType draws the subset exactly as it drew the whole font. The OpenType
+    # layout tables go: SDL_ttf without HarfBuzz reads only the old 'kern' table (DejaVu has
+    # none), so they were never used.
     add_custom_command(OUTPUT ${out}
         COMMAND ${KB_PYFTSUBSET} ${kb_font_dir}/${font} --unicodes-file=${kb_glyphs}
                 --output-file=${out} --layout-features=* --notdef-outline --name-IDs=*
-                --drop-tables+=FFTM
+                --drop-tables+=FFTM,GPOS,GSUB,GDEF,MATH
         DEPENDS ${kb_glyphs} ${kb_font_dir}/${font}
         COMMENT "Cutting ${font} down to the game's characters")
     list(APPEND kb_fonts ${out})

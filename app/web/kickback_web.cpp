@@ -12,6 +12,7 @@
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
+#include "platform/ads/local_sdk.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
@@ -133,7 +134,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     return Answer().c_str();
 }
 
-// Where the button named `what`, or bound to the operation `what`, is on the canvas, in CSS
+// Where the button named `what`, or bound to the operation `what` ("AdCardClose": the close
+// button of an advertisement card on screen), is on the canvas, in CSS
 // pixels from the canvas's corner (black bars and the screen's pixel ratio included), when it is
 // shown: {"x":…, "y":…, "enabled":…}; otherwise null. The page adds where the canvas lies.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
@@ -142,6 +144,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
     if (!g.host || !what) return Answer().c_str();
     const std::string wanted = what;
     const auto* renderer = g.host->FindService<kb::Renderer>();
+    // The advertisement card's close button, while a card is on screen (as the bot finds it).
+    if (wanted == "AdCardClose") {
+        auto* ads = dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(*g.host));
+        if (!ads || !ads->CardShowing()) return Answer().c_str();
+        kb::Vec2 at = ads->CloseButtonPixels();
+        if (renderer) at = renderer->ViewToWindow(at);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"enabled\":true}", at.x, at.y);
+        Answer() = buf;
+        return Answer().c_str();
+    }
     auto matches = [&](const kb::GameObject& obj) {
         const auto* button = obj.Get<kb::Button>();
         if (!button) return false;

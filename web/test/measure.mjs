@@ -89,7 +89,7 @@ async function until(p, check, timeoutMs = 60000) {
     if (s && check(s)) return s;
     await p.waitForTimeout(50);
   }
-  throw new Error('timed out');
+  throw new Error(`timed out; ${JSON.stringify(await state(p).catch(() => null))}`);
 }
 async function play(p, seconds) {
   const from = (await state(p)).time;
@@ -100,6 +100,14 @@ async function tap(p, what) {
   if (!at) throw new Error(`${what} is not on screen`);
   await p.touchscreen.tap(at.x, at.y);
 }
+// An advertisement card on screen is closed with its X, as a player does.
+async function closeAds(p) {
+  for (let i = 0; i < 200 && await p.evaluate(() => Module.locate('AdCardClose')); i++) {
+    await tap(p, 'AdCardClose');  // taken once the card's countdown is over
+    await p.waitForTimeout(300);
+  }
+}
+
 // One run as the browser test plays it: Play, three shots, the flight, the coins collected.
 async function oneRun(p) {
   await play(p, 0.6);
@@ -108,18 +116,25 @@ async function oneRun(p) {
   const end = Date.now() + 120000;
   while ((await state(p)).scene !== 'Game') {
     if (Date.now() > end) throw new Error('no run after Play');
-    if (await p.evaluate(() => Module.locate('AdCardCloseArea'))) await tap(p, 'AdCardCloseArea');
+    if (await p.evaluate(() => Module.locate('AdCardClose'))) await tap(p, 'AdCardClose');
     else if (await p.evaluate(() => Module.locate('PlayGame'))) await tap(p, 'PlayGame');
     await p.waitForTimeout(300);
   }
+  await closeAds(p);
   await play(p, 1.3);
   const saves = (await state(p)).saves;
   const { width, height } = p.viewportSize();
   for (let i = 0; i < 3; i++) {
+    await closeAds(p);
     await p.touchscreen.tap(width * 0.5, height * 0.55);
     await play(p, 0.7);
   }
-  await until(p, (s) => s.saves > saves, 120000);
+  const stop = Date.now() + 120000;
+  while ((await state(p)).saves <= saves) {
+    if (Date.now() > stop) throw new Error('the run did not end');
+    await closeAds(p);
+    await p.waitForTimeout(100);
+  }
   await p.waitForFunction(() => Module.locate('Collect'), null, { timeout: 20000 });
   await play(p, 1.8);
   const before = (await state(p)).saves;
@@ -235,7 +250,14 @@ if (only.includes('memory')) {
   };
   const samples = [await sample()];
   for (let i = 1; i <= runs; i++) {
-    await oneRun(p);
+    try {
+      await oneRun(p);
+    } catch (e) {
+      await p.screenshot({ path: path.join(out, `memory-run-${i}-stuck.png`) });
+      result.memoryError = `run ${i}: ${e.message}; ${JSON.stringify(await state(p))}`;
+      say('memory', result.memoryError);
+      break;
+    }
     samples.push(await sample());
     say('memory', `run ${i}`, JSON.stringify(samples[samples.length - 1]));
   }
