@@ -91,9 +91,15 @@ async function until(p, check, timeoutMs = 60000) {
   }
   throw new Error(`timed out; ${JSON.stringify(await state(p).catch(() => null))}`);
 }
+// Waits for `seconds` of game time; an advertisement card (which holds the game) is closed.
 async function play(p, seconds) {
   const from = (await state(p)).time;
-  await until(p, (s) => s.time >= from + seconds);
+  const end = Date.now() + 60000;
+  while ((await state(p)).time < from + seconds) {
+    if (Date.now() > end) throw new Error(`no ${seconds} s of play; ${JSON.stringify(await state(p))}`);
+    await closeAds(p);
+    await p.waitForTimeout(50);
+  }
 }
 async function tap(p, what) {
   const at = await p.evaluate((w) => Module.locate(w), what);
