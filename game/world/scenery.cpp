@@ -66,6 +66,13 @@ struct Box {
 // The world box around a rectangle of a node's own frame.
 Box WorldBox(const kb::Node& node, kb::Vec2 center, kb::Vec2 size) {
     kb::Vec2 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f};
+    const kb::Pose& w = node.World();
+    if (w.rotation == 0) {
+        // Unturned (every piece and marker): the box is the rectangle, scaled and moved.
+        kb::Vec2 c{w.position.x + center.x * w.scale.x, w.position.y + center.y * w.scale.y};
+        kb::Vec2 e{h.x * std::fabs(w.scale.x), h.y * std::fabs(w.scale.y)};
+        return {{c.x - e.x, c.y - e.y}, {c.x + e.x, c.y + e.y}};
+    }
     Box b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
     for (kb::Vec2 c :
          {kb::Vec2{-h.x, -h.y}, kb::Vec2{h.x, -h.y}, kb::Vec2{h.x, h.y}, kb::Vec2{-h.x, h.y}}) {
@@ -82,23 +89,29 @@ void LayerChain::PhysicsTick() {
     struct Reach {
         Box box;
         const std::string* tag;
+        bool creates;  // the creation marker: only the newest piece of the layer can answer it
     };
-    std::vector<Reach> reaches;
+    Reach reaches[4];
+    size_t count = 0;
     for (auto& m : markers) {
-        if (!m || !m->ActiveInHierarchy()) continue;
+        if (count == std::size(reaches) || !m || !m->ActiveInHierarchy()) continue;
         if (auto* box = m->Get<kb::BoxCollider>())
-            reaches.push_back({WorldBox(m->GetNode(), box->Offset(), box->Size()), &m->Tag()});
+            reaches[count++] = {WorldBox(m->GetNode(), box->Offset(), box->Size()), &m->Tag(),
+                                m->Tag() == "CrearSuelo"};
     }
-    if (reaches.empty()) return;
+    if (count == 0) return;
     // A copy: a successor joins the layer while the pieces are walked.
-    std::vector<kb::Node*> pieces = GetNode().Children();
-    for (kb::Node* node : pieces) {
+    pieces_ = GetNode().Children();
+    for (kb::Node* node : pieces_) {
         kb::GameObject& piece = node->Object();
+        if (!piece.ActiveInHierarchy()) continue;  // switched off behind the view
         auto* chain = piece.Get<CrearSuelo>();
-        if (!chain || !piece.ActiveInHierarchy()) continue;
+        if (!chain) continue;
         Box strip = WorldBox(*node, chain->stripCenter, chain->stripSize);
-        for (const Reach& r : reaches) {
+        for (size_t i = 0; i < count; ++i) {
+            const Reach& r = reaches[i];
             if (!piece.ActiveInHierarchy()) break;  // the removal marker switched it off
+            if (r.creates && !chain->lastFloor) continue;
             if (strip.Overlaps(r.box)) chain->Reached(*r.tag);
         }
     }

@@ -45,6 +45,9 @@ public:
     std::vector<kb::Ref<kb::GameObject>> markers;  // tagged, with a box collider
 
     void PhysicsTick() override;
+
+private:
+    std::vector<kb::Node*> pieces_;  // this step's walk, kept to spare an allocation a step
 };
 
 }  // namespace kickback
