@@ -85,29 +85,49 @@ Box WorldBox(const kb::Node& node, kb::Vec2 center, kb::Vec2 size) {
 
 }  // namespace
 
+void LayerChain::Refresh() {
+    const std::vector<kb::Node*>& children = GetNode().Children();
+    bool same = children.size() == pieces_.size();
+    for (size_t i = 0; same && i < children.size(); ++i)
+        same = pieces_[i].node == children[i] && pieces_[i].chain;
+    if (same) return;
+    // (A child without a trigger gets an empty one, and the list is found again each step: the
+    // layers hold only pieces.)
+    pieces_.clear();
+    for (kb::Node* node : children)
+        pieces_.push_back({node, node->Object().Get<CrearSuelo>()});
+}
+
 void LayerChain::PhysicsTick() {
     struct Reach {
         Box box;
         const std::string* tag;
         bool creates;  // the creation marker: only the newest piece of the layer can answer it
     };
+    if (boxes_.size() != markers.size()) {
+        boxes_.clear();
+        for (auto& m : markers)
+            boxes_.emplace_back(m ? m->Get<kb::BoxCollider>() : nullptr);
+    }
     Reach reaches[4];
     size_t count = 0;
-    for (auto& m : markers) {
-        if (count == std::size(reaches) || !m || !m->ActiveInHierarchy()) continue;
-        if (auto* box = m->Get<kb::BoxCollider>())
-            reaches[count++] = {WorldBox(m->GetNode(), box->Offset(), box->Size()), &m->Tag(),
-                                m->Tag() == "CrearSuelo"};
+    for (size_t i = 0; i < markers.size() && count < std::size(reaches); ++i) {
+        kb::GameObject* m = markers[i].Get();
+        kb::BoxCollider* box = boxes_[i].Get();
+        if (!m || !box || !m->ActiveInHierarchy()) continue;
+        reaches[count++] = {WorldBox(m->GetNode(), box->Offset(), box->Size()), &m->Tag(),
+                            m->Tag() == "CrearSuelo"};
     }
     if (count == 0) return;
-    // A copy: a successor joins the layer while the pieces are walked.
-    pieces_ = GetNode().Children();
-    for (kb::Node* node : pieces_) {
-        kb::GameObject& piece = node->Object();
-        if (!piece.ActiveInHierarchy()) continue;  // switched off behind the view
-        auto* chain = piece.Get<CrearSuelo>();
+    Refresh();
+    // By index over a list that a successor (joining the layer during the walk) leaves alone
+    // until the next step.
+    for (size_t p = 0; p < pieces_.size(); ++p) {
+        CrearSuelo* chain = pieces_[p].chain.Get();
         if (!chain) continue;
-        Box strip = WorldBox(*node, chain->stripCenter, chain->stripSize);
+        kb::GameObject& piece = chain->Object();
+        if (!piece.ActiveInHierarchy()) continue;  // switched off behind the view
+        Box strip = WorldBox(*pieces_[p].node, chain->stripCenter, chain->stripSize);
         for (size_t i = 0; i < count; ++i) {
             const Reach& r = reaches[i];
             if (!piece.ActiveInHierarchy()) break;  // the removal marker switched it off

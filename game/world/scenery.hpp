@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/host/host.hpp"
+#include "platform/physics/collider.hpp"
 
 namespace kickback {
+
+class CrearSuelo;
 
 // Marks the player's best distance: placed at the best distance, then dropped onto the terrain
 // under it once that terrain exists.
@@ -47,7 +50,16 @@ public:
     void PhysicsTick() override;
 
 private:
-    std::vector<kb::Node*> pieces_;  // this step's walk, kept to spare an allocation a step
+    // The layer's pieces and their triggers, found again only when the layer's children change
+    // (a spawn, a destroy): looking the trigger up on every piece every step costs more than the
+    // comparisons themselves.
+    struct Piece {
+        kb::Node* node;
+        kb::Ref<CrearSuelo> chain;
+    };
+    void Refresh();
+    std::vector<Piece> pieces_;
+    std::vector<kb::Ref<kb::BoxCollider>> boxes_;
 };
 
 }  // namespace kickback
