@@ -12,8 +12,10 @@
 #include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
+#include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 #include "platform/ui/text.hpp"
 
 namespace kickback {
@@ -64,6 +66,14 @@ kb::Routine GameOverScript::StartAnimation() {
     if (flecha) flecha->SetActive(false);
     if (txtMetros) txtMetros->SetText("0m");
     if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(score));
+}
+
+void GameOverScript::FrameTick() {
+    // Not while something lies over the panel (an ad, the cover of the scene change after a
+    // collect): the key is theirs.
+    if (!kb::PressDispatcher::Of(GetHost()).BackPressed()) return;
+    if (Transition::instance && Transition::instance->InTransition()) return;
+    Collect();
 }
 
 void GameOverScript::Collect() {

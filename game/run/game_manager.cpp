@@ -100,6 +100,9 @@ void GameManager::GameOver() {
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }
+    if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
+        if (auto* cam = camObj->Get<CameraScript>()) cam->EndRun();
+    }
     StartRoutine("ShowGameOver", ShowGameOver());
 }
 

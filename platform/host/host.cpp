@@ -48,7 +48,7 @@ void Host::RunFrame(float dt) {
     const bool measure = measure_;
     const double frameStart = measure ? WallSeconds() : 0;
     phaseTime_.fill(0);
-    if (dt < 0) dt = 0;
+    if (dt < 0 || paused_) dt = 0;
     ++clock_.frame;
     clock_.deltaTime = dt;
     clock_.time += dt;

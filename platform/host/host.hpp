@@ -84,6 +84,12 @@ public:
 
     void RunFrame(float dt);
 
+    // Game time stands still while paused: frames still run, with a frame time of 0, so no
+    // physics step, wait, delayed call or animation moves on, while the frame ticks (a pause
+    // panel's buttons) and drawing go on as before.
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool Paused() const { return paused_; }
+
     const Clock& GetClock() const { return clock_; }
     double Time() const { return clock_.time; }
     float DeltaTime() const { return clock_.deltaTime; }
@@ -242,6 +248,7 @@ private:
     std::vector<std::unique_ptr<HostService>> services_;
     std::map<std::type_index, HostService*> serviceIndex_;
     bool quitRequested_ = false;
+    bool paused_ = false;
     bool tearingDown_ = false;
     bool measure_ = false;
     FrameStats frameStats_;
