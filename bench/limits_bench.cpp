@@ -383,6 +383,9 @@ void BM_LimitWindowFrameAgainstBareSdl(benchmark::State& state) {
         run.Frames(1);
         auto t0 = Clock::now();
         run.renderer->Render();
+        // A window's renderer may only queue the triangles until the frame is presented: both
+        // sides are timed to the end of their present.
+        rec->Present();
         auto t1 = Clock::now();
         bare.Prepare(rec->batches);
         triangles = run.renderer->LastStats().triangles;
