@@ -83,6 +83,18 @@ Box WorldBox(const kb::Node& node, kb::Vec2 center, kb::Vec2 size) {
     return b;
 }
 
+// A piece's strip in the world. The layer moves every step, which leaves its pieces' world poses
+// to be composed again; unturned, layer and piece compose in a few products instead.
+Box StripBox(const kb::Pose& layer, const kb::Node& piece, kb::Vec2 center, kb::Vec2 size) {
+    const kb::Pose local = piece.LocalPose();
+    if (layer.rotation != 0 || local.rotation != 0) return WorldBox(piece, center, size);
+    const kb::Vec2 scale{layer.scale.x * local.scale.x, layer.scale.y * local.scale.y};
+    const kb::Vec2 at{layer.position.x + local.position.x * layer.scale.x + center.x * scale.x,
+                      layer.position.y + local.position.y * layer.scale.y + center.y * scale.y};
+    const kb::Vec2 e{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
+    return {{at.x - e.x, at.y - e.y}, {at.x + e.x, at.y + e.y}};
+}
+
 }  // namespace
 
 void LayerChain::Refresh() {
@@ -120,6 +132,7 @@ void LayerChain::PhysicsTick() {
     }
     if (count == 0) return;
     Refresh();
+    const kb::Pose& layer = GetNode().World();
     // By index over a list that a successor (joining the layer during the walk) leaves alone
     // until the next step.
     for (size_t p = 0; p < pieces_.size(); ++p) {
@@ -127,7 +140,7 @@ void LayerChain::PhysicsTick() {
         if (!chain) continue;
         kb::GameObject& piece = chain->Object();
         if (!piece.ActiveInHierarchy()) continue;  // switched off behind the view
-        Box strip = WorldBox(*pieces_[p].node, chain->stripCenter, chain->stripSize);
+        Box strip = StripBox(layer, *pieces_[p].node, chain->stripCenter, chain->stripSize);
         for (size_t i = 0; i < count; ++i) {
             const Reach& r = reaches[i];
             if (!piece.ActiveInHierarchy()) break;  // the removal marker switched it off
