@@ -184,8 +184,8 @@ void BM_LimitBotLoopAgainstBox2DStep(benchmark::State& state) {
         kickback::InstallGame(host, setup);
         host.LoadSceneNow(kickback::kFirstScene);
         if (auto* r = host.FindService<kb::Renderer>()) r->SetDrawing(false);
-        host.MeasureFrames(true);
         auto& world = *host.FindService<kb::PhysicsWorld>();
+        world.MeasureBox2D(true);  // two clock reads a step, on Box2D's side only
         kickback::Autoplay bot(runs);
         auto t0 = Clock::now();
         while (!bot.Finished() && !bot.Stuck()) {

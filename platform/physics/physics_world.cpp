@@ -362,7 +362,7 @@ void PhysicsWorld::Step(Host& host, float step) {
     RealisePending();
     PushNodePoses();
     HoldDrivenBodies();
-    if (host.MeasuringFrames()) {
+    if (measureBox2D_ || host.MeasuringFrames()) {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         world_->Step(step, kVelocityIterations, kPositionIterations);

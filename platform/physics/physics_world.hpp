@@ -76,8 +76,9 @@ public:
     uint64_t PosesSynced() const { return posesSynced_; }
     uint64_t RaysCast() const { return raysCast_; }
     // Seconds spent inside Box2D's own step so far, counted while the host measures its frames
-    // (the benchmarks set the game's whole loop against it).
+    // or once asked here (the benchmarks set the game's whole loop against it).
     double Box2DSeconds() const { return box2dSeconds_; }
+    void MeasureBox2D(bool on) { measureBox2D_ = on; }
 
     // Creates the bodies and fixtures still waiting (also done at the start of every step).
     void RealisePending();
@@ -130,6 +131,7 @@ private:
     uint64_t posesSynced_ = 0;
     uint64_t raysCast_ = 0;
     double box2dSeconds_ = 0;
+    bool measureBox2D_ = false;
 };
 
 }  // namespace kb
