@@ -60,6 +60,13 @@ public:
     void Mute(const std::string& sound);
     void UnMute(const std::string& sound);
 
+    // A run begins: the ground sound's half-second pause from the menus is forgotten, so that
+    // a run (and its replay) starts the same whatever was heard before it.
+    void NewRun() {
+        suelo = true;
+        CancelCallLater("ResetSueloSound");
+    }
+
     kb::AudioSource* MusicSource() { return music.get(); }
     kb::AudioSource* FxSource() { return soundFX.get(); }
 

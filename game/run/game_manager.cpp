@@ -5,6 +5,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
@@ -76,6 +77,7 @@ void GameManager::SetMetrosText(float metros) {
 void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
+    if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
         if (score > d.Best()) d.SetBest(score);
@@ -125,7 +127,10 @@ void GameManager::PlayGame() {
 void GameManager::CrearBox() {
     kb::Camera* cam = kb::Camera::Main(GetHost());
     float x = (cam ? cam->GetNode().Position().x : 0.0f) + 100.0f;
-    float y = static_cast<float>(Rand().Range(3, 40));
+    // A daily world's boxes come from the day, not from the run's shots.
+    RunDirector* director = RunDirector::Of(GetHost());
+    kb::Random& rnd = director ? director->BoxRandom(GetHost()) : Rand();
+    float y = static_cast<float>(rnd.Range(3, 40));
     if (!pfBoxMunicion) return;
     boxes_.emplace_back(&Spawn(pfBoxMunicion, {x, y, 0}, 0));
 }

@@ -6,6 +6,8 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/ghost_script.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
@@ -92,6 +94,8 @@ kb::Ref<Builder> MakeBuilder(kb::Host& host, int world) {
 }  // namespace
 
 void BuildGameScene(kb::Host& host) {
+    // Before anything of the run draws a number: the run's seed decides all that follows.
+    if (RunDirector* director = RunDirector::Of(host)) director->BeginRun(host);
     BuildPersistentObjects(host);
 
     // ---- camera -----------------------------------------------------------------------------
@@ -261,6 +265,13 @@ void BuildGameScene(kb::Host& host) {
     cs.bgCieloAzul = &cielo;
 
     menu::AddTransition(host);
+
+    // The ghost of the best flight. Made in every run, last, shown or not: a run and its replay
+    // (which flies no ghost) then build the very same objects in the same order.
+    kb::GameObject& ghost = host.Create("Ghost");
+    auto& ghostSr = ghost.Add<kb::SpriteRenderer>();
+    ghostSr.visible = false;
+    ghost.Add<GhostScript>().sprite = &ghostSr;
 }
 
 }  // namespace kickback

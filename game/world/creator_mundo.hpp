@@ -37,7 +37,7 @@ protected:
 
 private:
     const kb::Template* Choose(int32_t nSuelo, int32_t transition);
-    const kb::Template* Pick(const std::vector<kb::Template>& from, int count);
+    const kb::Template* Pick(const std::vector<kb::Template>& from, int count, int32_t kind);
 
     bool startGroundPiece_;
 };

@@ -11,6 +11,7 @@ constexpr double kTimeSlack = 1e-7;
 
 Host::Host(HostConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.physicsStep;
+    clock_.time = config.startTime;
 }
 
 Host::~Host() {

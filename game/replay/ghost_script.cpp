@@ -1,0 +1,62 @@
+#include "game/replay/ghost_script.hpp"
+
+#include <cmath>
+
+#include "game/art/art.hpp"
+#include "game/replay/run_director.hpp"
+#include "platform/render/sprite_renderer.hpp"
+
+namespace kickback {
+
+RunPose GhostPose(const RunRecord& flight, int64_t frame) {
+    if (flight.track.empty() || frame >= static_cast<int64_t>(flight.frames) - 1)
+        return flight.finalPose;
+    if (frame <= 0) return flight.track.front();
+    const int64_t every = flight.trackEvery;
+    const size_t i = static_cast<size_t>(frame / every);
+    if (i + 1 >= flight.track.size()) {
+        // Between the last sample and the end: towards where the run came to rest.
+        const RunPose& a = flight.track.back();
+        const int64_t from = static_cast<int64_t>(flight.track.size() - 1) * every;
+        const int64_t span = static_cast<int64_t>(flight.frames) - 1 - from;
+        if (span <= 0) return flight.finalPose;
+        const float t = static_cast<float>(frame - from) / static_cast<float>(span);
+        const RunPose& b = flight.finalPose;
+        float turn = std::remainder(b.angle - a.angle, 360.0f);
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.angle + turn * t};
+    }
+    const RunPose& a = flight.track[i];
+    const RunPose& b = flight.track[i + 1];
+    const float t = static_cast<float>(frame % every) / static_cast<float>(every);
+    float turn = std::remainder(b.angle - a.angle, 360.0f);
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.angle + turn * t};
+}
+
+void GhostScript::OnFirstFrame() {
+    RunDirector* director = RunDirector::Of(GetHost());
+    flight_ = director && director->InRun() ? director->GhostFlight() : nullptr;
+    if (!flight_ || !sprite) {
+        flight_ = nullptr;
+        if (sprite) sprite->visible = false;
+        SetEnabled(false);
+        return;
+    }
+    const int gun = flight_->gun <= art::GunCount() ? flight_->gun : 1;
+    sprite->sprite = art::Gun(gun).sprite;
+    sprite->color = {1, 1, 1, kGhostAlpha};
+    sprite->sortingOrder = kGhostSortingOrder;
+    sprite->visible = true;
+    FrameTick();
+}
+
+void GhostScript::FrameTick() {
+    RunDirector* director = RunDirector::Of(GetHost());
+    if (!flight_ || !director) return;
+    // After the run ends the director stops counting; the ghost keeps flying its own course.
+    frame_ = director->InRun() ? director->RunFrame() : frame_ + 1;
+    RunPose p = GhostPose(*flight_, frame_);
+    GetNode().SetPosition({p.x, p.y, 0});
+    GetNode().SetRotation(p.angle);
+}
+
+}  // namespace kickback
