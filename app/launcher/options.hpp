@@ -23,6 +23,11 @@ struct LaunchOptions {
     int autoplay = -1;                // the bot plays this many runs, then stops; -1: no bot
     std::string screenshot;
     int width = 1280, height = 720;
+    bool sizeGiven = false;
+    std::string replay;       // a .kbrun file to play back
+    std::string replayCode;   // a shared replay code to play back
+    std::string shareReplay;  // a .kbrun file whose replay code is printed
+    std::string dailyDate;    // YYYY-MM-DD: the day the DAILY button plays instead of today
     bool help = false;
 };
 

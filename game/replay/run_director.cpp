@@ -142,21 +142,21 @@ void RunDirector::StartReplay(kb::Host&) {
 }
 
 void RunDirector::BeginFrame(kb::Host& host) {
+    kb::InputState& in = host.Input();
+    if (replay_) {
+        // The player watches: their presses are not the run's, and Esc leaves.
+        if (in.backPressed) host.RequestQuit();
+        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = false;
+    }
     if (!inRun_) return;
     ++frame_;
     const auto f = static_cast<uint32_t>(frame_);
-    kb::InputState& in = host.Input();
     if (replay_) {
         if (frame_ == 0) StartReplay(host);
-        // The player watches: their presses are not the run's, and Esc leaves.
-        if (in.backPressed) host.RequestQuit();
         const std::vector<uint32_t>& presses = replay_->presses;
         const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
         if (press) ++nextPress_;
         in.pointerDown = press;
-        in.pointerHeld = false;
-        in.pointerUp = false;
-        in.backPressed = false;
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
