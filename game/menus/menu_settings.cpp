@@ -2,6 +2,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "platform/ui/image.hpp"
 
 namespace kickback {
@@ -13,6 +14,8 @@ void MenuSettings::OnCreate() {
     Operation("MusicOff", [this] { MusicOff(); });
     Operation("VibrationOn", [this] { VibrationOn(); });
     Operation("VibrationOff", [this] { VibrationOff(); });
+    Operation("GhostOn", [this] { GhostOn(); });
+    Operation("GhostOff", [this] { GhostOff(); });
     Operation("Close", [this] { Close(); });
 }
 
@@ -22,6 +25,8 @@ void MenuSettings::OnFirstFrame() {
     Show(imgSoundOn, imgSoundOff, d.SoundOn());
     Show(imgMusicOn, imgMusicOff, d.MusicOn());
     Show(imgVibrationOn, imgVibrationOff, d.Vibrate());
+    if (RunDirector* director = RunDirector::Of(GetHost()))
+        Show(imgGhostOn, imgGhostOff, director->GhostOn());
 }
 
 void MenuSettings::Show(const kb::Ref<kb::Image>& on, const kb::Ref<kb::Image>& off, bool value) {
@@ -73,6 +78,20 @@ void MenuSettings::VibrationOff() {
     SaveLoad::instance->gameData.SetVibrate(false);
     SaveLoad::instance->SaveData();
     Show(imgVibrationOn, imgVibrationOff, false);
+}
+
+void MenuSettings::GhostOn() {
+    RunDirector* director = RunDirector::Of(GetHost());
+    if (!director || director->GhostOn()) return;
+    director->SetGhostOn(true);
+    Show(imgGhostOn, imgGhostOff, true);
+}
+
+void MenuSettings::GhostOff() {
+    RunDirector* director = RunDirector::Of(GetHost());
+    if (!director || !director->GhostOn()) return;
+    director->SetGhostOn(false);
+    Show(imgGhostOn, imgGhostOff, false);
 }
 
 void MenuSettings::Close() {

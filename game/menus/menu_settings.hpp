@@ -1,5 +1,6 @@
 // The settings panel: sound effects, music and vibration, each a tick and a cross button, of
-// which the one matching the record is shown highlighted.
+// which the one matching the record is shown highlighted; and the ghost of the best flight,
+// which lives in the game's own options beside the save, not in the record.
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@ public:
     kb::Ref<kb::Image> imgMusicOff;
     kb::Ref<kb::Image> imgVibrationOn;
     kb::Ref<kb::Image> imgVibrationOff;
+    kb::Ref<kb::Image> imgGhostOn;
+    kb::Ref<kb::Image> imgGhostOff;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -35,6 +38,8 @@ public:
     void MusicOff();
     void VibrationOn();
     void VibrationOff();
+    void GhostOn();
+    void GhostOff();
     void Close();
 
 private:

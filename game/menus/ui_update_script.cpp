@@ -3,6 +3,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
+#include "game/replay/run_director.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/button.hpp"
@@ -64,6 +65,7 @@ const std::string& MoreGamesHost() {
 
 void UiUpdateScript::OnCreate() {
     Operation("PlayGame", [this] { PlayGame(); });
+    Operation("PlayDaily", [this] { PlayDaily(); });
     Operation("PlayUpdate", [this] { PlayUpdate(); });
     Operation("ShopButton", [this] { ShopButton(); });
     Operation("Settings", [this] { Settings(); });
@@ -81,6 +83,10 @@ void UiUpdateScript::OnFirstFrame() {
     SetText(txtBest, kb::FormatWhole(d.Best()) + "m");
     SetText(txtCoins, std::to_string(d.Coins()));
     CheckUpdatesAvailable();
+    if (RunDirector* director = RunDirector::Of(GetHost())) {
+        float dayBest = ReadDailyBest(BesideSave(kDailyFile), director->DailyDay());
+        SetText(txtDaily, dayBest > 0 ? "DAILY " + kb::FormatWhole(dayBest) + "m" : "DAILY");
+    }
 
     // Guns won but not yet taken into a run; the first gun is everyone's from the start.
     int newGuns = 0;
@@ -100,6 +106,13 @@ void UiUpdateScript::OnFirstFrame() {
 }
 
 void UiUpdateScript::PlayGame() {
+    MoveTo("Game");
+    if (Sound()) Sound()->Touch();
+}
+
+void UiUpdateScript::PlayDaily() {
+    if (RunDirector* director = RunDirector::Of(GetHost()))
+        director->PlanDaily(GetHost(), director->DailyDay());
     MoveTo("Game");
     if (Sound()) Sound()->Touch();
 }

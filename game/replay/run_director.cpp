@@ -83,8 +83,8 @@ void RunDirector::BeginRun(kb::Host& host) {
         // Drawn from the shared generator, so a seeded session still plays the same runs.
         current_.seed = host.Rand().NextSeed();
         current_.startTime = host.Time();
-        current_.daily = plannedDaily_.has_value();
-        current_.day = plannedDaily_.value_or(0);
+        current_.daily = plannedDaily_ && host.SceneLoads() == plannedAtLoad_ + 1;
+        current_.day = current_.daily ? *plannedDaily_ : 0;
     }
     plannedDaily_.reset();
     host.Rand().Seed(current_.seed);

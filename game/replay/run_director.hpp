@@ -38,8 +38,12 @@ public:
     static RunDirector* Of(kb::Host& host) { return host.FindService<RunDirector>(); }
 
     // ---- what the next run is ----
-    // The DAILY button: the next run builds the world of `day`.
-    void PlanDaily(int32_t day) { plannedDaily_ = day; }
+    // The DAILY button: the run of the very next scene load builds the world of `day` (a
+    // request the transition dropped leaves no daily world waiting for a later PLAY).
+    void PlanDaily(kb::Host& host, int32_t day) {
+        plannedDaily_ = day;
+        plannedAtLoad_ = host.SceneLoads();
+    }
     // Every later run plays this recording; nothing is written beside the save.
     void PlanReplay(RunRecord run);
     bool ReplayPlanned() const { return replay_ != nullptr; }
@@ -97,6 +101,7 @@ private:
     void TakeSnapshot();
 
     std::optional<int32_t> plannedDaily_;
+    uint64_t plannedAtLoad_ = 0;
     std::optional<int32_t> dailyDay_;
     std::unique_ptr<RunRecord> replay_;
     std::optional<ReplayOutcome> outcome_;

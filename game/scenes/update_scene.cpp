@@ -146,6 +146,14 @@ void BuildUpdateScene(kb::Host& host) {
     }
     screen.maxUpdates = kMaxUpdates;
 
+    // ---- the daily world: the same world for every player today, with the day's best ---------
+    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 292}, {440, 104},
+                                         menu::kBlue, &screen, "PlayDaily");
+    b.Icon(daily, "Icon", art::IconStar(), {0.5f, 0.5f}, {-165, 0}, {70, 70});
+    kb::GameObject& dailyText =
+        menu::Label(b, daily, "TxtDaily", "DAILY", {0.5f, 0.5f}, {35, 0}, 54, 330);
+    screen.txtDaily = dailyText.Get<kb::Text>();
+
     // ---- bottom row: armory, play, more games -------------------------------------------------
     kb::GameObject& play = menu::Button(b, uiObj, "BtnPlay", {0.5f, 0}, {0, 125}, {440, 160},
                                         menu::kGreen, &screen, "PlayGame");
