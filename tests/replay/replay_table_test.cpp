@@ -1,0 +1,132 @@
+// A recorded run, played again in a host of its own, ends at the metres, frame and pose the run
+// ended at: runs with hand taps, boxes, ground hits, a world change and a gun won.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/data/save_load.hpp"
+#include "game/replay/playback.hpp"
+#include "game/replay/run_director.hpp"
+#include "game/world/creator_manager.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+// What a live run did besides its metres, so that each case proves it covers what it names.
+struct LiveRun {
+    RunRecord record;
+    int boxes = 0;
+    int groundHits = 0;
+    int worldAtEnd = 1;
+    int gunsWonBefore = 1, gunsWonAfter = 1;
+};
+
+// Plays one run in the "Game" scene with presses at the given frames.
+// A daily run starts from the upgrade screen, a second into the game, as a player's would.
+LiveRun PlayLive(std::function<void(GameData&)> edit, std::vector<int> tapFrames, uint64_t seed = 7,
+                 bool daily = false) {
+    TestGame game({.scene = daily ? "Update" : "Game", .seed = seed, .record = RecordWith(edit)});
+    if (daily) {
+        game.RunSeconds(1);
+        RunDirector::Of(game.Host())->PlanDaily(game.Host(), *ParseDay("2026-12-24"));
+        game.Host().LoadSceneNow("Game");
+    }
+    LiveRun live;
+    live.gunsWonBefore = game.Data().Mundo();
+    RunDirector* director = RunDirector::Of(game.Host());
+    bool ended = false;
+    director->onRunEnded = [&](const RunRecord& r) {
+        live.record = r;
+        ended = true;
+    };
+    size_t next = 0;
+    for (int frame = 0; frame < 60 * 120 && !ended; ++frame) {
+        if (next < tapFrames.size() && tapFrames[next] == frame) {
+            game.Host().Input().pointerDown = true;
+            ++next;
+        }
+        game.RunFrames(1);
+    }
+    live.boxes = game.Audio().CountPlayed("box1");
+    live.groundHits = game.Audio().CountPlayed("suelo1") + game.Audio().CountPlayed("suelo2");
+    live.worldAtEnd = CreatorManager::instance ? CreatorManager::instance->GetMundo() : 1;
+    live.gunsWonAfter = game.Data().Mundo();
+    EXPECT_TRUE(ended) << "the run did not end";
+    return live;
+}
+
+void Strong(GameData& d) {
+    d.SetUpdate(0, 8);
+    d.SetUpdate(1, 2600);
+    d.SetUpdate(2, 2600);
+}
+
+// Twelve bullets fired every 50 frames with 2200 of power: seed 3 flies through a box.
+void BoxFlier(GameData& d) {
+    d.SetUpdate(0, 12);
+    d.SetUpdate(1, 2200);
+    d.SetUpdate(2, 2200);
+}
+std::vector<int> Every(int first, int gap, int count) {
+    std::vector<int> taps;
+    for (int i = 0; i < count; ++i)
+        taps.push_back(first + gap * i);
+    return taps;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(GameData&)> edit;
+    std::vector<int> taps;
+    std::function<void(const LiveRun&)> covers;
+    uint64_t seed = 7;
+    bool daily = false;
+};
+
+TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
+    const std::vector<Case> cases = {
+        {"hand taps, ground hits",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) { EXPECT_GT(r.groundHits, 0); }},
+        {"no tap at all: zero bullets end the run at 0 m",
+         [](GameData& d) { d.SetUpdate(0, 0); },
+         {},
+         [](const LiveRun& r) { EXPECT_EQ(r.record.score, 0); }},
+        {"boxes", BoxFlier, Every(30, 50, 12), [](const LiveRun& r) { EXPECT_GT(r.boxes, 0); }, 3},
+        {"a gun won",
+         Strong,
+         {30, 70, 110, 150, 190, 230, 270, 310},
+         [](const LiveRun& r) { EXPECT_GT(r.gunsWonAfter, r.gunsWonBefore); }},
+        {"a world change",
+         [](GameData& d) { Strong(d), d.SetMundo(2); },
+         {30, 70, 110, 150, 190, 230, 270, 310},
+         [](const LiveRun& r) { EXPECT_GT(r.worldAtEnd, 1); }},
+        {"a daily world, begun from the menu",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) {
+             EXPECT_TRUE(r.record.daily);
+             EXPECT_GT(r.record.startTime, 0);
+         },
+         7,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRun live = PlayLive(c.edit, c.taps, c.seed, c.daily);
+        c.covers(live);
+        PlayBackResult back = PlayBack(live.record);
+        ASSERT_TRUE(back.outcome);
+        EXPECT_TRUE(back.outcome->matched) << RunLine(live.record) << "\n"
+                                           << RunLine(back.outcome->replayed);
+        EXPECT_EQ(back.outcome->replayed.score, live.record.score);
+        EXPECT_EQ(back.outcome->replayed.finalPose, live.record.finalPose);
+    }
+}
+
+}  // namespace
+}  // namespace kickback
