@@ -17,6 +17,8 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/distances.hpp"
+#include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
@@ -157,6 +159,15 @@ int main(int argc, char** argv) {
         std::printf("%s", kickback::LaunchUsage().c_str());
         return 0;
     }
+    if (o.printGoals) {
+        // For scripts that report on the progression (scripts/balance): the game's own numbers.
+        for (size_t i = 0; i < kickback::kStageEnds.size(); ++i) {
+            const float x = static_cast<float>(kickback::kStageEnds[i]);
+            std::printf("gun=%zu goal_x=%d goal_metres=%s\n", i + 2, kickback::kStageEnds[i],
+                        kb::FormatWhole(x * kickback::kMetresPerUnit).c_str());
+        }
+        return 0;
+    }
     if (!o.shareReplay.empty()) {
         kickback::RunDecode d = kickback::ReadRunFile(o.shareReplay);
         if (!d.run) {
@@ -201,30 +212,30 @@ int main(int argc, char** argv) {
     } cleanup{replay ? o.dataDir : std::string()};
 
     if (!o.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (ec) {
+        if (std::string why = kb::EnsureFolder(o.dataDir); !why.empty()) {
             std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", o.dataDir.c_str(),
-                         ec.message().c_str());
+                         why.c_str());
             return 2;
         }
-        kb::SetPersistentDataPath(std::filesystem::absolute(o.dataDir).string());
+        std::error_code ec;
+        kb::SetPersistentDataPath(std::filesystem::absolute(o.dataDir, ec).string());
     }
     const std::string dataFolder = kb::PersistentDataPath();
     if (dataFolder.empty()) {
         // Saving into whatever folder the game was started from would scatter the progress.
         std::fprintf(stderr,
-                     "kickback: neither HOME nor XDG_DATA_HOME is set, so there is no data "
-                     "folder; give one with --data-dir DIR\n");
+                     "kickback: neither HOME nor XDG_DATA_HOME names a folder, so there is no "
+                     "data folder; give one with --data-dir DIR\n");
         return 2;
     }
     // One game per data folder: each writes its whole record, so a second one would overwrite
-    // the first one's progress. Held until the process ends.
-    kb::LockAttempt lock = kb::TryLockFolder(dataFolder);
+    // the first one's progress. The folder a save link leads into is held too, so that two games
+    // cannot reach one save by two ways. Held until the process ends.
+    kb::LockAttempt lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
     if (!lock.lock.Held()) {
         if (lock.busy) {
             std::fprintf(stderr, "kickback: another Kickback is running on the data folder %s\n",
-                         dataFolder.c_str());
+                         lock.busyFolder.c_str());
         } else {
             std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", dataFolder.c_str(),
                          lock.reason.c_str());
@@ -279,11 +290,15 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<kickback::Autoplay> bot;
     if (o.autoplay >= 0) {
-        bot = std::make_unique<kickback::Autoplay>(o.autoplay, [](const std::string& line) {
-            // One line a run, out as it is made, so that a script can follow a long session.
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        });
+        const uint64_t botSeed = (o.seedGiven ? o.seed : ClockSeed()) ^ 0x5851f42d4c957f2dull;
+        bot = std::make_unique<kickback::Autoplay>(
+            o.autoplay,
+            [](const std::string& line) {
+                // One line a run, out as it is made, so that a script can follow a long session.
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            o.autoplayAsPerson ? kickback::BotMode::Person : kickback::BotMode::Exact, botSeed);
     }
 
     // Every frame is 1/60 s of game time, in a window too: the window runs as many as real
@@ -319,6 +334,12 @@ int main(int argc, char** argv) {
             }
             double frameTime = host->Time() + dt;
             while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
+                // A tap with a place lands there; one without lands wherever the pointer is.
+                // Either is a press and release in one frame, a whole click.
+                if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
+                    host->Input().pointerPixels = {o.tapPlaces[nextTap]->x,
+                                                   o.tapPlaces[nextTap]->y};
+                }
                 host->Input().pointerDown = true;
                 ++nextTap;
             }

@@ -1,7 +1,7 @@
 // kickback-save: shows, creates and edits save files from the command line.
 //
 //   kickback-save show FILE
-//   kickback-save new FILE
+//   kickback-save new [--force] FILE
 //   kickback-save set FILE key=value ...
 #include <CLI/CLI.hpp>
 
@@ -37,13 +37,23 @@ const std::string kKeys =
     "  arma=N           selected gun, 1 to the smaller of mundo and " +
     std::to_string(kickback::kGunCount) +
     "\n"
-    "  counts=N,N,...   purchases per upgrade slot\n"
-    "  values=N,N,...   value per upgrade slot\n"
-    "  prices=N,N,...   price per upgrade slot\n"
-    "  guns=N,N,...     per gun: 1 once played, else 0\n";
+    "  counts=N,N,...   purchases per upgrade slot, at most " +
+    std::to_string(GameData::kUpgradeSlots) +
+    "\n"
+    "  values=N,N,...   value per upgrade slot, at most " +
+    std::to_string(GameData::kUpgradeSlots) +
+    "\n"
+    "  prices=N,N,...   price per upgrade slot, at most " +
+    std::to_string(GameData::kUpgradeSlots) +
+    "\n"
+    "  guns=N,N,...     per gun: 1 once played, else 0; at most " +
+    std::to_string(GameData::kGunSlots) +
+    "\n"
+    "  a shorter list keeps the new record's values for the positions it leaves out,\n"
+    "  as the game does\n";
 
 const std::string kUsage =
-    "usage: kickback-save show FILE | new FILE | set FILE key=value ...\n" + kKeys;
+    "usage: kickback-save show FILE | new [--force] FILE | set FILE key=value ...\n" + kKeys;
 
 int Usage(const std::string& why = {}) {
     if (!why.empty()) std::fprintf(stderr, "kickback-save: %s\n", why.c_str());
@@ -82,7 +92,8 @@ void Show(const GameData& d) {
 }
 
 bool ParseInt(std::string_view s, int32_t& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One sign at most: "+5" is 5, but "+-1" is no number.
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && r.ec == std::errc{} && r.ptr == s.data() + s.size();
 }
@@ -143,6 +154,18 @@ std::string Apply(GameData& d, std::string_view key, std::string_view value) {
     }
     if (key == "counts" || key == "values" || key == "prices" || key == "guns") {
         if (!ParseList(value, list)) return pair + ": needs whole numbers separated by commas";
+        // The game reads each array at its own length: the positions it has, no more (a longer
+        // list would be cut on the next read), and a shorter one takes the defaults for the rest.
+        const std::vector<int32_t> defaults = key == "counts"   ? GameData::DefaultCantUpdateGuns()
+                                              : key == "values" ? GameData::DefaultUpdateGuns()
+                                              : key == "prices" ? GameData::DefaultPrecios()
+                                                                : GameData::DefaultGuns();
+        if (list.size() > defaults.size()) {
+            return std::string(key) + "=...: needs at most " + std::to_string(defaults.size()) +
+                   " whole numbers, not " + std::to_string(list.size());
+        }
+        for (size_t k = list.size(); k < defaults.size(); ++k)
+            list.push_back(defaults[k]);
         if (key == "counts") d.SetCantUpdateGuns(list);
         if (key == "values") d.SetUpdateGuns(list);
         if (key == "prices") d.SetPrecios(list);
@@ -162,19 +185,21 @@ std::string CheckSelection(const GameData& d) {
 }
 
 int Save(const std::string& path, const GameData& d) {
-    if (kickback::SaveGameData(path, d)) return 0;
-    std::fprintf(stderr, "kickback-save: cannot write %s\n", path.c_str());
+    std::string why;
+    if (kickback::SaveGameData(path, d, why)) return 0;
+    std::fprintf(stderr, "kickback-save: cannot write %s: %s\n", path.c_str(), why.c_str());
     return 1;
 }
 
 // A running game holds its data folder and writes its whole record at every save: a change made
 // under it would be lost, so the tool refuses.
 bool FolderFree(const std::string& path, kb::LockAttempt& attempt) {
-    attempt = kb::TryLockFolder(kb::FolderOf(path));
+    // The folder a save link leads into too: a game may be running there.
+    attempt = kb::TryLockFoldersOf(path);
     if (attempt.lock.Held()) return true;
     if (attempt.busy) {
         std::fprintf(stderr, "kickback-save: a game is running on %s; close it first\n",
-                     kb::FolderOf(path).c_str());
+                     attempt.busyFolder.c_str());
     } else {
         std::fprintf(stderr, "kickback-save: cannot use the folder of %s: %s\n", path.c_str(),
                      attempt.reason.c_str());
@@ -232,8 +257,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> pairs;
     CLI::App* show = app.add_subcommand("show", "print every field of FILE");
     show->add_option("FILE", file, "the save file")->required();
+    bool force = false;
     CLI::App* create = app.add_subcommand("new", "write a new record to FILE");
     create->add_option("FILE", file, "the save file")->required();
+    create->add_flag("--force", force, "replace FILE when it exists");
     CLI::App* set = app.add_subcommand("set", "change fields of FILE (a new record if missing)");
     set->add_option("FILE", file, "the save file")->required();
     set->add_option("pairs", pairs, "key=value ...")->required()->type_name("KEY=VALUE");
@@ -257,6 +284,11 @@ int main(int argc, char** argv) {
     if (create->parsed()) {
         kb::LockAttempt lock;
         if (!FolderFree(file, lock)) return 1;
+        if (kb::Exists(file) && !force) {
+            std::fprintf(stderr, "kickback-save: %s exists; give --force to replace it\n",
+                         file.c_str());
+            return 1;
+        }
         return Save(file, GameData{});
     }
     return Set(file, pairs);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
@@ -13,12 +14,13 @@
 #include "game/run/player_script.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
-#include "platform/host/numbers.hpp"
 #include "platform/input/pointer.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
 
 namespace kickback {
 
@@ -36,9 +38,31 @@ constexpr double kRestlessAfter = 1.5;
 constexpr float kSlowSpeed = 1.0f;
 // The results count takes 0.85 s + 30 × 0.025 s; collect once it has run.
 constexpr double kCountSeconds = 2.0;
+// The aim window's edges in degrees: cos a > 0.45 and sin a > 0.25.
+constexpr std::pair<float, float> kForwardUp{14.48f, 63.26f};
+
+}  // namespace
+
+int WholeMetres(float v) {
+    // Rounded as the game shows it (halves away from zero), then held to int's range: a best
+    // from an edited or damaged record may be any float.
+    if (std::isnan(v)) return 0;
+    const double r = std::round(static_cast<double>(v));
+    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+namespace {
 
 int Whole(float v) {
-    return std::stoi(kb::FormatWhole(v));
+    return WholeMetres(v);
+}
+
+int Difference(int a, int b) {
+    return Saturated(int64_t{a} - b);
 }
 
 GameData* Record() {
@@ -49,15 +73,33 @@ bool SceneOpen() {
     return Transition::instance && !Transition::instance->InTransition();
 }
 
+// The bullets a player reads off the counter ("x3"); -1 when none is shown.
+int BulletsShown() {
+    const GameManager* gm = GameManager::instance.Get();
+    const kb::Text* t = gm ? gm->txtBullets.Get() : nullptr;
+    if (!t || !t->Object().ActiveInHierarchy()) return -1;
+    const std::string& s = t->GetText();
+    if (s.size() < 2 || s[0] != 'x') return -1;
+    try {
+        return std::stoi(s.substr(1));
+    } catch (...) {
+        return -1;
+    }
+}
+
+float WrapDegrees(float d) {
+    return std::remainder(d, 360.0f);
+}
+
 }  // namespace
 
 std::string FormatRunLine(const RunReport& r) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "run=%d gun=%d metres=%d coins=%d total_coins=%d best=%d guns=%d bullets=%d "
-                  "worlds=%d",
+                  "worlds=%d end=%s bullets_left=%d seconds=%d",
                   r.run, r.gun, r.metres, r.coins, r.totalCoins, r.best, r.guns, r.bullets,
-                  r.worlds);
+                  r.worlds, r.edge ? "edge" : "rest", r.bulletsLeft, r.seconds);
     return line;
 }
 
@@ -76,7 +118,8 @@ std::string FormatSummaryLine(const std::vector<RunReport>& runs, int best, int 
     return line;
 }
 
-Autoplay::Autoplay(int runs, Printer print) : runsWanted_(runs), print_(std::move(print)) {}
+Autoplay::Autoplay(int runs, Printer print, BotMode mode, uint64_t seed, PersonLimits limits)
+    : runsWanted_(runs), print_(std::move(print)), mode_(mode), limits_(limits), rng_(seed) {}
 
 void Autoplay::Print(const std::string& line) const {
     if (print_) print_(line);
@@ -142,8 +185,11 @@ void Autoplay::OnSceneEntered(kb::Host& host) {
         panelSeen_ = -1;
         stageSeen_ = 1;
         stageStarts_.clear();
+        looks_.clear();
+        tapDueAt_.reset();
+        personFired_ = false;
         const GameData* d = Record();
-        bulletsAtStart_ = d ? d->GetUpdate(0) : 0;
+        bulletsAtStart_ = d ? d->GetUpdate(UpgradeSlot::Bullets) : 0;
     } else {
         inRun_ = false;
     }
@@ -157,18 +203,19 @@ void Autoplay::OnMenu(kb::Host& host) {
         // Back from the results: what the record holds now is what the run paid.
         awaitingPayment_ = false;
         pending_.totalCoins = d->Coins();
-        pending_.coins = d->Coins() - coinsBeforePayment_;
+        pending_.coins = Difference(d->Coins(), coinsBeforePayment_);
+        pending_.seconds = static_cast<int>(now);
         reports_.push_back(pending_);
         Print(FormatRunLine(pending_));
         coinsSeen_ = d->Coins();
     }
     // Purchases show as a lower balance; nothing else lowers it on this screen.
     if (d->Coins() < coinsSeen_) {
-        coinsSpent_ += coinsSeen_ - d->Coins();
+        coinsSpent_ += int64_t{coinsSeen_} - d->Coins();
         Progress(now);
     }
     coinsSeen_ = d->Coins();
-    if (!Paced(now, kMenuGap)) return;
+    if (!Paced(now, MenuGap())) return;
 
     kb::GameObject* screenObj = host.Find("UIUpdate");
     UiUpdateScript* screen = screenObj ? screenObj->Get<UiUpdateScript>() : nullptr;
@@ -201,7 +248,7 @@ void Autoplay::OnMenu(kb::Host& host) {
 
 void Autoplay::OnArmory(kb::Host& host) {
     const GameData* d = Record();
-    if (!d || !SceneOpen() || !Paced(host.Time(), kMenuGap)) return;
+    if (!d || !SceneOpen() || !Paced(host.Time(), MenuGap())) return;
     const int newest = std::clamp(d->Mundo(), 1, kGunCount);
     if (kb::GameObject* card = host.Find("Card" + std::to_string(newest))) TapOn(host, *card);
 }
@@ -216,12 +263,99 @@ void Autoplay::OnRun(kb::Host& host) {
         kb::GameObject* collect = host.Find("BtnCollect");
         if (!collect) return;
         if (panelSeen_ < 0) panelSeen_ = now;
-        if (now - panelSeen_ >= kCountSeconds && SceneOpen() && Paced(now, kMenuGap * 2))
+        if (now - panelSeen_ >= kCountSeconds && SceneOpen() && Paced(now, MenuGap() * 2))
             TapOn(host, *collect);
         return;
     }
     kb::GameObject* gun = host.FindWithTag("Player");
-    if (gun) Aim(host, *gun);
+    if (!gun) return;
+    if (auto* player = gun->Get<PlayerScript>()) bulletsLeft_ = player->totBullets;
+    if (mode_ == BotMode::Person)
+        AimAsPerson(host, *gun);
+    else
+        Aim(host, *gun);
+}
+
+bool Autoplay::WouldFire(double now, bool firstShot, float aimDegrees, float speed, float margin) {
+    // The recoil pushes along the gun's own +x: fire when that points forwards and up.
+    const float a = aimDegrees * kb::kDegToRad;
+    const float cx = std::cos(a), sy = std::sin(a);
+    if (firstShot) return now - sceneStart_ > kFirstShotAfter && SceneOpen() && sy > 0.72f;
+    bool fire = cx > 0.45f && sy > 0.25f;
+    if (margin > 0) {
+        // Only well inside that window (its edges are at about 14.5 and 63.3 degrees).
+        const float d = WrapDegrees(aimDegrees);
+        fire = fire && d > kForwardUp.first + margin && d < kForwardUp.second - margin;
+    }
+    if (speed < kSlowSpeed) {
+        if (slowSince_ < 0) slowSince_ = now;
+        fire = fire || now - slowSince_ > kRestlessAfter;
+    } else {
+        slowSince_ = -1;
+    }
+    return fire;
+}
+
+void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
+    const double now = host.Time();
+    const kb::Pose drawn = gun.GetNode().DrawnPose();
+    const kb::Vec2 at{drawn.position.x, drawn.position.y};
+    if (at.x > farthestX_ + 1.0f) {
+        farthestX_ = at.x;
+        Progress(now);
+    }
+    WatchWorlds();
+
+    // A tap decided on earlier lands now.
+    if (tapDueAt_) {
+        if (now < *tapDueAt_) return;
+        tapDueAt_.reset();
+        kb::Vec2 pixels = host.Input().pointerPixels;
+        if (auto* r = host.FindService<kb::Renderer>()) {
+            kb::IntSize s = r->OutputSize();
+            pixels = {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.6f};
+        }
+        Tap(host, pixels);
+        lastShot_ = now;
+        slowSince_ = -1;
+        return;
+    }
+
+    // A glance: the aim as the eye takes it, along the sight line when one is drawn (it points
+    // out of the muzzle, against the push), else from the gun's own outline.
+    const kb::Node* sight = nullptr;
+    if (kb::Node* mira = gun.GetNode().FindChild("Mira")) sight = mira->FindChild("SightLine");
+    const kb::SpriteRenderer* line = sight ? sight->Object().Get<kb::SpriteRenderer>() : nullptr;
+    const bool lineDrawn = line && sight->Object().ActiveInHierarchy() && line->Visible();
+    std::normal_distribution<float> misjudge(0.0f,
+                                             lineDrawn ? limits_.aimFromSight : limits_.aimFromGun);
+    // Unwrapped against the last glance, so that turning past 180 degrees reads as turning on.
+    float aim = drawn.rotation + misjudge(rng_);
+    if (!looks_.empty()) aim = looks_.back().aim + WrapDegrees(aim - looks_.back().aim);
+    looks_.push_back({now, aim, at});
+    while (looks_.size() > 2 && looks_.front().time < now - limits_.spinWindow)
+        looks_.pop_front();
+
+    const int bullets = BulletsShown();
+    if (bullets <= 0 || !Paced(now, kShotGap) || looks_.size() < 2) return;
+    const Look& then = looks_.front();
+    const float span = static_cast<float>(now - then.time);
+    if (span <= 0) return;
+    const float spin = (aim - then.aim) / span;
+    const float speed = (at - then.position).Length() / span;
+    if (!personFired_ && (at - looks_.front().position).Length() > 0.05f) personFired_ = true;
+
+    // Judged for the moment the tap will land, a reaction time from now.
+    const double reaction = 0.5 * (limits_.reactionMin + limits_.reactionMax);
+    const float expected = aim + spin * static_cast<float>(reaction);
+    if (!WouldFire(now, !personFired_, expected, speed, limits_.aimMargin)) return;
+    std::uniform_real_distribution<double> react(limits_.reactionMin, limits_.reactionMax);
+    std::normal_distribution<double> finger(0.0, limits_.tapTiming);
+    tapDueAt_ = now + std::max(0.0, react(rng_) + finger(rng_));
+}
+
+double Autoplay::MenuGap() const {
+    return mode_ == BotMode::Person ? limits_.menuGap : kMenuGap;
 }
 
 void Autoplay::Aim(kb::Host& host, kb::GameObject& gun) {
@@ -236,23 +370,9 @@ void Autoplay::Aim(kb::Host& host, kb::GameObject& gun) {
     WatchWorlds();
     if (player->totBullets <= 0 || !Paced(now, kShotGap)) return;
 
-    // The recoil pushes along the gun's own +x: fire when that points forwards and up.
-    const float a = gun.GetNode().Rotation() * kb::kDegToRad;
-    const float cx = std::cos(a), sy = std::sin(a);
-    bool fire = false;
-    if (player->primerTiro) {
-        fire = now - sceneStart_ > kFirstShotAfter && SceneOpen() && sy > 0.72f;
-    } else {
-        fire = cx > 0.45f && sy > 0.25f;
-        const kb::Rigidbody* body = player->myBody.Get();
-        const float speed = body ? body->Velocity().Length() : 0.0f;
-        if (speed < kSlowSpeed) {
-            if (slowSince_ < 0) slowSince_ = now;
-            fire = fire || now - slowSince_ > kRestlessAfter;
-        } else {
-            slowSince_ = -1;
-        }
-    }
+    const kb::Rigidbody* body = player->myBody.Get();
+    const float speed = body ? body->Velocity().Length() : 0.0f;
+    const bool fire = WouldFire(now, player->primerTiro, gun.GetNode().Rotation(), speed);
     if (!fire) return;
     // Anywhere on the screen fires; a thumb rests near the middle.
     kb::Vec2 at = host.Input().pointerPixels;
@@ -291,6 +411,10 @@ void Autoplay::EndRun(kb::Host& host) {
     pending_.best = d ? Whole(d->Best()) : 0;
     pending_.guns = d ? d->Mundo() : 0;
     pending_.bullets = bulletsAtStart_;
+    // The camera switches the gun off once it falls behind the left edge; at rest it stays on.
+    const kb::GameObject* gun = gm ? gm->Gun().Get() : nullptr;
+    pending_.edge = gun && !gun->ActiveSelf();
+    pending_.bulletsLeft = bulletsLeft_;
     pending_.worlds =
         1 + static_cast<int>(std::count_if(stageStarts_.begin(), stageStarts_.end(),
                                            [this](float start) { return farthestX_ >= start; }));

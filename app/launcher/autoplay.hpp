@@ -6,11 +6,19 @@
 //
 // It is the demo without a display, the soak for testers, and the yardstick of the balance:
 // after each run it prints one line of what the run did, and at the end one line for them all.
+//
+// It plays in one of two ways. Exact reads the gun's state and fires the frame the aim is good,
+// which no person can: it is the ceiling of the balance. Person plays with a person's limits:
+// it reads the gun only from what is drawn (the gun's drawn pose, the bullet count's text, and
+// the sight line when the game shows one), misjudges the angle as an eye does, and a tap lands a
+// reaction time after the moment it judged, give or take a finger's timing.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,20 +26,46 @@
 
 namespace kickback {
 
+enum class BotMode { Exact, Person };
+
+// A person's limits, as Person mode plays with them.
+struct PersonLimits {
+    // From seeing the aim right to the finger's tap landing, drawn anew for every tap.
+    double reactionMin = 0.2, reactionMax = 0.35;
+    // A tap's spread about the moment it was meant for (standard deviation).
+    double tapTiming = 0.03;
+    // How far off a glance at the gun's own outline puts its angle, and a glance along the
+    // drawn sight line (standard deviations, degrees): a line reads far better than a shape.
+    float aimFromGun = 12.0f, aimFromSight = 6.0f;
+    // A careful player waits for the aim to be well inside the good window, by this much.
+    float aimMargin = 5.0f;
+    // The spin is judged from how far the aim turned over this long.
+    double spinWindow = 0.2;
+    // A person reads a menu before pressing on.
+    double menuGap = 0.8;
+};
+
 // What one run did, as its line prints it.
 struct RunReport {
-    int run = 0;         // from 1
-    int gun = 0;         // the gun flown
-    int metres = 0;      // the run's score, whole metres as the game shows them
-    int coins = 0;       // what the run paid into the record
-    int totalCoins = 0;  // the record's balance once they were paid
-    int best = 0;        // the record's best distance after the run, whole metres
-    int guns = 0;        // guns won so far
-    int bullets = 0;     // bullets the run started with
-    int worlds = 0;      // worlds the gun flew through
+    int run = 0;          // from 1
+    int gun = 0;          // the gun flown
+    int metres = 0;       // the run's score, whole metres as the game shows them
+    int coins = 0;        // what the run paid into the record
+    int totalCoins = 0;   // the record's balance once they were paid
+    int best = 0;         // the record's best distance after the run, whole metres
+    int guns = 0;         // guns won so far
+    int bullets = 0;      // bullets the run started with
+    int worlds = 0;       // worlds the gun flew through
+    bool edge = false;    // it ended behind the view's left edge (else it came to rest)
+    int bulletsLeft = 0;  // bullets unspent when it ended
+    int seconds = 0;      // game time since the session began, once its coins were paid
 };
 
 std::string FormatRunLine(const RunReport& r);
+
+// Metres as whole numbers the way the game shows them, for any float: NaN reads 0 and values
+// beyond int's range stop at its ends.
+int WholeMetres(float metres);
 
 // The closing line: `runs=N median_metres=M best=B guns=G/T coins_spent=C`, T the guns the game
 // has. The median of an
@@ -43,7 +77,9 @@ class Autoplay {
 public:
     using Printer = std::function<void(const std::string& line)>;
 
-    explicit Autoplay(int runs, Printer print = {});
+    explicit Autoplay(int runs, Printer print = {}, BotMode mode = BotMode::Exact,
+                      uint64_t seed = 1, PersonLimits limits = {});
+    BotMode Mode() const { return mode_; }
 
     // Decides, before a frame runs, whether that frame gets a tap (or the release of one).
     void BeforeFrame(kb::Host& host);
@@ -58,6 +94,8 @@ public:
     int RunsPlayed() const { return static_cast<int>(reports_.size()); }
     const std::vector<RunReport>& Reports() const { return reports_; }
     int64_t CoinsSpent() const { return coinsSpent_; }
+    // Person mode: the game time at which the tap it has decided on will land, if any.
+    std::optional<double> TapDue() const { return tapDueAt_; }
 
     static constexpr double kStuckSeconds = 120;
 
@@ -67,6 +105,10 @@ private:
     void OnArmory(kb::Host& host);
     void OnRun(kb::Host& host);
     void Aim(kb::Host& host, kb::GameObject& gun);
+    void AimAsPerson(kb::Host& host, kb::GameObject& gun);
+    // The fire-or-wait judgement both modes share, on an aim angle (degrees, the recoil's
+    // direction) and the gun's speed.
+    bool WouldFire(double now, bool firstShot, float aimDegrees, float speed, float margin = 0);
     void WatchWorlds();
     void EndRun(kb::Host& host);
     void Finish(kb::Host& host);
@@ -76,11 +118,15 @@ private:
     // Taps where an element is drawn; false when it is not on screen.
     bool TapOn(kb::Host& host, const kb::GameObject& element);
     bool Paced(double now, double gap) const { return now - lastTap_ >= gap; }
+    double MenuGap() const;
     void Progress(double now) { lastProgress_ = now; }
     void Print(const std::string& line) const;
 
     int runsWanted_;
     Printer print_;
+    BotMode mode_;
+    PersonLimits limits_;
+    std::mt19937_64 rng_;  // the person's own: the game's shared generator stays untouched
     std::vector<RunReport> reports_;
     int64_t coinsSpent_ = 0;
     bool finished_ = false;
@@ -108,6 +154,17 @@ private:
     // The world creator's stages as they change during the run, and where each began.
     int32_t stageSeen_ = 1;
     std::vector<float> stageStarts_;
+    int bulletsLeft_ = 0;
+
+    // Person mode: what it saw of the gun, and the tap it has decided on.
+    struct Look {
+        double time;
+        float aim;  // degrees, as misjudged
+        kb::Vec2 position;
+    };
+    std::deque<Look> looks_;
+    std::optional<double> tapDueAt_;
+    bool personFired_ = false;
 
     // The balance as last seen on the upgrade screen, so that purchases are counted as the
     // record shows them, not as the bot expects them.

@@ -6,8 +6,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <sstream>
 
 namespace kickback {
 
@@ -30,6 +30,14 @@ std::optional<float> ParseSeconds(const std::string& s, std::string& why) {
     return static_cast<float>(v);
 }
 
+// A pixel coordinate: finite, from 0, read the same way in every locale.
+bool ParsePixel(const std::string& s, double& v) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, v);
+    return !s.empty() && r.ec == std::errc() && r.ptr == end && std::isfinite(v) && v >= 0 &&
+           v <= kMaxSize;
+}
+
 CLI::Validator SecondsValidator() {
     return CLI::Validator(
         [](std::string& s) {
@@ -41,7 +49,7 @@ CLI::Validator SecondsValidator() {
 
 // The parser, bound to `o`. Options keep the spellings testers' scripts already use.
 void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string& taps,
-              std::string& size) {
+              std::string& size, std::string& autoplayAs) {
     app.set_help_flag("-h,--help", "show this help and exit");
     // A flag given twice takes its last value, as scripts that append options expect.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -71,11 +79,20 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
     app.add_option("--frames", o.frames, "quit after N frames")
         ->type_name("N")
         ->check(CLI::Range(0, std::numeric_limits<int>::max()));
-    app.add_option("--taps", taps, "tap at these game times, in order")->type_name("T1,T2,...");
+    app.add_option("--taps", taps,
+                   "tap at these game times, in order; T@X,Y taps at window pixel X,Y")
+        ->type_name("T1,T2@X,Y,...");
     app.add_option("--autoplay", o.autoplay,
                    "let the game play itself: N whole runs through the menus, then stop")
         ->type_name("N")
         ->check(CLI::Range(0, 1000000));
+    app.add_option("--autoplay-as", autoplayAs,
+                   "how the bot plays: exact (reads the game, fires the frame the aim is right) "
+                   "or person (reads only what is drawn, with a person's reaction and timing)")
+        ->type_name("MODE")
+        ->check(CLI::IsMember({"exact", "person"}));
+    app.add_flag("--goals", o.printGoals,
+                 "print where each gun is won (world x and metres), one line a gun, and exit");
     app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame")
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
@@ -114,11 +131,36 @@ bool ParseSize(const std::string& v, LaunchOptions& o) {
 }
 
 // Times must be finite, in range and in order: a tap scheduled before the one ahead of it
-// would otherwise hold back every later tap.
-std::string ParseTaps(const std::string& v, std::vector<float>& out) {
-    std::stringstream ss(v);
-    std::string item;
-    while (std::getline(ss, item, ',')) {
+// would otherwise hold back every later tap. A tap may name its place, T@X,Y in window pixels
+// (the Y is the entry after the comma), so that scripted taps can reach the menus' buttons.
+std::string ParseTaps(const std::string& v, std::vector<float>& out,
+                      std::vector<std::optional<TapPlace>>& places) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = v.find(',', start);
+        items.push_back(v.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    const std::string example = "; give times in seconds, like 1,1.6@640,360,2.2";
+    for (size_t k = 0; k < items.size(); ++k) {
+        std::string item = items[k];
+        if (item.empty()) return "--taps: an empty entry in " + v + example;
+        std::optional<TapPlace> place;
+        if (const size_t at = item.find('@'); at != std::string::npos) {
+            if (k + 1 >= items.size() || items[k + 1].empty()) {
+                return "--taps: " + item + " needs a place as T@X,Y" + example;
+            }
+            double x = 0, y = 0;
+            if (!ParsePixel(item.substr(at + 1), x) || !ParsePixel(items[k + 1], y)) {
+                return "--taps: " + item + "," + items[k + 1] +
+                       " needs a place of whole or decimal pixels from 0, like 1@640,360";
+            }
+            place = TapPlace{static_cast<float>(x), static_cast<float>(y)};
+            item = item.substr(0, at);
+            ++k;
+        }
         std::string why;
         const auto t = ParseSeconds(item, why);
         if (!t) return "--taps: " + why;
@@ -126,8 +168,22 @@ std::string ParseTaps(const std::string& v, std::vector<float>& out) {
             return "--taps: " + item + " comes after a later time; give the times in order";
         }
         out.push_back(*t);
+        places.push_back(place);
     }
-    if (out.empty()) return "--taps needs times in seconds, like 1,1.6,2.2";
+    return {};
+}
+
+// Every place must lie inside the window the game opens with.
+std::string CheckTapPlaces(const LaunchOptions& o) {
+    for (size_t k = 0; k < o.tapPlaces.size(); ++k) {
+        const auto& p = o.tapPlaces[k];
+        if (p && (p->x >= static_cast<float>(o.width) || p->y >= static_cast<float>(o.height))) {
+            char line[160];
+            std::snprintf(line, sizeof line, "--taps: the place %g,%g is outside the %dx%d window",
+                          p->x, p->y, o.width, o.height);
+            return line;
+        }
+    }
     return {};
 }
 
@@ -145,16 +201,16 @@ std::string OneLine(std::string text) {
 std::string LaunchUsage() {
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
     LaunchOptions o;
-    std::string seconds, taps, size;
-    Describe(app, o, seconds, taps, size);
+    std::string seconds, taps, size, autoplayAs;
+    Describe(app, o, seconds, taps, size, autoplayAs);
     return app.help();
 }
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
-    std::string seconds, taps, size;
+    std::string seconds, taps, size, autoplayAs;
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
-    Describe(app, o, seconds, taps, size);
+    Describe(app, o, seconds, taps, size, autoplayAs);
     auto fail = [](std::string msg) { return ParseResult{std::nullopt, OneLine(std::move(msg))}; };
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -172,16 +228,18 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
         return fail(e.what());
     }
     o.seedGiven = app.count("--seed") > 0;
+    o.autoplayAsPerson = autoplayAs == "person";
     if (app.count("--seconds")) {
         std::string why;
         o.seconds = *ParseSeconds(seconds, why);
     }
     if (app.count("--taps")) {
-        if (std::string why = ParseTaps(taps, o.taps); !why.empty()) return fail(why);
+        if (std::string why = ParseTaps(taps, o.taps, o.tapPlaces); !why.empty()) return fail(why);
     }
     if (app.count("--size") && !ParseSize(size, o)) {
         return fail("--size needs WxH between 64 and 8192, like 1280x720");
     }
+    if (std::string why = CheckTapPlaces(o); !why.empty()) return fail(why);
     o.sizeGiven = app.count("--size") > 0;
     if (!o.replay.empty() && !o.replayCode.empty())
         return fail("--replay and --replay-code each play one run; give one of them");

@@ -10,6 +10,12 @@
 
 namespace kickback {
 
+// A place in the window, in pixels.
+struct TapPlace {
+    float x = 0, y = 0;
+    bool operator==(const TapPlace&) const = default;
+};
+
 // Every default of the launcher is here, and only here.
 struct LaunchOptions {
     bool headless = false;
@@ -20,7 +26,12 @@ struct LaunchOptions {
     float seconds = -1;               // run for this much game time, then quit; -1: no limit
     int frames = -1;                  // run this many frames, then quit; -1: no limit
     std::vector<float> taps;          // game times of scripted taps, in order
-    int autoplay = -1;                // the bot plays this many runs, then stops; -1: no bot
+    // Where each tap lands, one per entry of taps: window pixels (x right, y down from the
+    // top-left corner), or nothing for wherever the pointer is.
+    std::vector<std::optional<TapPlace>> tapPlaces;
+    int autoplay = -1;              // the bot plays this many runs, then stops; -1: no bot
+    bool autoplayAsPerson = false;  // the bot plays with a person's limits
+    bool printGoals = false;        // print where each gun is won, then stop
     std::string screenshot;
     int width = 1280, height = 720;
     bool sizeGiven = false;

@@ -4,6 +4,7 @@
 #include "game/ads/applovin_button.hpp"
 #include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "platform/system/system.hpp"
 
@@ -198,8 +199,16 @@ void ApplovinAds::OnRewardedAdReceivedRewardEvent(const std::string&, const kb::
     } else if (premio == "doble") {
         if (SaveLoad::instance) {
             GameData& d = SaveLoad::instance->gameData;
+            // The video was watched to its reward: from here on, a stop before the payment is
+            // on disk pays the double at the next start.
+            const std::string owed = PendingPayoutPath();
+            PendingPayoutFile pending = ReadPendingPayout(owed);
+            if (pending.status == PendingRead::Owed && pending.payout.coinsBefore == d.Coins()) {
+                pending.payout.doubled = true;
+                WritePendingPayout(owed, pending.payout);
+            }
             d.SetCoins(AddCoins(d.Coins(), cant));
-            SaveLoad::instance->SaveData();
+            if (SaveLoad::instance->SaveData()) RemovePendingPayout(owed);
         }
         premio = "";
         cant = 0;

@@ -30,6 +30,11 @@ void ApplovinButton::CheckButtons() {
     ShowAll(available && sdk && sdk->IsInitialized());
 }
 
+void ApplovinButton::Withdraw(const kb::GameObject& button) {
+    std::erase_if(VideoButtons,
+                  [&](const kb::Ref<kb::GameObject>& b) { return b.Get() == &button; });
+}
+
 void ApplovinButton::UpdateTextCoins() {
     if (!SaveLoad::instance) return;
     std::string coins = std::to_string(SaveLoad::instance->gameData.Coins());

@@ -25,6 +25,9 @@ public:
 
     void CheckButtons();
     void UpdateTextCoins();
+    // Takes a button out of the set for good: a button offered once (the results panel's double
+    // coins) stays hidden after its press, whatever video loads later.
+    void Withdraw(const kb::GameObject& button);
 
 private:
     void ShowAll(bool show);

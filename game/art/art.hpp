@@ -57,6 +57,10 @@ kb::Sprite AmmoBoxHalf(int side);  // 0 left half, 1 right half, in the box's ow
 kb::Sprite BestLine();
 // Pole foot at the origin; the pole is 2 tall and the pennant flies towards +x.
 kb::Sprite Pennant();
+// Faint dashes from the origin out along -x for kSightLineLength, fading as they go: the way a
+// gun's barrel points, drawn out of its muzzle.
+inline constexpr float kSightLineLength = 3.2f;
+kb::Sprite SightLine();
 
 // --- scenery ---
 

@@ -256,6 +256,20 @@ kb::Sprite BestLine() {
     return sprite;
 }
 
+kb::Sprite SightLine() {
+    static const kb::Sprite sprite = [] {
+        Builder b;
+        // Starts a little clear of the muzzle, so that the flash and the barrel stay whole.
+        constexpr float kDash = 0.3f, kGap = 0.2f, kStart = 0.15f;
+        for (float x = kStart; x + kDash <= kSightLineLength + 1e-3f; x += kDash + kGap) {
+            const float fade = 1.0f - x / kSightLineLength;
+            b.Detail(Rect(-x - kDash, -0.035f, -x, 0.035f), WithAlpha(kWhite, 0.1f + 0.4f * fade));
+        }
+        return b.Build("Sight line");
+    }();
+    return sprite;
+}
+
 kb::Sprite Pennant() {
     static const kb::Sprite sprite = [] {
         Builder b(0.04f, kInk);

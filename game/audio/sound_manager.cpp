@@ -1,5 +1,6 @@
 #include "game/audio/sound_manager.hpp"
 
+#include "game/data/save_load.hpp"
 #include "platform/audio/null_backend.hpp"
 
 namespace kickback {
@@ -70,6 +71,13 @@ void SoundManager::Mute(const std::string& sound) {
 }
 void SoundManager::UnMute(const std::string& sound) {
     SetMuted(sound, false);
+}
+
+void SoundManager::ReadMutes() {
+    if (!SaveLoad::instance) return;
+    const GameData& d = SaveLoad::instance->gameData;
+    SetMuted("fx", !d.SoundOn());
+    SetMuted("music", !d.MusicOn());
 }
 
 }  // namespace kickback

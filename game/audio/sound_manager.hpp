@@ -40,6 +40,8 @@ public:
         touch, touchinfo, touchgun, touchlocked, coin1, coin2, coin3;
 
     void OnCreate() override;
+    // The stored switches mute from the first frame on.
+    void OnFirstFrame() override { ReadMutes(); }
 
     void PlayFx(const kb::Clip& clip);
     void Explosion() { PlayFx(Resolve(explosion, &Set::explosion)); }
@@ -59,6 +61,9 @@ public:
     void StopMusic();
     void Mute(const std::string& sound);
     void UnMute(const std::string& sound);
+    // Mutes or unmutes the effects and the music as the player record's switches say (nothing
+    // changes without a record).
+    void ReadMutes();
 
     // A run begins: the ground sound's half-second pause from the menus is forgotten, so that
     // a run (and its replay) starts the same whatever was heard before it.

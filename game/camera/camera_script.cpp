@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/run/game_manager.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/image.hpp"
@@ -11,8 +10,48 @@
 namespace kickback {
 
 namespace {
-constexpr float kFollowSize = 7.37f;  // the view's size once the intro is over
+// The view's size once the intro is over; the bottom of the view then stays at y = -7.37, just
+// under the ground, whatever the zoom.
+constexpr float kFollowSize = 7.37f;
+// The widest the follow zooms out, however high the gun flies.
 constexpr float kMaxSize = 35.0f;
+
+// The scene opens on a close-up of the gun: size 1.5, centred on the spawn point's x.
+constexpr float kIntroSize = 1.5f;
+constexpr float kIntroX = -3.47f;
+// The intro starts a moment after the scene opens, once the gun hangs at its spawn point.
+constexpr float kIntroDelay = 0.25f;
+// It zooms out by the whole span from the close-up to the follow size (5.87 units) in 30 / 8 =
+// 3.75 s: about 1.565 units a second. Kept as three factors so that every step adds exactly what
+// it always has.
+constexpr float kIntroZoomSpan = 5.87f;
+constexpr float kIntroSteps = 30.0f;
+constexpr float kIntroPace = 8.0f;
+static_assert(kIntroZoomSpan - (kFollowSize - kIntroSize) < 1e-5f &&
+              kIntroZoomSpan - (kFollowSize - kIntroSize) > -1e-5f);
+// Meanwhile it pans right, at 0.9 units a second, while the gun is ahead of it.
+constexpr float kIntroPanSpeed = 0.9f;
+
+// The follow's size is one eighth of the follow size per unit of height: the view starts to grow
+// once the gun is 8 units up and grows with it, so a climbing gun stays in view.
+constexpr float kSizePerHeight = 0.125f;
+// How fast the size eases towards its target: 15 times the gap a second, quick enough to keep up
+// with a launch and smooth enough to hide single physics steps.
+constexpr float kZoomEase = 15.0f;
+
+// The general backdrop is 31.91 x 15.75 at the follow size and grows with the zoom by 31.9 and
+// 15.75 per follow size added (the two x values are the design's, a hundredth apart).
+constexpr float kBackdropWidth = 31.91f;
+constexpr float kBackdropWidthGrowth = 31.9f;
+constexpr float kBackdropHeight = 15.75f;
+
+// The off-screen marker shows once the gun is higher than twice the view's size, well above the
+// top of the view. Its x is the gun's viewport x (0 to 1 across the view) less 40: the design's
+// offset from the marker's anchor, which the viewport x moves by at most one unit.
+constexpr float kMarkerHeightInSizes = 2.0f;
+constexpr float kMarkerInset = 40.0f;
+// The blue sky shows above this height.
+constexpr float kBlueSkyHeight = 8.0f;
 }  // namespace
 
 void UiOutScreen::SetUp(const kb::Sprite& spr) {
@@ -30,13 +69,13 @@ void CameraScript::OnCreate() {
     cam = kb::Camera::Main(GetHost());
     if (uiGunMarca) uiGunMarca->SetActive(false);
     if (bgCieloAzul) bgCieloAzul->SetActive(false);
-    SetSize(1.5f);
+    SetSize(kIntroSize);
     // The camera's own place is its local position: its parent is the shake holder, which rests
     // at the world origin, so a shake adds its whole offset to the view on top of the follow.
     kb::Vec3 p = GetNode().LocalPosition();
-    GetNode().SetLocalPosition({-3.47f, p.y, p.z});
+    GetNode().SetLocalPosition({kIntroX, p.y, p.z});
     Operation("StartIntro", [this] { StartIntro(); });
-    CallLater("StartIntro", 0.25f);
+    CallLater("StartIntro", kIntroDelay);
 }
 
 void CameraScript::SetupCamera(kb::GameObject& _player) {
@@ -55,26 +94,30 @@ void CameraScript::SetupCamera(kb::GameObject& _player) {
 void CameraScript::EndIntro() {
     intro = false;
     StopRoutine("MakeIntro");
+    // A first shot inside the quarter second before the intro begins must also call off its
+    // start: an intro begun after the follow has taken over would hold the close-up every frame.
+    CancelCallLater("StartIntro");
 }
 
 void CameraScript::StartIntro() {
+    if (!intro) return;
     StartRoutine("MakeIntro", MakeIntro());
 }
 
 kb::Routine CameraScript::MakeIntro() {
-    float steps = 30;
-    float currentScale = 1.5f;
+    float steps = kIntroSteps;
+    float currentScale = kIntroSize;
     for (bool first = true;; first = false) {
         if (!first && currentScale >= kFollowSize) {
             intro = false;
             co_return;
         }
-        currentScale += (5.87f / steps) * DeltaTime() * 8;
+        currentScale += (kIntroZoomSpan / steps) * DeltaTime() * kIntroPace;
         SetSize(currentScale);
         if (player) {
             kb::Vec3 p = GetNode().LocalPosition();
             if (player->GetNode().Position().x - offset > p.x)
-                GetNode().SetLocalPosition({p.x + DeltaTime() * 0.9f, p.y, p.z});
+                GetNode().SetLocalPosition({p.x + DeltaTime() * kIntroPanSpeed, p.y, p.z});
         }
         co_await kb::NextFrame{};
     }
@@ -90,8 +133,9 @@ void CameraScript::PhysicsTick() {
         x = gunX - offset;
         previewPlayerX = gunX;
     }
-    float target = std::clamp(gun.LocalPosition().y * kFollowSize * 0.125f, kFollowSize, kMaxSize);
-    float t = std::min(15.0f * FixedDeltaTime(), 1.0f);
+    float target =
+        std::clamp(gun.LocalPosition().y * kFollowSize * kSizePerHeight, kFollowSize, kMaxSize);
+    float t = std::min(kZoomEase * FixedDeltaTime(), 1.0f);
     float size = Size() + (target - Size()) * t;
     SetSize(size);
     ScaleBg();
@@ -103,26 +147,27 @@ void CameraScript::ScaleBg() {
     if (!FondoGeneral) return;
     float k = Size() / kFollowSize - 1;
     kb::Node& n = FondoGeneral->GetNode();
-    n.SetLocalScale({31.9f * k + 31.91f, 15.75f * k + 15.75f, n.LocalScale().z});
+    n.SetLocalScale({kBackdropWidthGrowth * k + kBackdropWidth,
+                     kBackdropHeight * k + kBackdropHeight, n.LocalScale().z});
 }
 
 void CameraScript::CheckUIMarca() {
     if (!player) return;
     float h = player->GetNode().LocalPosition().y;
     if (uiGunMarca) {
-        if (h > 2 * Size()) {
+        if (h > kMarkerHeightInSizes * Size()) {
             if (!uiGunMarca->ActiveSelf()) uiGunMarca->SetActive(true);
             if (cam) {
                 kb::Vec3 vp = cam->WorldToViewportPoint(player->GetNode().LocalPosition());
                 if (auto* rect = uiGunMarca->Get<kb::UiRect>())
-                    rect->anchoredPosition = {vp.x - 40, 0};
+                    rect->anchoredPosition = {vp.x - kMarkerInset, 0};
             }
         } else if (uiGunMarca->ActiveSelf()) {
             uiGunMarca->SetActive(false);
         }
     }
     if (bgCieloAzul) {
-        bool high = h > 8;
+        bool high = h > kBlueSkyHeight;
         if (bgCieloAzul->ActiveSelf() != high) bgCieloAzul->SetActive(high);
     }
 }
@@ -142,7 +187,7 @@ void CameraScript::FrameTick() {
     placeX(gameOver.Get(), c.x - size * aspect - 1);
     if (wind) wind->GetNode().SetPosition({c.x + size * aspect, c.y, 0});
     if (gameOver && player->GetNode().Position().x < gameOver->GetNode().Position().x) {
-        if (GameManager::instance) GameManager::instance->GameOver();
+        if (onGunLost) onGunLost();
         player->SetActive(false);
         player.Reset();
     }

@@ -2,6 +2,8 @@
 // climbs, and keeping the markers, the game-over line and the wind in place around the view.
 #pragma once
 
+#include <functional>
+
 #include "platform/host/host.hpp"
 #include "platform/render/vector_sprite.hpp"
 
@@ -31,10 +33,15 @@ public:
     kb::Ref<kb::GameObject> wind;
     kb::Ref<kb::GameObject> uiGunMarca;
     kb::Ref<kb::GameObject> bgCieloAzul;
-    float offset = 0;
+    float offset = 0;  // the gun's x at set-up: the camera's x is the gun's x minus this
     kb::Ref<kb::Camera> cam;
+    // The largest x of the gun seen so far, not a forecast: the follow moves only when the gun
+    // passes it, so the camera never moves left.
     float previewPlayerX = 0;
     bool intro = true;
+    // Raised once, when the gun falls behind the game-over line: the run is over. The scene
+    // wires it to the run manager, so the camera knows nothing of the run.
+    std::function<void()> onGunLost;
 
     void OnCreate() override;
     void FrameTick() override;

@@ -40,7 +40,7 @@ void GameData::AddPrecio(int pos, float value) {
         amount = static_cast<int32_t>(r);
     }
     int32_t& price = _precios[static_cast<size_t>(pos)];
-    price = static_cast<int32_t>(static_cast<uint32_t>(price) + static_cast<uint32_t>(amount));
+    price = Saturated(static_cast<int64_t>(price) + amount);
 }
 
 }  // namespace kickback

@@ -8,6 +8,21 @@
 
 namespace kickback {
 
+// A sum or difference worked out in 64 bits, brought back into int32's range: money, prices and
+// counts stop at the ends instead of wrapping around (or being undefined).
+constexpr int32_t Saturated(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+// The upgrade slots the upgrade screen sells, as the record's per-slot arrays index them.
+enum class UpgradeSlot : int {
+    Bullets = 0,         // bullets a run starts with
+    ShotPower = 1,       // the push of every shot after the first
+    FirstShotPower = 2,  // the push of the launch
+    BoxPower = 3,        // the push of an ammunition box
+};
+inline constexpr int kUpgradeSlotsSold = 4;
+
 class GameData {
 public:
     // Lengths the game indexes: upgrade slots 0..9, gun positions 0..29 (gun number - 1).
@@ -41,8 +56,17 @@ public:
     int GetGuns(int pos) const { return At(_guns, pos); }
     void SetGuns(int pos, int value) { Put(_guns, pos, value); }
     int GetPrecio(int pos) const { return At(_precios, pos); }
-    // Adds `value` rounded half to even; the sum wraps around like 32-bit integer addition.
+    // Adds `value` rounded half to even; the sum stops at int32's ends rather than wrapping, so a
+    // price never turns negative (free) by growing.
     void AddPrecio(int pos, float value);
+
+    // The same, by upgrade slot.
+    int GetCantUpdate(UpgradeSlot s) const { return GetCantUpdate(static_cast<int>(s)); }
+    void SetCantUpdate(UpgradeSlot s, int value) { SetCantUpdate(static_cast<int>(s), value); }
+    int GetUpdate(UpgradeSlot s) const { return GetUpdate(static_cast<int>(s)); }
+    void SetUpdate(UpgradeSlot s, int value) { SetUpdate(static_cast<int>(s), value); }
+    int GetPrecio(UpgradeSlot s) const { return GetPrecio(static_cast<int>(s)); }
+    void AddPrecio(UpgradeSlot s, float value) { AddPrecio(static_cast<int>(s), value); }
 
     // Whole arrays, for the save file and tools. A stored record brings its own lengths.
     const std::vector<int32_t>& CantUpdateGuns() const { return _cantupdateguns; }

@@ -90,9 +90,12 @@ struct MemberReader {
     }
 };
 
-// Stored arrays shorter than the game indexes keep their elements and take the defaults for
-// the missing positions; longer ones stay as they are.
-std::vector<int32_t> Padded(std::vector<int32_t> stored, const std::vector<int32_t>& defaults) {
+// Stored arrays come to the lengths the game indexes: shorter ones keep their elements and take
+// the defaults for the missing positions; positions past the end, which nothing reads, are
+// dropped. Kept whole, a long array read from a file within the size limit would be written
+// back four bytes an element and refused on the next start.
+std::vector<int32_t> Fitted(std::vector<int32_t> stored, const std::vector<int32_t>& defaults) {
+    stored.resize(std::min(stored.size(), defaults.size()));
     for (size_t k = stored.size(); k < defaults.size(); ++k)
         stored.push_back(defaults[k]);
     return stored;
@@ -156,16 +159,17 @@ kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns)
         d.SetMundo(in.Int("_mundo"));
         d.SetArma(in.Int("_nArma"));
         d.SetVibrate(in.Bool("_vibrate"));
-        d.SetCantUpdateGuns(Padded(in.Ints("_cantupdateguns"), GameData::DefaultCantUpdateGuns()));
-        d.SetUpdateGuns(Padded(in.Ints("_updateguns"), GameData::DefaultUpdateGuns()));
-        d.SetPrecios(Padded(in.Ints("_precios"), GameData::DefaultPrecios()));
-        d.SetGunsArray(Padded(in.Ints("_guns"), GameData::DefaultGuns()));
+        d.SetCantUpdateGuns(Fitted(in.Ints("_cantupdateguns"), GameData::DefaultCantUpdateGuns()));
+        d.SetUpdateGuns(Fitted(in.Ints("_updateguns"), GameData::DefaultUpdateGuns()));
+        d.SetPrecios(Fitted(in.Ints("_precios"), GameData::DefaultPrecios()));
+        d.SetGunsArray(Fitted(in.Ints("_guns"), GameData::DefaultGuns()));
         if (!in.error.empty()) return Fail::Fail(in.error);
 
         // A best that is not a number (or is infinite) could never be beaten: start again at 0.
         if (!std::isfinite(d.Best())) d.SetBest(0);
-        // At least one gun is always unlocked.
-        d.SetMundo(std::max(d.Mundo(), 1));
+        // At least one gun is always unlocked, and no more than the game has: a hand-edited
+        // count above it would show guns to play that do not exist (the menu's new-gun badge).
+        d.SetMundo(std::clamp(d.Mundo(), 1, std::max(maxGuns, 1)));
         // The selected gun must be unlocked and one the game has.
         const int lastGun = std::min(d.Mundo(), std::max(maxGuns, 1));
         d.SetArma(std::clamp(d.Arma(), 1, lastGun));
@@ -189,9 +193,26 @@ std::optional<GameData> LoadGameData(const std::string& path, int maxGuns) {
 }
 
 bool SaveGameData(const std::string& path, const GameData& data) {
+    std::string why;
+    return SaveGameData(path, data, why);
+}
+
+bool SaveGameData(const std::string& path, const GameData& data, std::string& why) {
     try {
-        return kb::AtomicReplace(path, EncodeGameData(data));
+        const std::vector<uint8_t> bytes = EncodeGameData(data);
+        // The reader is the judge: a file it would refuse costs the player everything on the
+        // next start, while keeping the old one costs only this save.
+        if (bytes.size() > kMaxSaveFileBytes) {
+            why = "the record is too large to save (" + std::to_string(bytes.size()) + " bytes)";
+            return false;
+        }
+        if (auto check = DecodeGameData(bytes); !check) {
+            why = "the record would not load again (" + check.error() + ")";
+            return false;
+        }
+        return kb::AtomicReplace(path, bytes, why);
     } catch (const std::bad_alloc&) {
+        why = "out of memory";
         return false;
     }
 }
@@ -211,50 +232,101 @@ void SaveFileKeeper::Tell(const std::string& line) {
     }
 }
 
+void SaveFileKeeper::Refuse(std::string shortWhy) {
+    savingAllowed_ = false;
+    whyNotSaving_ = std::move(shortWhy);
+}
+
 std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
     savingAllowed_ = true;
     moveAsideFirst_ = false;
+    whyNotSaving_.clear();
+    problem_.clear();
     if (path_.empty() || path_ == kSaveFileName) {
         // No data folder: writing "/test3.dat" or into the current folder would scatter saves.
-        savingAllowed_ = false;
+        Refuse("there is no data folder");
         Tell("no data folder, so this game will not be saved");
         return std::nullopt;
     }
-    kb::RemoveLeftoverTemp(path_);
+    const std::string name = path_.substr(path_.find_last_of('/') + 1);
+    const bool link = kb::IsLink(path_);
     kb::FileRead file = kb::ReadFile(path_, kMaxSaveFileBytes);
+    std::string whyNot;
     switch (file.status) {
         case kb::ReadStatus::Ok:
             break;
         case kb::ReadStatus::Missing:
-            return std::nullopt;  // a first launch
+            // A first launch (or a link made ready for the first save).
+            kb::RemoveLeftoverTemp(path_);
+            return std::nullopt;
         case kb::ReadStatus::NoPermission:
         case kb::ReadStatus::NotRegular:
             // Not ours to replace: the player may be able to fix it and keep the progress.
-            savingAllowed_ = false;
+            Refuse(name + " cannot be read (" + file.reason + ")");
             Tell("cannot read " + path_ + " (" + file.reason +
                  "); playing without saving so that it is not replaced");
             return std::nullopt;
         case kb::ReadStatus::TooLarge:
         case kb::ReadStatus::Failed:
-            moveAsideFirst_ = true;
-            whyNotLoaded_ = file.reason;
-            return std::nullopt;
+            whyNot = file.reason;
+            break;
     }
-    auto decoded = DecodeGameData(file.bytes, maxGuns);
-    if (!decoded) {
-        moveAsideFirst_ = true;
-        whyNotLoaded_ = decoded.error();
+    std::optional<GameData> loaded;
+    if (whyNot.empty()) {
+        auto decoded = DecodeGameData(file.bytes, maxGuns);
+        if (decoded) {
+            loaded = std::move(decoded).value();
+        } else {
+            whyNot = decoded.error();
+        }
+    }
+    if (!loaded && link) {
+        // A link names a file somebody chose; when it is not a save, it is theirs, not ours to
+        // move or replace.
+        Refuse(name + " is a link to a file that is not a save");
+        Tell(path_ + " is a link to " + kb::ResolveLinks(path_) + ", which is not a save (" +
+             whyNot + "); playing without saving so that it is not replaced");
         return std::nullopt;
     }
-    return std::move(decoded).value();
+    kb::RemoveLeftoverTemp(path_);
+    if (!loaded) {
+        moveAsideFirst_ = true;
+        whyNotLoaded_ = whyNot;
+    }
+    return loaded;
+}
+
+bool SaveFileKeeper::Failed(std::string why) {
+    if (problem_.empty()) {
+        // Once, at the first failure: every later save tries again and says nothing new until
+        // one goes through.
+        Tell("cannot save to " + path_ + ": " + why +
+             "; playing on, and trying again at the next save");
+    }
+    problem_ = std::move(why);
+    return false;
 }
 
 bool SaveFileKeeper::Save(const GameData& data) {
-    if (!savingAllowed_) return false;
+    if (!savingAllowed_) {
+        problem_ = whyNotSaving_;
+        return false;
+    }
+    // A data folder deleted while the game runs is made again, so that what follows is kept.
+    const std::string folder = kb::FolderOf(path_);
+    if (!kb::Exists(folder)) {
+        if (std::string why = kb::EnsureFolder(folder); !why.empty()) {
+            return Failed("the folder " + folder + " is gone and cannot be made again (" + why +
+                          ")");
+        }
+        Tell("the data folder " + folder + " was gone; made it again");
+    }
     if (moveAsideFirst_ && kb::Exists(path_)) {
         const kb::MovedAside m = kb::MoveAside(path_);
         if (!m.ok) {
-            savingAllowed_ = false;
+            Refuse(path_.substr(path_.find_last_of('/') + 1) +
+                   " did not load and cannot be moved aside");
+            problem_ = whyNotSaving_;
             Tell(path_ + " did not load (" + whyNotLoaded_ + ") and cannot be moved aside (" +
                  m.reason + "); playing without saving");
             return false;
@@ -264,7 +336,11 @@ bool SaveFileKeeper::Save(const GameData& data) {
              "; starting fresh");
     }
     moveAsideFirst_ = false;
-    return SaveGameData(path_, data);
+    std::string why;
+    if (!SaveGameData(path_, data, why)) return Failed(why);
+    if (!problem_.empty()) Tell("saved to " + path_ + " again");
+    problem_.clear();
+    return true;
 }
 
 }  // namespace kickback

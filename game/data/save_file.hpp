@@ -28,28 +28,37 @@ std::string_view GameLibraryName();
 std::string SaveFilePath();
 
 // The stream for `data`: 504 bytes plus the name for the game's array lengths and names shorter
-// than 128 bytes.
+// than 128 bytes. A record read from a file always has those lengths.
 std::vector<uint8_t> EncodeGameData(const GameData& data,
                                     std::string_view libraryName = GameLibraryName());
 
 // The record held by a stream whose root object is a GameData class, with the load repairs
-// applied, or the reason there is none. Any library name is accepted.
+// applied, or the reason there is none. Any library name is accepted. Arrays come back at the
+// lengths the game indexes (10 upgrade slots, 30 guns): shorter ones take the defaults for the
+// missing positions, positions past the end are dropped, so that what is read can always be
+// written back within the size limit.
 kb::Result<GameData> DecodeGameData(std::span<const uint8_t> bytes, int maxGuns = kGunCount);
 
 // Reads and decodes the file; the reason says why there is no record.
 kb::Result<GameData> ReadGameDataFile(const std::string& path, int maxGuns = kGunCount);
 std::optional<GameData> LoadGameData(const std::string& path, int maxGuns = kGunCount);
 
-// Writes the whole record, atomically: on failure the old file stays whole.
+// Writes the whole record, atomically: on failure the old file stays whole. Nothing is written
+// that DecodeGameData would refuse (a record over the size limit): the old file is kept.
 bool SaveGameData(const std::string& path, const GameData& data);
+// The same, saying why when nothing was written.
+bool SaveGameData(const std::string& path, const GameData& data, std::string& why);
 
 // The save file of one running game: loads it once and guards every later save so that no
 // progress is lost.
 // - A file that exists but does not load is moved aside (path.bad, earlier copies shifted to
 //   path.bad.1 and .2) before the first save writes over it, and that is said in one line.
 // - A file we may not read, or something that is not a regular file, is never replaced: the
-//   game plays without saving and says why.
+//   game plays without saving and says why. So is a link whose target does not load: that is
+//   somebody's file, not a save of ours.
 // - No data folder at all (an empty path): the game plays without saving.
+// - A save that fails (a full disk, a read-only folder) is said once, on its first failure, and
+//   tried again at the next save; a data folder deleted while the game runs is made again.
 class SaveFileKeeper {
 public:
     using Say = std::function<void(const std::string& line)>;
@@ -65,15 +74,22 @@ public:
 
     const std::string& Path() const { return path_; }
     bool SavingAllowed() const { return savingAllowed_; }
+    // Why the last save wrote nothing, in a few words for the player's screen; empty once a
+    // save went through (and before the first one).
+    const std::string& Problem() const { return problem_; }
 
 private:
     void Tell(const std::string& line);
+    void Refuse(std::string shortWhy);
+    bool Failed(std::string why);
 
     std::string path_;
     Say say_;
     bool savingAllowed_ = true;
     bool moveAsideFirst_ = false;
     std::string whyNotLoaded_;
+    std::string whyNotSaving_;  // when saving is not allowed, the short reason
+    std::string problem_;
 };
 
 }  // namespace kickback

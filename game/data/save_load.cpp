@@ -1,6 +1,6 @@
 #include "game/data/save_load.hpp"
 
-#include "game/audio/sound_manager.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_file.hpp"
 #include "platform/files/files.hpp"
 
@@ -12,13 +12,7 @@ void SaveLoad::OnCreate() {
     if (!kb::RegisterKeptSingleton(*this)) return;
     gameData = GameData();
     LoadData();
-}
-
-void SaveLoad::OnFirstFrame() {
-    if (!instance || !SoundManager::instance) return;
-    const GameData& d = instance->gameData;
-    if (!d.SoundOn()) SoundManager::instance->Mute("fx");
-    if (!d.MusicOn()) SoundManager::instance->Mute("music");
+    SettlePendingPayout();
 }
 
 std::string SaveLoad::Path() const {
@@ -31,16 +25,33 @@ void SaveLoad::LoadData() {
     if (auto loaded = keeper_.Load()) gameData = std::move(*loaded);
 }
 
-void SaveLoad::SaveData() {
+bool SaveLoad::SaveData() {
     ++saves_;
     const std::string path = Path();
     if (path != keeper_.Path()) {
         // The data folder was changed after loading (only tests do that): nothing was read from
         // the new place, so there is nothing there to keep aside.
-        if (!kb::PersistentDataPath().empty()) SaveGameData(path, gameData);
-        return;
+        return !kb::PersistentDataPath().empty() && SaveGameData(path, gameData);
     }
-    keeper_.Save(gameData);
+    return keeper_.Save(gameData);
+}
+
+void SaveLoad::SettlePendingPayout() {
+    const std::string path = PendingPayoutPath();
+    PendingPayoutFile owed = ReadPendingPayout(path);
+    if (owed.status != PendingRead::Owed) return;
+    switch (Judge(gameData.Coins(), owed.payout)) {
+        case Settlement::Pay:
+            gameData.SetCoins(owed.payout.PaidBalance());
+            // Kept until the payment is on disk: a failed save pays again at the next start,
+            // where the balance still shows the run unpaid.
+            if (SaveData()) RemovePendingPayout(path);
+            break;
+        case Settlement::AlreadyPaid:
+        case Settlement::Unrelated:
+            RemovePendingPayout(path);
+            break;
+    }
 }
 
 }  // namespace kickback

@@ -16,17 +16,21 @@ public:
     GameData gameData;
 
     void OnCreate() override;
-    void OnFirstFrame() override;
 
-    // Writes the whole record now. A failure leaves the earlier file whole and is not reported
-    // to the caller. A file that did not load is moved aside first; one we may not read is never
-    // replaced (see SaveFileKeeper).
-    void SaveData();
+    // Writes the whole record now. A failure leaves the earlier file whole and is not shown to
+    // the player; the result says whether the record reached the disk (a run's pending payout is
+    // let go only then). A file that did not load is moved aside first; one we may not read is
+    // never replaced (see SaveFileKeeper).
+    bool SaveData();
     void LoadData();
+    // Pays a run whose coins the last session left owed (see pending_payout.hpp), once.
+    void SettlePendingPayout();
 
     std::string Path() const;
     // How many saves were attempted (tests and the tester's overlay read this).
     int SaveCount() const { return saves_; }
+    // Why the last save wrote nothing, in a few words for the screen; empty when it went through.
+    const std::string& SaveProblem() const { return keeper_.Problem(); }
 
 private:
     const std::string DATA_PATH = "/test3.dat";

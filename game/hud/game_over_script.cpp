@@ -6,9 +6,11 @@
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/ads/applovin_button.hpp"
 #include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
@@ -41,6 +43,10 @@ void GameOverScript::OnCreate() {
     if (txtMetros) txtMetros->SetText(kb::FormatWhole(Score()) + "m");
     if (txtMonedas) txtMonedas->SetText("0");
     if (flecha) flecha->SetActive(false);
+    const bool beaten = GameManager::instance && GameManager::instance->IsNewBest();
+    if (newBest) newBest->SetActive(beaten);
+    if (beaten && txtOldBest)
+        txtOldBest->SetText("was " + kb::FormatWhole(GameManager::instance->BestBefore()) + "m");
 }
 
 void GameOverScript::OnFirstFrame() {
@@ -73,7 +79,9 @@ void GameOverScript::Collect() {
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
         d.SetCoins(AddCoins(d.Coins(), amount));
-        SaveLoad::instance->SaveData();
+        // The run's payout is settled once the record that holds it is on disk; until then a
+        // stop pays it at the next start.
+        if (SaveLoad::instance->SaveData()) RemovePendingPayout(PendingPayoutPath());
     }
     if (SoundManager::instance) SoundManager::instance->Touch();
     MoveToScene(GetHost(), "Update");
@@ -82,7 +90,13 @@ void GameOverScript::Collect() {
 void GameOverScript::CollectX2() {
     if (SoundManager::instance) SoundManager::instance->Touch();
     int amount = CoinAmount(Score());
-    if (btnCollectX2) btnCollectX2->SetActive(false);
+    if (btnCollectX2) {
+        btnCollectX2->SetActive(false);
+        // Offered once: a video closed before its reward leaves only Collect, so the next video
+        // to load must not bring the button back.
+        if (auto* videos = Object().Get<ApplovinButton>()) videos->Withdraw(*btnCollectX2);
+        if (ApplovinButton::instance) ApplovinButton::instance->Withdraw(*btnCollectX2);
+    }
     if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
 }
 

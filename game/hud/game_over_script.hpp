@@ -19,6 +19,9 @@ public:
     kb::Ref<kb::Text> txtMonedas;
     kb::Ref<kb::GameObject> flecha;
     kb::Ref<kb::GameObject> btnCollectX2;
+    // "NEW BEST!" with the best it beat, shown only when the run beat one.
+    kb::Ref<kb::GameObject> newBest;
+    kb::Ref<kb::Text> txtOldBest;
 
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -1,5 +1,7 @@
 #include "game/menus/menu_settings.hpp"
 
+#include <string>
+
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
@@ -7,13 +9,20 @@
 
 namespace kickback {
 
+const std::array<MenuSettings::Switch, 3> MenuSettings::kSwitches{{
+    {"Sound", &GameData::SoundOn, &GameData::SetSoundOn, &MenuSettings::imgSoundOn,
+     &MenuSettings::imgSoundOff},
+    {"Music", &GameData::MusicOn, &GameData::SetMusicOn, &MenuSettings::imgMusicOn,
+     &MenuSettings::imgMusicOff},
+    {"Vibration", &GameData::Vibrate, &GameData::SetVibrate, &MenuSettings::imgVibrationOn,
+     &MenuSettings::imgVibrationOff},
+}};
+
 void MenuSettings::OnCreate() {
-    Operation("SoundOn", [this] { SoundOn(); });
-    Operation("SoundOff", [this] { SoundOff(); });
-    Operation("MusicOn", [this] { MusicOn(); });
-    Operation("MusicOff", [this] { MusicOff(); });
-    Operation("VibrationOn", [this] { VibrationOn(); });
-    Operation("VibrationOff", [this] { VibrationOff(); });
+    for (const Switch& s : kSwitches) {
+        Operation(std::string(s.name) + "On", [this, &s] { Set(s, true); });
+        Operation(std::string(s.name) + "Off", [this, &s] { Set(s, false); });
+    }
     Operation("GhostOn", [this] { GhostOn(); });
     Operation("GhostOff", [this] { GhostOff(); });
     Operation("Close", [this] { Close(); });
@@ -22,76 +31,43 @@ void MenuSettings::OnCreate() {
 void MenuSettings::OnFirstFrame() {
     if (!SaveLoad::instance) return;
     const GameData& d = SaveLoad::instance->gameData;
-    Show(imgSoundOn, imgSoundOff, d.SoundOn());
-    Show(imgMusicOn, imgMusicOff, d.MusicOn());
-    Show(imgVibrationOn, imgVibrationOff, d.Vibrate());
-    if (RunDirector* director = RunDirector::Of(GetHost()))
-        Show(imgGhostOn, imgGhostOff, director->GhostOn());
+    for (const Switch& s : kSwitches)
+        Show(s, (d.*s.read)());
+    if (RunDirector* director = RunDirector::Of(GetHost())) ShowGhost(director->GhostOn());
 }
 
-void MenuSettings::Show(const kb::Ref<kb::Image>& on, const kb::Ref<kb::Image>& off, bool value) {
-    if (on) on->overrideSprite = sprTilde[value ? 0 : 1];
-    if (off) off->overrideSprite = sprCruz[value ? 1 : 0];
+void MenuSettings::ShowGhost(bool value) {
+    if (imgGhostOn) imgGhostOn->overrideSprite = sprTilde[value ? 0 : 1];
+    if (imgGhostOff) imgGhostOff->overrideSprite = sprCruz[value ? 1 : 0];
 }
 
-void MenuSettings::SoundOn() {
-    if (!SaveLoad::instance || SaveLoad::instance->gameData.SoundOn()) return;
-    if (SoundManager::instance) SoundManager::instance->UnMute("fx");
-    SaveLoad::instance->gameData.SetSoundOn(true);
+void MenuSettings::Show(const Switch& s, bool value) {
+    if (const kb::Ref<kb::Image>& on = this->*s.on) on->overrideSprite = sprTilde[value ? 0 : 1];
+    if (const kb::Ref<kb::Image>& off = this->*s.off) off->overrideSprite = sprCruz[value ? 1 : 0];
+}
+
+void MenuSettings::Set(const Switch& s, bool value) {
+    if (!SaveLoad::instance) return;
+    GameData& d = SaveLoad::instance->gameData;
+    if ((d.*s.read)() == value) return;
+    (d.*s.write)(value);
+    if (SoundManager::instance) SoundManager::instance->ReadMutes();
     SaveLoad::instance->SaveData();
-    Show(imgSoundOn, imgSoundOff, true);
-}
-
-void MenuSettings::SoundOff() {
-    if (!SaveLoad::instance || !SaveLoad::instance->gameData.SoundOn()) return;
-    if (SoundManager::instance) SoundManager::instance->Mute("fx");
-    SaveLoad::instance->gameData.SetSoundOn(false);
-    SaveLoad::instance->SaveData();
-    Show(imgSoundOn, imgSoundOff, false);
-}
-
-void MenuSettings::MusicOn() {
-    if (!SaveLoad::instance || SaveLoad::instance->gameData.MusicOn()) return;
-    if (SoundManager::instance) SoundManager::instance->UnMute("music");
-    SaveLoad::instance->gameData.SetMusicOn(true);
-    SaveLoad::instance->SaveData();
-    Show(imgMusicOn, imgMusicOff, true);
-}
-
-void MenuSettings::MusicOff() {
-    if (!SaveLoad::instance || !SaveLoad::instance->gameData.MusicOn()) return;
-    if (SoundManager::instance) SoundManager::instance->Mute("music");
-    SaveLoad::instance->gameData.SetMusicOn(false);
-    SaveLoad::instance->SaveData();
-    Show(imgMusicOn, imgMusicOff, false);
-}
-
-void MenuSettings::VibrationOn() {
-    if (!SaveLoad::instance || SaveLoad::instance->gameData.Vibrate()) return;
-    SaveLoad::instance->gameData.SetVibrate(true);
-    SaveLoad::instance->SaveData();
-    Show(imgVibrationOn, imgVibrationOff, true);
-}
-
-void MenuSettings::VibrationOff() {
-    if (!SaveLoad::instance || !SaveLoad::instance->gameData.Vibrate()) return;
-    SaveLoad::instance->gameData.SetVibrate(false);
-    SaveLoad::instance->SaveData();
-    Show(imgVibrationOn, imgVibrationOff, false);
+    Show(s, value);
 }
 
 void MenuSettings::GhostOn() {
     RunDirector* director = RunDirector::Of(GetHost());
     if (!director || director->GhostOn()) return;
     director->SetGhostOn(true);
-    Show(imgGhostOn, imgGhostOff, true);
+    ShowGhost(true);
 }
 
 void MenuSettings::GhostOff() {
     RunDirector* director = RunDirector::Of(GetHost());
     if (!director || !director->GhostOn()) return;
     director->SetGhostOn(false);
-    Show(imgGhostOn, imgGhostOff, false);
+    ShowGhost(false);
 }
 
 void MenuSettings::Close() {

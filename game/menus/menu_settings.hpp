@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "game/data/game_data.hpp"
 #include "platform/host/host.hpp"
 #include "platform/render/vector_sprite.hpp"
 
@@ -28,22 +29,32 @@ public:
     kb::Ref<kb::Image> imgGhostOn;
     kb::Ref<kb::Image> imgGhostOff;
 
+    // One switch of the panel: the record's flag it shows and sets, and its two buttons, bound
+    // as "<name>On" and "<name>Off".
+    struct Switch {
+        const char* name;
+        bool (GameData::*read)() const;
+        void (GameData::*write)(bool);
+        kb::Ref<kb::Image> MenuSettings::*on;
+        kb::Ref<kb::Image> MenuSettings::*off;
+    };
+    static const std::array<Switch, 3> kSwitches;
+
     void OnCreate() override;
     void OnFirstFrame() override;
 
-    // Bound to the panel's buttons.
-    void SoundOn();
-    void SoundOff();
-    void MusicOn();
-    void MusicOff();
-    void VibrationOn();
-    void VibrationOff();
+    // A switch's button: sets the flag, saves, shows it and lets the sound manager follow. A
+    // press on the button already in force does nothing.
+    void Set(const Switch& s, bool value);
+    // The fourth switch, the ghost of the best flight: it lives in the game's options beside
+    // the save, not in the record, so it is not one of kSwitches.
     void GhostOn();
     void GhostOff();
     void Close();
 
 private:
-    void Show(const kb::Ref<kb::Image>& on, const kb::Ref<kb::Image>& off, bool value);
+    void Show(const Switch& s, bool value);
+    void ShowGhost(bool value);
 };
 
 }  // namespace kickback

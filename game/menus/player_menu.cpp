@@ -1,5 +1,7 @@
 #include "game/menus/player_menu.hpp"
 
+#include <cstdint>
+
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/gun_rules.hpp"
@@ -9,6 +11,18 @@
 
 namespace kickback {
 
+namespace {
+// A demo gun is aimed 20 to 59 whole degrees up (the run gun's aim swings over the same range) and
+// fires its second shot 0.75 to 2 s after its first.
+constexpr int kAimLow = 20;
+constexpr int kAimHigh = 60;  // excluded
+constexpr float kSecondShotEarliest = 0.75f;
+constexpr float kSecondShotLatest = 2.0f;
+// The spawner's first gun comes half a second after the menu opens, from 2 units left of the view.
+constexpr double kFirstGunDelay = 0.5;
+constexpr float kSpawnBeyondView = 2.0f;
+}  // namespace
+
 // ---- demo gun --------------------------------------------------------------------------------
 
 void PlayerMenu::OnCreate() {
@@ -17,22 +31,20 @@ void PlayerMenu::OnCreate() {
 }
 
 void PlayerMenu::OnFirstFrame() {
-    gun::LoadFromRecord(myBody.Get(), force, firstForce, totBullets);
-    stepsToGameOver = 0;
+    gun::LoadFromRecord(*this);
     // Aimed up and to the right, so that the first shot throws it into the view.
-    GetNode().SetRotation(static_cast<float>(Rand().Range(20, 60)));
+    GetNode().SetRotation(static_cast<float>(Rand().Range(kAimLow, kAimHigh)));
     Shoot();
-    CallLater("Shoot", Rand().Range(0.75f, 2.0f));
+    CallLater("Shoot", Rand().Range(kSecondShotEarliest, kSecondShotLatest));
     CallLater("Destruir", kLifetime);
 }
 
 void PlayerMenu::Shoot() {
     // A demo gun never runs dry: it fires whatever the bullet count says.
     if (SoundManager::instance) SoundManager::instance->PlayFx(soundFire);
-    --totBullets;
-    gun::SpawnShotDebris(*this, pfFogonazo, mira.Get(), pfCasquillo);
-    gun::Recoil(myBody.Get(), trail.Get(), primerTiro, gun::RecoilDirection(GetNode()), firstForce,
-                force);
+    if (totBullets > INT32_MIN) --totBullets;
+    gun::SpawnShotDebris(*this, *this);
+    gun::Recoil(*this, gun::RecoilDirection(GetNode()));
     if (myBody) myBody->SetAngularVelocity(gun::ShotSpin(force));
 }
 
@@ -49,7 +61,7 @@ void PlayerMenu::PhysicsTick() {
 // ---- spawner ---------------------------------------------------------------------------------
 
 void GunSpawner::OnFirstFrame() {
-    nextGunTime = Time() + 0.5;
+    nextGunTime = Time() + kFirstGunDelay;
 }
 
 void GunSpawner::FrameTick() {
@@ -57,7 +69,7 @@ void GunSpawner::FrameTick() {
     if (cam) {
         kb::Vec3 p = node.Position();
         float halfWidth = cam->orthographicSize * cam->Aspect();
-        node.SetPosition({-2 - halfWidth, p.y, p.z});
+        node.SetPosition({-kSpawnBeyondView - halfWidth, p.y, p.z});
     }
     if (Time() < nextGunTime) return;
     nextGunTime = Time() + fireRate;

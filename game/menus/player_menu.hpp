@@ -5,40 +5,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio/audio_clip.hpp"
+#include "game/run/gun_rules.hpp"
 #include "platform/host/host.hpp"
 
 namespace kb {
 class Camera;
-class Rigidbody;
 }  // namespace kb
 
 namespace kickback {
 
-// The run's gun without a player: no input, score, ground check or contacts. Its fields are the
-// run gun's, so one template set-up serves both; only those the demo needs are read.
-class PlayerMenu : public kb::Behaviour {
+// The run's gun without a player: no input, score, ground check or contacts. Its rig is the run
+// gun's, wired by the same template code, so the two fly alike.
+class PlayerMenu : public kb::Behaviour, public gun::Rig {
 public:
-    kb::Ref<kb::Rigidbody> myBody;
-    kb::Ref<kb::GameObject> mira;
-    kb::Ref<kb::GameObject> trail;
-    kb::Template confeti;
-    kb::Template pfFogonazo;
-    uint32_t layerSuelo = 0;
-    kb::Template exploSuelo;
-    kb::Template pfCasquillo;
-    kb::Clip soundFire;
-
-    bool primerTiro = true;
-    float force = 0;
-    float firstForce = 0;
-    int32_t angularSpeedLimit = 780;
-    int32_t totBullets = 0;
-    float stepsToGameOver = 0;
-    bool creatConfeti = false;
-    float dist = 60;
-    float nextBox = 0;
-
     void OnCreate() override;
     void OnFirstFrame() override;
     void FrameTick() override {}

@@ -3,6 +3,8 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
+#include "game/data/distances.hpp"
+#include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -26,6 +28,23 @@ kb::Image* ImageOf(const kb::Ref<kb::GameObject>& o) {
 kb::Sprite SpriteOf(const kb::Ref<kb::GameObject>& o) {
     kb::Image* img = ImageOf(o);
     return img ? img->sprite : nullptr;
+}
+
+// What a locked gun's note asks for. The next gun to win needs the distance at which a run wins
+// it (the end of the stage numbered by the guns won so far, in metres); a gun after it needs the
+// gun before it first, since guns are won in order.
+std::string LockedNeed(const kb::Host& host, int arma) {
+    const int mundo = Mundo();
+    if (arma == mundo + 1 && mundo >= 1 && mundo <= static_cast<int>(kStageEnds.size()))
+        return kb::FormatWhole(static_cast<float>(kStageEnds[static_cast<size_t>(mundo - 1)]) *
+                               kMetresPerUnit) +
+               "m";
+    for (const auto& o : host.Objects()) {
+        if (o->Destroyed()) continue;
+        if (const auto* card = o->Get<TarjetaChicaScript>(); card && card->nArma == arma - 1)
+            return card->name;
+    }
+    return "GUN " + std::to_string(arma - 1);
 }
 
 }  // namespace
@@ -155,7 +174,7 @@ void UIShopScript::ShowInfo(const std::string& name, const std::string& txtTipo,
 
     if (Mundo() < _arma) {
         Show(activo, false);
-        if (txtOculto) txtOculto->SetText("1m");
+        if (txtOculto) txtOculto->SetText(LockedNeed(GetHost(), _arma));
         for (size_t i = 0; i < txtOcultoColores.size(); ++i) {
             kb::Text* t = txtOcultoColores[i].Get();
             if (!t) continue;

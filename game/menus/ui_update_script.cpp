@@ -1,6 +1,10 @@
 #include "game/menus/ui_update_script.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/audio/sound_manager.hpp"
+#include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
 #include "game/replay/run_director.hpp"
@@ -71,10 +75,8 @@ void UiUpdateScript::OnCreate() {
     Operation("Settings", [this] { Settings(); });
     Operation("AddCoins", [this] { AddCoins(); });
     Operation("MoreGames", [this] { MoreGames(); });
-    Operation("BuyBullets", [this] { BuyBullets(); });
-    Operation("BuyPower", [this] { BuyPower(); });
-    Operation("BuyFirstPower", [this] { BuyFirstPower(); });
-    Operation("BuyBoxPower", [this] { BuyBoxPower(); });
+    for (const Purchase& p : kPurchases)
+        Operation(p.operation, [this, slot = p.slot] { Buy(slot); });
 }
 
 void UiUpdateScript::OnFirstFrame() {
@@ -88,9 +90,11 @@ void UiUpdateScript::OnFirstFrame() {
         SetText(txtDaily, dayBest > 0 ? "DAILY " + kb::FormatWhole(dayBest) + "m" : "DAILY");
     }
 
-    // Guns won but not yet taken into a run; the first gun is everyone's from the start.
+    // Guns won but not yet taken into a run; the first gun is everyone's from the start. Only
+    // guns the game has count, whatever the record says was won.
     int newGuns = 0;
-    for (int n = 2; n <= d.Mundo(); ++n)
+    const int won = std::min(d.Mundo(), kGunCount);
+    for (int n = 2; n <= won; ++n)
         if (d.GetGuns(n - 1) != 1) ++newGuns;
     if (newGuns == 0) {
         if (txtNewGuns) {
@@ -101,7 +105,7 @@ void UiUpdateScript::OnFirstFrame() {
         if (armoryAnimator) armoryAnimator->Play("BtnArmory");
     }
 
-    SetText(txtBullets, BulletsText(d.GetUpdate(0)));
+    SetText(txtBullets, BulletsText(d.GetUpdate(UpgradeSlot::Bullets)));
     if (Sound()) Sound()->PlayMusic();
 }
 
@@ -145,36 +149,19 @@ void UiUpdateScript::MoreGames() {
     if (!link.empty()) sys->OpenLink(link);
 }
 
-void UiUpdateScript::BuyBullets() {
-    if (!CheckButtonActive(0)) {
-        if (Sound()) Sound()->TouchLocked();
-        return;
-    }
-    BuyItem(0, 1, 0);
-}
+static_assert([] {
+    for (size_t i = 0; i < UiUpdateScript::kPurchases.size(); ++i)
+        if (static_cast<size_t>(UiUpdateScript::kPurchases[i].slot) != i) return false;
+    return true;
+}());  // a slot's row is found by its number
 
-void UiUpdateScript::BuyPower() {
-    if (!CheckButtonActive(1)) {
+void UiUpdateScript::Buy(UpgradeSlot slot) {
+    const Purchase& p = kPurchases[static_cast<size_t>(slot)];
+    if (!CheckButtonActive(static_cast<int>(slot))) {
         if (Sound()) Sound()->TouchLocked();
         return;
     }
-    BuyItem(1, 0, 2.5f);
-}
-
-void UiUpdateScript::BuyFirstPower() {
-    if (!CheckButtonActive(2)) {
-        if (Sound()) Sound()->TouchLocked();
-        return;
-    }
-    BuyItem(2, 0, 2.5f);
-}
-
-void UiUpdateScript::BuyBoxPower() {
-    if (!CheckButtonActive(3)) {
-        if (Sound()) Sound()->TouchLocked();
-        return;
-    }
-    BuyItem(3, 0, 2.5f);
+    BuyItem(p);
 }
 
 void UiUpdateScript::CheckUpdatesAvailable() {
@@ -215,25 +202,28 @@ float UiUpdateScript::CalcularPrecio(int pos) const {
     return static_cast<float>(SaveLoad::instance->gameData.GetPrecio(pos)) * 0.35f;
 }
 
-void UiUpdateScript::BuyItem(int posUpdate, int unidad, float percent) {
+void UiUpdateScript::BuyItem(const Purchase& p) {
     GameData& d = SaveLoad::instance->gameData;
+    const UpgradeSlot slot = p.slot;
     if (Sound()) Sound()->Coins();
-    d.SetCoins(d.Coins() - d.GetPrecio(posUpdate));
-    d.SetCantUpdate(posUpdate, d.GetCantUpdate(posUpdate) + 1);
-    if (unidad != 0) d.SetUpdate(posUpdate, d.GetUpdate(posUpdate) + 1);
-    if (percent > 0) {
+    // Saturating: a record may hold any int32 (edited, or from another writer).
+    d.SetCoins(Saturated(int64_t{d.Coins()} - d.GetPrecio(slot)));
+    d.SetCantUpdate(slot, Saturated(int64_t{d.GetCantUpdate(slot)} + 1));
+    if (p.unidad != 0) d.SetUpdate(slot, Saturated(int64_t{d.GetUpdate(slot)} + p.unidad));
+    if (p.percent > 0) {
         // Single precision throughout, as the values have always been worked out.
-        const float factor = percent / 100.0f + 1.0f;
-        const float grown = factor * static_cast<float>(d.GetUpdate(posUpdate));
-        d.SetUpdate(posUpdate, kb::RoundHalfEven(grown));
+        const float factor = p.percent / 100.0f + 1.0f;
+        const float grown = factor * static_cast<float>(d.GetUpdate(slot));
+        d.SetUpdate(slot, kb::RoundHalfEven(grown));
     }
-    d.AddPrecio(posUpdate, CalcularPrecio(posUpdate));
+    d.AddPrecio(slot, CalcularPrecio(static_cast<int>(slot)));
 
-    const size_t i = static_cast<size_t>(posUpdate);
-    if (i < txtPrecio.size()) SetText(txtPrecio[i], std::to_string(d.GetPrecio(posUpdate)));
+    const size_t i = static_cast<size_t>(slot);
+    if (i < txtPrecio.size()) SetText(txtPrecio[i], std::to_string(d.GetPrecio(slot)));
     SetText(txtCoins, std::to_string(d.Coins()));
     SaveLoad::instance->SaveData();
-    if (posUpdate == 0) SetText(txtBullets, BulletsText(d.GetUpdate(0)));
+    if (slot == UpgradeSlot::Bullets)
+        SetText(txtBullets, BulletsText(d.GetUpdate(UpgradeSlot::Bullets)));
     CheckAllButtons();
 }
 

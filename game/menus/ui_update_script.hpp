@@ -2,10 +2,12 @@
 // prices, the armory button with its new-gun badge, and the way into a run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/data/game_data.hpp"
 #include "platform/host/host.hpp"
 #include "platform/system/system.hpp"
 
@@ -19,8 +21,8 @@ namespace kickback {
 
 class UiUpdateScript : public kb::Behaviour {
 public:
-    // Set in the scene. The three per-slot arrays run in slot order (0 bullets, 1 shot power,
-    // 2 first-shot power, 3 ammunition-box power); txtPrecio's length is how many slots it shows.
+    // Set in the scene. The three per-slot arrays run in UpgradeSlot order; txtPrecio's length is
+    // how many slots it shows.
     kb::Ref<kb::Text> txtBest;
     kb::Ref<kb::Text> txtCoins;
     kb::Ref<kb::Text> txtBullets;
@@ -46,16 +48,29 @@ public:
     void Settings();
     void AddCoins();
     void MoreGames();
-    void BuyBullets();
-    void BuyPower();
-    void BuyFirstPower();
-    void BuyBoxPower();
+
+    // What a purchase of each slot does: bullets go up by one, the powers by a percentage. Each
+    // slot's buy button is bound to its `operation`.
+    struct Purchase {
+        const char* operation;
+        UpgradeSlot slot;
+        int unidad;     // added to the value
+        float percent;  // then the value grows by this much, rounded half to even
+    };
+    static constexpr std::array<Purchase, kUpgradeSlotsSold> kPurchases{{
+        {"BuyBullets", UpgradeSlot::Bullets, 1, 0},
+        {"BuyPower", UpgradeSlot::ShotPower, 0, 2.5f},
+        {"BuyFirstPower", UpgradeSlot::FirstShotPower, 0, 2.5f},
+        {"BuyBoxPower", UpgradeSlot::BoxPower, 0, 2.5f},
+    }};
+    // A buy button: the purchase when the slot is open and affordable, a locked sound otherwise.
+    void Buy(UpgradeSlot slot);
 
     // Prices and buy buttons afresh from the record (also after a coins reward).
     void CheckUpdatesAvailable();
 
 private:
-    void BuyItem(int posUpdate, int unidad, float percent);
+    void BuyItem(const Purchase& p);
     float CalcularPrecio(int pos) const;
     bool CheckButtonActive(int pos);
     void CheckAllButtons();

@@ -6,6 +6,7 @@
 #include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
+#include "platform/render/renderer.hpp"
 
 namespace kickback {
 
@@ -37,9 +38,13 @@ PlayBackResult PlayBack(const RunRecord& run) {
         kb::Host host(kb::HostConfig{.seed = run.seed, .startTime = run.startTime});
         GameSetup setup;
         setup.headless = true;
-        setup.draw = false;
+        // A software renderer of the recording's size that draws nothing: everything a run
+        // asks of the view is there as it was, at no cost.
+        setup.width = run.viewWidth;
+        setup.height = run.viewHeight;
         setup.audio = std::make_shared<kb::NullAudioBackend>();
         InstallGame(host, setup);
+        if (auto* renderer = host.FindService<kb::Renderer>()) renderer->SetDrawing(false);
         RunDirector* director = RunDirector::Of(host);
         director->PlanReplay(run);
         host.LoadSceneNow("Game");

@@ -7,7 +7,9 @@
 #include "game/run/game_manager.hpp"
 #include "platform/files/files.hpp"
 #include "platform/host/numbers.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
 
@@ -94,6 +96,8 @@ void RunDirector::BeginRun(kb::Host& host) {
         boxes_.Seed(DaySeed(current_.day, kPieceStreams + 1));
     }
     if (SoundManager::instance) SoundManager::instance->NewRun();
+    // The menus' bodies are gone; the run steps in a Box2D world as new as a replay's.
+    if (auto* physics = host.FindService<kb::PhysicsWorld>()) physics->StartAfresh();
     if (auto* cams = host.FindService<kb::CameraSet>()) cams->SetAspectSize(std::nullopt);
 
     ghost_.reset();
@@ -168,7 +172,6 @@ void RunDirector::BeginFrame(kb::Host& host) {
         return;
     }
     if (frame_ == 0) StartRecording(host);
-    if (in.pointerDown) current_.presses.push_back(f);
     if (frame_ > 0) {
         kb::Camera* cam = kb::Camera::Main(host);
         kb::IntSize view = cam ? cam->ViewportPixels() : kb::IntSize{1920, 1080};
@@ -181,22 +184,32 @@ void RunDirector::BeginFrame(kb::Host& host) {
     }
 }
 
+void RunDirector::DecideInput(kb::Host& host) {
+    // What the run saw: the press the dispatcher gave the world (the gun), not one an overlay
+    // such as the opening cover took. A replay presses in those frames and the dispatcher,
+    // finding the same overlays up, gives each press to the world again.
+    if (!inRun_ || replay_ || frame_ < 0) return;
+    if (kb::PressDispatcher::Of(host).WorldPress())
+        current_.presses.push_back(static_cast<uint32_t>(frame_));
+}
+
 void RunDirector::Draw(kb::Host&) {
-    if (!inRun_ || frame_ < 0 || replay_) return;
+    if (!inRun_ || frame_ < 0) return;
     if (frame_ % current_.trackEvery == 0) {
         kb::Ref<kb::GameObject> gun =
             GameManager::instance ? GameManager::instance->Gun() : kb::Ref<kb::GameObject>{};
         current_.track.push_back(
             gun ? PoseOf(*gun) : (current_.track.empty() ? RunPose{} : current_.track.back()));
     }
-    TakeSnapshot();
+    if (!replay_) TakeSnapshot();
 }
 
 void RunDirector::TakeSnapshot() {
-    RunRecord cut = current_;
-    cut.frames = static_cast<uint32_t>(frame_ + 1);
-    cut.track.clear();
-    snapshot_ = EncodeRun(cut, false);
+    // The run so far, without its track: a few hundred bytes, made again each frame.
+    const uint32_t frames = current_.frames;
+    current_.frames = static_cast<uint32_t>(frame_ + 1);
+    snapshot_ = EncodeRun(current_, false);
+    current_.frames = frames;
 }
 
 void RunDirector::EndRun(float score, const kb::GameObject* gun) {

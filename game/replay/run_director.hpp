@@ -1,7 +1,7 @@
 // Every run is recorded, and a recorded run can be played again. The director is a host
 // service: the "Game" scene's build tells it a run begins, the run manager tells it the run
-// ended, and in between it sees each frame's press where the frame begins, after the devices
-// (window, ad card, bot) have had their say.
+// ended, and in between it notes each frame's press as the press dispatcher decided it (a press
+// the world got), and replays one by pressing in the input before the frame is decided.
 //
 // Recording, it notes the press of each frame, the view's shape, and the gun's pose for the
 // ghost. When the run ends it keeps the run beside the save (last.kbrun; best.kbrun or the day's
@@ -90,6 +90,7 @@ public:
     std::string WriteBugReport(const std::string& name) const;
 
     void BeginFrame(kb::Host& host) override;
+    void DecideInput(kb::Host& host) override;
     void Draw(kb::Host& host) override;
 
     void LoadOptions();

@@ -4,11 +4,14 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
+#include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
+#include "game/hud/game_over_script.hpp"
 #include "game/replay/run_director.hpp"
-#include "game/run/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/ui/animator.hpp"
 #include "platform/ui/text.hpp"
 
 namespace kickback {
@@ -24,10 +27,12 @@ void GameManager::OnCreate() {
     gameOver = false;
     score = 0;
     shownMetres = -1;
+    pennantPassed_ = false;
     if (BestLine) BestLine->Object().SetActive(false);
 }
 
 void GameManager::OnFirstFrame() {
+    bestBefore_ = SaveLoad::instance ? SaveLoad::instance->gameData.Best() : 0.0f;
     if (!SaveLoad::instance) return;
     GameData& d = SaveLoad::instance->gameData;
     int n = d.Arma();
@@ -35,7 +40,7 @@ void GameManager::OnFirstFrame() {
         d.SetGuns(n - 1, 1);
         SaveLoad::instance->SaveData();
     }
-    SetBulletText(SaveLoad::instance->gameData.GetUpdate(0));
+    SetBulletText(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::Bullets));
     float best = SaveLoad::instance->gameData.Best();
     if (best > 0 && BestLine) {
         kb::Vec3 p = BestLine->Position();
@@ -61,6 +66,11 @@ void GameManager::SetPercentText(int percent) {
 }
 
 void GameManager::SetMetrosText(float metros) {
+    // The pennant stands where the confetti is thrown: the counter celebrates the same moment.
+    if (!pennantPassed_ && !gameOver && bestBefore_ > 0 && metros > bestBefore_ * kBestToWorld) {
+        pennantPassed_ = true;
+        if (metrosPulse) metrosPulse->Play("BestPulse");
+    }
     float v = metros * kMetresPerUnit;
     if (v > score) {
         score = v;
@@ -74,15 +84,25 @@ void GameManager::SetMetrosText(float metros) {
     }
 }
 
+bool GameManager::IsNewBest() const {
+    return gameOver && bestBefore_ > 0 && std::round(score) > std::round(bestBefore_);
+}
+
 void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
-    if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
+        // The run's coins are owed from this moment: the results panel pays them, and if the
+        // game stops before it does, the next start does (see pending_payout.hpp). Written
+        // before anything else, so that no stop after the run's end can come before it.
+        if (int amount = GameOverScript::CoinAmount(score); amount > 0)
+            WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }
+    // After the coins and the record are safe: the run's replay, history and daily best.
+    if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
     StartRoutine("ShowGameOver", ShowGameOver());
 }
 

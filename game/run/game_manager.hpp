@@ -7,6 +7,7 @@
 #include "platform/host/host.hpp"
 
 namespace kb {
+class Animator;
 class Text;
 class Image;
 }  // namespace kb
@@ -30,6 +31,8 @@ public:
     kb::Ref<kb::Node> BestLine;
     kb::Template pfBoxMunicion;
     kb::Ref<kb::GameObject> goGameOver;
+    // Plays "BestPulse" on the metres counter when the gun passes the best distance's pennant.
+    kb::Ref<kb::Animator> metrosPulse;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -46,6 +49,12 @@ public:
     void CrearBox();
 
     bool IsGameOver() const { return gameOver; }
+    // The record's best when the run began, in metres, and whether the ended run beat it in
+    // the whole metres the player reads (87.6 to 88 would read "88m, was 88m"). A first run
+    // beats a best of 0 by any distance, which is no news: it counts only over a best there
+    // was to beat.
+    float BestBefore() const { return bestBefore_; }
+    bool IsNewBest() const;
     kb::Ref<kb::GameObject> Gun() const { return gun_; }
     // Boxes spawned and still in the scene.
     size_t BoxesAlive() const { return boxes_.size(); }
@@ -56,6 +65,8 @@ private:
     float score = 0;
     double shownMetres = -1;  // the whole metres the text shows; -1 before the first
     bool gameOver = false;
+    float bestBefore_ = 0;
+    bool pennantPassed_ = false;
     kb::Ref<kb::GameObject> gun_;
     std::vector<kb::Ref<kb::GameObject>> boxes_;
 };

@@ -17,13 +17,13 @@ constexpr float kGroundSpin = 350.0f;
 constexpr float kMinimumSpin = 20.0f;
 }  // namespace
 
-void LoadFromRecord(kb::Rigidbody* body, float& force, float& firstForce, int32_t& totBullets) {
-    if (body) body->SetGravityScale(0);
+void LoadFromRecord(Rig& rig) {
+    if (rig.myBody) rig.myBody->SetGravityScale(0);
     if (!SaveLoad::instance) return;
     const GameData& d = SaveLoad::instance->gameData;
-    force = static_cast<float>(d.GetUpdate(1));
-    firstForce = static_cast<float>(d.GetUpdate(2));
-    totBullets = d.GetUpdate(0);
+    rig.force = static_cast<float>(d.GetUpdate(UpgradeSlot::ShotPower));
+    rig.firstForce = static_cast<float>(d.GetUpdate(UpgradeSlot::FirstShotPower));
+    rig.totBullets = d.GetUpdate(UpgradeSlot::Bullets);
 }
 
 kb::Vec2 RecoilDirection(const kb::Node& gun) {
@@ -31,30 +31,32 @@ kb::Vec2 RecoilDirection(const kb::Node& gun) {
     return {std::cos(theta), std::sin(theta)};
 }
 
-void SpawnShotDebris(const kb::Behaviour& gun, const kb::Template& flash, kb::GameObject* mira,
-                     const kb::Template& casing) {
+void SpawnShotDebris(const kb::Behaviour& gun, const Rig& rig) {
     const kb::Node& node = gun.GetNode();
-    if (flash && mira) gun.Spawn(flash, mira->GetNode().Position(), node.Rotation());
-    if (casing) gun.Spawn(casing, node.Position(), node.Rotation());
+    if (rig.pfFogonazo && rig.mira)
+        gun.Spawn(rig.pfFogonazo, rig.mira->GetNode().Position(), node.Rotation());
+    if (rig.pfCasquillo) gun.Spawn(rig.pfCasquillo, node.Position(), node.Rotation());
 }
 
-void Recoil(kb::Rigidbody* body, kb::GameObject* trail, bool& primerTiro, kb::Vec2 d,
-            float firstForce, float force) {
-    if (primerTiro) {
-        primerTiro = false;
+void Recoil(Rig& rig, kb::Vec2 d) {
+    kb::Rigidbody* body = rig.myBody.Get();
+    if (rig.primerTiro) {
+        rig.primerTiro = false;
         if (body) {
             body->SetGravityScale(kFlightGravityScale);
-            body->AddForce(d * firstForce);
+            body->AddForce(d * rig.firstForce);
         }
-        if (trail) trail->SetActive(true);
+        if (rig.trail) rig.trail->SetActive(true);
     } else if (body) {
-        body->AddForce(d * force);
+        body->AddForce(d * rig.force);
     }
 }
 
 float ShotSpin(float fallback) {
-    float power = SaveLoad::instance ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(1))
-                                     : fallback;
+    float power =
+        SaveLoad::instance
+            ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::ShotPower))
+            : fallback;
     return power * kShotSpinFactor;
 }
 

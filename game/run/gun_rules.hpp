@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/audio/audio_clip.hpp"
 #include "platform/host/host.hpp"
 
 namespace kb {
@@ -13,22 +14,38 @@ class Rigidbody;
 
 namespace kickback::gun {
 
+// What a gun behaviour needs to fly: its parts and pieces, set once where its template is built,
+// and its flight state. The run's gun (PlayerScript) and the demo guns (PlayerMenu) are each one.
+struct Rig {
+    // Set in the template.
+    kb::Ref<kb::Rigidbody> myBody;
+    kb::Ref<kb::GameObject> mira;   // the muzzle point
+    kb::Ref<kb::GameObject> trail;  // lit by the first shot
+    kb::Template pfFogonazo;        // muzzle flash
+    kb::Template pfCasquillo;       // casing; empty for a gun that ejects none
+    kb::Clip soundFire;
+
+    bool primerTiro = true;  // no shot fired yet: the gun hangs weightless at its spawn point
+    float force = 0;         // push of every shot after the first
+    float firstForce = 0;    // push of the first shot
+    int32_t angularSpeedLimit = 780;
+    int32_t totBullets = 0;
+};
+
 // A gun's first frame: it hangs weightless, and its powers and bullets are read from the record
 // (left as they are when no record is loaded).
-void LoadFromRecord(kb::Rigidbody* body, float& force, float& firstForce, int32_t& totBullets);
+void LoadFromRecord(Rig& rig);
 
 // The gun's own +x axis from its local rotation: the recoil pushes along it.
 kb::Vec2 RecoilDirection(const kb::Node& gun);
 
 // Muzzle flash at the muzzle with the gun's rotation, and the casing (when the gun has one) at
 // the gun's own position.
-void SpawnShotDebris(const kb::Behaviour& gun, const kb::Template& flash, kb::GameObject* mira,
-                     const kb::Template& casing);
+void SpawnShotDebris(const kb::Behaviour& gun, const Rig& rig);
 
 // The push of a fired shot. The first one switches gravity on, uses the first-shot power and
 // lights the trail; every later one uses the shot power.
-void Recoil(kb::Rigidbody* body, kb::GameObject* trail, bool& primerTiro, kb::Vec2 direction,
-            float firstForce, float force);
+void Recoil(Rig& rig, kb::Vec2 direction);
 
 // The spin a fired shot leaves: a quarter of the shot power, clockwise, read afresh from the
 // record (the value of a purchase made since the gun's first frame counts). `fallback` serves

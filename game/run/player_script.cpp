@@ -4,8 +4,8 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/gun_rules.hpp"
 #include "game/world/particulas_manager.hpp"
@@ -16,11 +16,24 @@
 #include "platform/render/camera.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
 
 namespace {
 constexpr int kShotVibrationMs = 40;
+// Before the first shot the gun swings its aim between 20 and 60 degrees above the horizontal,
+// 5 radians of the swing a second: the player times the launch.
+constexpr float kAimCentre = 40.0f;
+constexpr float kAimSwing = 20.0f;
+constexpr float kAimSwingRate = 5.0f;
+// With no bullets left, a gun slower than 5 units a second along both axes is coming to rest, and
+// two seconds of such slow frames end the run.
+constexpr float kRestSpeed = 5.0f;
+constexpr float kRestSeconds = 2.0f;
+// A shot's blast reaches the ground only from up to this height: above it no ray is cast and no
+// ground explosion shows.
+constexpr float kGroundBlastHeight = 25.0f;
 }  // namespace
 
 int GroundColourIndex(const std::string& tag) {
@@ -30,7 +43,7 @@ int GroundColourIndex(const std::string& tag) {
 }
 
 void PlayerScript::OnFirstFrame() {
-    gun::LoadFromRecord(myBody.Get(), force, firstForce, totBullets);
+    gun::LoadFromRecord(*this);
     stepsToGameOver = 0;
     if (GameManager::instance) GameManager::instance->SetMetrosText(0);
     nextBox = dist;
@@ -54,16 +67,20 @@ void PlayerScript::FrameTick() {
     }
 
     if (totBullets > 0) {
-        if (GetHost().Input().pointerDown) Shoot(true);
+        // Any press anywhere fires, on purpose: one thumb plays the game and timing is the whole
+        // skill, so no part of the screen may be a dead zone. The dispatcher still withholds a
+        // press that an overlay (a cover, the ad card) has taken.
+        if (kb::PressDispatcher::Of(GetHost()).WorldPress()) Shoot(true);
         if (primerTiro) {
-            float a = std::sin(static_cast<float>(Time()) * 5.0f) * 20.0f + 40.0f;
+            float a = std::sin(static_cast<float>(Time()) * kAimSwingRate) * kAimSwing + kAimCentre;
             node.SetLocalRotation(a);
         }
     } else {
         kb::Vec2 v = myBody ? myBody->Velocity() : kb::Vec2{};
-        if (-5 < v.x && v.x < 5 && -5 < v.y && v.y < 5) {
+        if (-kRestSpeed < v.x && v.x < kRestSpeed && -kRestSpeed < v.y && v.y < kRestSpeed) {
+            // Never reset within the run: slow frames add up even when faster ones come between.
             stepsToGameOver += DeltaTime();
-            if (stepsToGameOver >= 2) {
+            if (stepsToGameOver >= kRestSeconds) {
                 if (GameManager::instance) GameManager::instance->GameOver();
                 SetEnabled(false);
             }
@@ -99,7 +116,7 @@ void PlayerScript::Shoot(bool fire) {
     --totBullets;
     if (GameManager::instance) GameManager::instance->SetBulletText(totBullets);
 
-    gun::SpawnShotDebris(*this, pfFogonazo, mira.Get(), pfCasquillo);
+    gun::SpawnShotDebris(*this, *this);
     CheckCollisionSuelo();
 
     kb::Vec2 d = gun::RecoilDirection(GetNode());
@@ -108,7 +125,7 @@ void PlayerScript::Shoot(bool fire) {
             if (auto* cam = camObj->Get<CameraScript>()) cam->EndIntro();
         }
     }
-    gun::Recoil(myBody.Get(), trail.Get(), primerTiro, d, firstForce, force);
+    gun::Recoil(*this, d);
     if (myBody) myBody->SetAngularVelocity(gun::ShotSpin(force));
 }
 
@@ -118,7 +135,7 @@ void PlayerScript::OutOfScreen() {
 }
 
 void PlayerScript::CheckCollisionSuelo() {
-    if (GetNode().LocalPosition().y > 25) return;
+    if (GetNode().LocalPosition().y > kGroundBlastHeight) return;
     if (!mira) return;
     auto* world = GetHost().FindService<kb::PhysicsWorld>();
     if (!world) return;
@@ -145,10 +162,11 @@ void PlayerScript::OnCollisionContact(const kb::Collision& contact) {
 }
 
 float PlayerScript::BoxPowerFactor() {
-    // The ammunition-box power bought on the upgrade screen (slot 3) scales the push: the
+    // The ammunition-box power bought on the upgrade screen scales the push: the
     // starting value, 200, pushes with half the shot power, and every purchase pushes harder.
     if (!SaveLoad::instance) return 1.0f;
-    return static_cast<float>(SaveLoad::instance->gameData.GetUpdate(3)) / kBoxPowerBase;
+    return static_cast<float>(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::BoxPower)) /
+           kBoxPowerBase;
 }
 
 void PlayerScript::OnTriggerContact(kb::Collider& other) {

@@ -4,37 +4,24 @@
 
 #include <cstdint>
 
-#include "platform/audio/audio_clip.hpp"
+#include "game/run/gun_rules.hpp"
 #include "platform/host/host.hpp"
-
-namespace kb {
-class Rigidbody;
-}
 
 namespace kickback {
 
-class PlayerScript : public kb::Behaviour {
+class PlayerScript : public kb::Behaviour, public gun::Rig {
 public:
-    // Set in the template.
-    kb::Ref<kb::Rigidbody> myBody;
-    kb::Ref<kb::GameObject> mira;
-    kb::Ref<kb::GameObject> trail;
+    // Set in the template, besides the rig.
     kb::Template confeti;
-    kb::Template pfFogonazo;
     uint32_t layerSuelo = 0;
     kb::Template exploSuelo;
-    kb::Template pfCasquillo;
-    kb::Clip soundFire;
 
-    bool primerTiro = true;
-    float force = 0;
-    float firstForce = 0;
-    int32_t angularSpeedLimit = 780;
-    int32_t totBullets = 0;
+    // Seconds, not steps: the time spent nearly at rest since the last bullet was fired. Set to 0
+    // on the first frame and never reset after, so separate slow stretches add up.
     float stepsToGameOver = 0;
-    bool creatConfeti = false;
-    float dist = 60;
-    float nextBox = 0;
+    bool creatConfeti = false;  // the confetti past the best distance has been thrown
+    float dist = 60;            // the distance between two ammunition boxes
+    float nextBox = 0;          // the x at which the next box is asked for
 
     void OnFirstFrame() override;
     void FrameTick() override;
@@ -48,8 +35,8 @@ public:
 
     // The box power's starting value: at it, a box pushes with half the shot power.
     static constexpr float kBoxPowerBase = 200.0f;
-    // Slot 3's value over its starting value: how much harder than half the shot power a box
-    // pushes.
+    // The box-power upgrade's value over its starting value: how much harder than half the shot
+    // power a box pushes.
     static float BoxPowerFactor();
 };
 

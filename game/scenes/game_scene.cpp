@@ -5,10 +5,10 @@
 #include "game/art/terrain.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/ghost_script.hpp"
 #include "game/replay/run_director.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
 #include "game/scenes/hud_content.hpp"
@@ -29,6 +29,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/animator.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -82,11 +83,10 @@ kb::GameObject& Layer(kb::Host& host, const char* name, float y, kb::GameObject&
     return layer;
 }
 
-template <class Builder>
-kb::Ref<Builder> MakeBuilder(kb::Host& host, int world) {
+kb::Ref<CreatorMundo> MakeBuilder(kb::Host& host, int world) {
     std::string name = "Mundo";
     name += std::to_string(world);
-    auto& b = host.Create(name).Add<Builder>();
+    auto& b = host.Create(name).Add<CreatorMundo>();
     FillBuilder(b, world);
     return &b;
 }
@@ -164,15 +164,8 @@ void BuildGameScene(kb::Host& host) {
         creatorManager.coloresBg.push_back(art::World(w).sky);
         creatorManager.coloresDegradez.push_back(art::World(w).skyGlow);
     }
-    creatorManager.mundo1 = MakeBuilder<CreatorMundo1>(host, 1);
-    creatorManager.mundo2 = MakeBuilder<CreatorMundo2>(host, 2);
-    creatorManager.mundo3 = MakeBuilder<CreatorMundo3>(host, 3);
-    creatorManager.mundo4 = MakeBuilder<CreatorMundo4>(host, 4);
-    creatorManager.mundo5 = MakeBuilder<CreatorMundo5>(host, 5);
-    creatorManager.mundo6 = MakeBuilder<CreatorMundo6>(host, 6);
-    creatorManager.mundo7 = MakeBuilder<CreatorMundo7>(host, 7);
-    creatorManager.mundo8 = MakeBuilder<CreatorMundo8>(host, 8);
-    creatorManager.mundo9 = MakeBuilder<CreatorMundo9>(host, 9);
+    for (int w = 1; w <= kWorldCount; ++w)
+        creatorManager.mundos[static_cast<size_t>(w - 1)] = MakeBuilder(host, w);
     creatorManager.bg = &bgSr;
     creatorManager.bgDegradado = &degradadoSr;
 
@@ -189,6 +182,7 @@ void BuildGameScene(kb::Host& host) {
     auto& pennant = banderin.Add<Banderin>();
     pennant.direction = {0, -1};
     pennant.layerMask = layers::Mask(layers::kGround);
+    pennant.groundLayer = &sueloLayer;
 
     kb::GameObject& bestLine = host.Create("BestLine");
     bestLine.GetNode().SetPosition({0, kJointY, 1});
@@ -199,6 +193,10 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& creator =
         Marker(host, "CrearSuelo", "CrearSuelo", kCameraStartX + kCreatorOffset);
     kb::GameObject& remover = Marker(host, "Remover", "Remover", kCameraStartX + kRemoverOffset);
+    // The layers that move with the camera meet the markers by position (LayerChain), after
+    // their parallax has moved them in the same step.
+    for (kb::GameObject* layer : {&medioLayer, &atrasLayer})
+        layer->Add<LayerChain>().markers = {&creator, &remover};
     kb::GameObject& gameOverLine = host.Create("GameOverLine");
 
     kb::GameObject& wind = host.Create("Wind");
@@ -221,6 +219,7 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& canvas = b.Canvas("Canvas");
 
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
+    AddBestPulse(metros);
     kb::GameObject& bulletIcon =
         b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
     (void)bulletIcon;
@@ -252,6 +251,7 @@ void BuildGameScene(kb::Host& host) {
     gm.BestLine = &bestLine.GetNode();
     gm.pfBoxMunicion = AmmoBoxTemplate();
     gm.goGameOver = &results;
+    gm.metrosPulse = metros.Get<kb::Animator>();
 
     auto& cs = camObj.Add<CameraScript>();
     cs.FondoGeneral = &fondo;
@@ -263,6 +263,9 @@ void BuildGameScene(kb::Host& host) {
     cs.wind = &wind;
     cs.uiGunMarca = &marca;
     cs.bgCieloAzul = &cielo;
+    cs.onGunLost = [run = kb::Ref<GameManager>(gm)] {
+        if (run) run->GameOver();
+    };
 
     menu::AddTransition(host);
 

@@ -51,6 +51,15 @@ kb::AnimationClip GunSizeOut() {
     return c;
 }
 
+kb::AnimationClip BestPulse() {
+    // Two beats, the second smaller: the counter swells as the gun passes the pennant.
+    kb::AnimationClip c;
+    c.duration = 0.7f;
+    for (auto p : {kb::AnimProperty::ScaleX, kb::AnimProperty::ScaleY})
+        c.tracks.push_back({"", p, {{0, 1}, {0.12f, 1.4f}, {0.3f, 1}, {0.42f, 1.2f}, {0.7f, 1}}});
+    return c;
+}
+
 kb::AnimationClip ArrowBob() {
     kb::AnimationClip c;
     c.duration = 0.5f;
@@ -145,6 +154,16 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     card.Get<kb::Image>()->cornerRadius = 48;
 
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
+    // On the card's top edge, over the metres it celebrates.
+    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {680, 92}, kBarGold);
+    newBest.Get<kb::Image>()->cornerRadius = 46;
+    kb::GameObject& newBestText =
+        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-105, 0}, 56);
+    newBestText.Get<kb::Text>()->color = kPanel;
+    kb::GameObject& oldBest =
+        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {150, 0}, 40, kb::TextAlign::Left);
+    oldBest.Get<kb::Text>()->color = kPanel;
+    newBest.SetActive(false);
     kb::GameObject& flecha =
         b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼
     flecha.Get<kb::Text>()->color = kBarGold;
@@ -194,6 +213,8 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     script.txtMonedas = monedas.Get<kb::Text>();
     script.flecha = &flecha;
     script.btnCollectX2 = &x2;
+    script.newBest = &newBest;
+    script.txtOldBest = oldBest.Get<kb::Text>();
 
     // The double button is a video button: shown only while a rewarded video is ready.
     auto& videos = results.Add<ApplovinButton>();
@@ -201,6 +222,10 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
 
     results.SetActive(false);
     return results;
+}
+
+void AddBestPulse(kb::GameObject& metres) {
+    metres.Add<kb::Animator>().AddState("BestPulse", BestPulse());
 }
 
 void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas) {

@@ -26,6 +26,9 @@ ProgressHud BuildProgressHud(ui::Builder& b, kb::GameObject& canvas);
 // Built inactive.
 kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas);
 
+// The "BestPulse" state on the run's metres counter.
+void AddBestPulse(kb::GameObject& metres);
+
 // The first-run prompt beside the hanging gun.
 void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas);
 

@@ -69,15 +69,7 @@ kb::Template DemoGunTemplate(int number) {
     std::string name = "DemoArma" + std::to_string(number);
     return {name, [number](kb::GameObject& root) {
                 // Not tagged "Player": nothing that looks for the run's gun may find a demo.
-                GunParts parts = BuildGunParts(root, number);
-                auto& p = root.Add<PlayerMenu>();
-                p.myBody = &parts.body;
-                p.mira = &parts.mira;
-                p.trail = &parts.trail;
-                p.pfFogonazo = MuzzleFlashTemplate(number);
-                p.layerSuelo = layers::Mask(layers::kGround);
-                p.pfCasquillo = CasingTemplate(number);
-                p.soundFire = sounds::ShotClip(number);
+                BuildGun(root, number, root.Add<PlayerMenu>());
             }};
 }
 
@@ -88,6 +80,9 @@ Transition& AddTransition(kb::Host& host) {
     auto& img = cover.Add<kb::Image>();
     img.color = kCover;
     img.raycastTarget = true;  // covered while the scene opens
+    // While it catches touches (StartTransition to EndTransition) nothing can be pressed: no
+    // button, and no shot of the gun.
+    img.capturesPointer = true;
 
     auto& anim = canvas.Add<kb::Animator>();
     kb::AnimationClip in;
@@ -163,7 +158,7 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, kDim);
     dim.Get<kb::Image>()->cornerRadius = 0;
     dim.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 790}, kPanel);
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 790}, kPanelSolid);
     box.Get<kb::Image>()->cornerRadius = 40;
     box.Get<kb::Image>()->raycastTarget = true;
     Label(b, box, "Title", "SETTINGS", {0.5f, 1}, {0, -80}, 72, 600);

@@ -16,6 +16,8 @@ namespace menu {
 
 // Colours of the menus.
 inline constexpr kb::Color kPanel = kb::Color::Rgb(0x1d2b44, 0.92f);
+// A panel opened over the menu (settings, free coins): nothing beneath may show through its text.
+inline constexpr kb::Color kPanelSolid = kb::Color::Rgb(0x1d2b44);
 inline constexpr kb::Color kPanelLight = kb::Color::Rgb(0x2c4066);
 inline constexpr kb::Color kGreen = kb::Color::Rgb(0x43b837);
 inline constexpr kb::Color kOrange = kb::Color::Rgb(0xf08a24);

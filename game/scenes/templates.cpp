@@ -6,6 +6,7 @@
 #include "game/art/art.hpp"
 #include "game/run/debris.hpp"
 #include "game/run/player_script.hpp"
+#include "game/run/sight_line.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/sounds/game_clips.hpp"
 #include "platform/physics/collider.hpp"
@@ -164,7 +165,7 @@ kb::Template AmmoBoxTemplate() {
             }};
 }
 
-GunParts BuildGunParts(kb::GameObject& root, int number) {
+void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
     const art::GunArt& g = art::Gun(number);
     const GunTuning& t = GunTuningFor(number);
     kb::Host& host = root.GetHost();
@@ -192,27 +193,42 @@ GunParts BuildGunParts(kb::GameObject& root, int number) {
     tr.color = g.trailColor;
     tr.sortingOrder = 14;
     trail.SetActive(false);
-    return {body, mira, trail};
+
+    rig.myBody = &body;
+    rig.mira = &mira;
+    rig.trail = &trail;
+    rig.pfFogonazo = MuzzleFlashTemplate(number);
+    rig.pfCasquillo = CasingTemplate(number);
+    rig.soundFire = sounds::ShotClip(number);
 }
+
+namespace {
+
+// The line out of the muzzle, under the gun and over its trail.
+void AddSightLine(kb::GameObject& root, kb::GameObject& mira, PlayerScript& player) {
+    kb::GameObject& lineObj = root.GetHost().Create("SightLine", &mira.GetNode());
+    auto& line = lineObj.Add<kb::SpriteRenderer>();
+    line.sprite = art::SightLine();
+    line.sortingOrder = 15;
+    auto& sight = root.Add<SightLine>();
+    sight.gun = &player;
+    sight.line = &line;
+}
+
+}  // namespace
 
 kb::Template GunTemplate(int number) {
     std::string name = "Arma";
     name += std::to_string(number);
     return {name, [number](kb::GameObject& root) {
                 root.SetTag("Player");
-                GunParts parts = BuildGunParts(root, number);
-                parts.body.SetBullet(true);  // fast shots must not tunnel through thin ground
-
                 auto& p = root.Add<PlayerScript>();
-                p.myBody = &parts.body;
-                p.mira = &parts.mira;
-                p.trail = &parts.trail;
+                BuildGun(root, number, p);
+                p.myBody->SetBullet(true);  // fast shots must not tunnel through thin ground
                 p.confeti = ConfettiTemplate();
-                p.pfFogonazo = MuzzleFlashTemplate(number);
                 p.layerSuelo = layers::Mask(layers::kGround);
                 p.exploSuelo = GroundExplosionTemplate();
-                p.pfCasquillo = CasingTemplate(number);
-                p.soundFire = sounds::ShotClip(number);
+                AddSightLine(root, *p.mira, p);
             }};
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/run/gun_rules.hpp"
 #include "platform/host/host.hpp"
 #include "platform/physics/rigidbody.hpp"
 
@@ -24,14 +25,10 @@ std::vector<kb::Template> GunTemplates();
 kb::Template GunTemplate(int number);
 
 // What the run's gun and the menu's demo guns share: the gun's picture, body, collider, muzzle
-// point ("Mira") and trail, built under `root` from the gun's art and tuning. The body hangs
-// weightless until the first shot.
-struct GunParts {
-    kb::Rigidbody& body;
-    kb::GameObject& mira;
-    kb::GameObject& trail;
-};
-GunParts BuildGunParts(kb::GameObject& root, int number);
+// point ("Mira") and trail, built under `root` from the gun's art and tuning, and the rig wired
+// to them with the gun's flash, casing and shot sound. The body hangs weightless until the first
+// shot.
+void BuildGun(kb::GameObject& root, int number, gun::Rig& rig);
 
 kb::Template AmmoBoxTemplate();
 kb::Template MuzzleFlashTemplate(int gunNumber);

@@ -31,7 +31,6 @@ struct SlotLook {
     const char* name;
     const char* caption;
     kb::Sprite icon;
-    const char* op;
 };
 
 kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScript& screen,
@@ -45,8 +44,9 @@ kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScri
         menu::Label(b, card, "Caption", look.caption, {0.5f, 0.5f}, {0, -38}, 34, 296);
     caption.Get<kb::Text>()->color = menu::kCaption;
 
-    kb::GameObject& buy = menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -145}, {270, 104},
-                                       menu::kGreen, &screen, look.op);
+    kb::GameObject& buy =
+        menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -145}, {270, 104}, menu::kGreen, &screen,
+                     UiUpdateScript::kPurchases[static_cast<size_t>(slot)].operation);
     b.Icon(buy, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-82, 0}, {64, 64});
     kb::GameObject& price = menu::Label(b, buy, "TxtPrecio", "", {0.5f, 0.5f}, {30, 0}, 50, 170);
     screen.btnUpdate.push_back(buy.Get<kb::Button>());
@@ -61,7 +61,7 @@ kb::GameObject& WatchPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, menu::kDim);
     dim.Get<kb::Image>()->cornerRadius = 0;
     dim.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {820, 560}, menu::kPanel);
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {820, 560}, menu::kPanelSolid);
     box.Get<kb::Image>()->cornerRadius = 40;
     box.Get<kb::Image>()->raycastTarget = true;
     menu::Label(b, box, "Title", "FREE COINS", {0.5f, 1}, {0, -80}, 72, 640);
@@ -125,14 +125,14 @@ void BuildUpdateScene(kb::Host& host) {
     addCoins.SetActive(false);
 
     // ---- the four upgrades --------------------------------------------------------------------
-    const SlotLook looks[4] = {
-        {"BULLETS", "", art::IconBullet(), "BuyBullets"},
-        {"POWER", "every shot", art::IconUpgrade(), "BuyPower"},
-        {"FIRST SHOT", "the launch", art::IconStar(), "BuyFirstPower"},
-        {"BOX POWER", "ammo boxes", art::AmmoBox(), "BuyBoxPower"},
+    const SlotLook looks[kUpgradeSlotsSold] = {
+        {"BULLETS", "", art::IconBullet()},
+        {"POWER", "every shot", art::IconUpgrade()},
+        {"FIRST SHOT", "the launch", art::IconStar()},
+        {"BOX POWER", "ammo boxes", art::AmmoBox()},
     };
     kb::GameObject& cards = b.Panel(uiObj, "Updates");
-    for (int slot = 0; slot < 4; ++slot) {
+    for (int slot = 0; slot < kUpgradeSlotsSold; ++slot) {
         kb::GameObject& card = UpgradeCard(b, cards, screen, looks[slot], slot,
                                            -525.0f + 350.0f * static_cast<float>(slot));
         if (slot == 0) {

@@ -243,16 +243,19 @@ std::string GroundTag(int world) {
     return tag;
 }
 
-// The trigger strip, the joint and the component that ties them: what every piece carries.
+// The trigger strip, the joint and the component that ties them: what every piece carries. Only
+// the ground's strip is a trigger collider: the layers behind move every step, and their layer
+// compares their strips with the markers itself (LayerChain).
 void AddChainParts(kb::GameObject& root, int32_t kind, float width) {
-    root.Add<kb::BoxCollider>(kb::Vec2{kTriggerWidth, 30.0f},
-                              kb::Vec2{width - kTriggerWidth * 0.5f, 5.0f})
-        .SetTrigger(true);
+    const kb::Vec2 size{kTriggerWidth, 30.0f}, center{width - kTriggerWidth * 0.5f, 5.0f};
+    if (kind == kPieceGround) root.Add<kb::BoxCollider>(size, center).SetTrigger(true);
     kb::GameObject& spawner = root.GetHost().Create("Spawner", &root.GetNode());
     spawner.GetNode().SetLocalPosition({width, 0, 0});
     auto& trigger = root.Add<CrearSuelo>();
     trigger.nSuelo = kind;
     trigger.Spawner = &spawner;
+    trigger.stripCenter = center;
+    trigger.stripSize = size;
 }
 
 kb::Template GroundTemplate(int world, int index, Surface s, art::GroundMark mark) {
@@ -354,7 +357,10 @@ void FillBuilder(CreatorMundo& b, int world) {
     for (Surface& s : shapes.ground)
         b.pfSuelo.push_back(GroundTemplate(world, i++, std::move(s), art::GroundMark::None));
     b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End);
-    if (world == 1) b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
+    if (world == 1) {
+        b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
+        b.opensWithStartGround = true;
+    }
     i = 0;
     for (Surface& s : shapes.middle)
         b.pfMedio.push_back(MiddleTemplate(world, i++, std::move(s)));

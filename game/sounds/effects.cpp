@@ -142,11 +142,22 @@ kb::Clip BuildWin() {
 }
 
 kb::Clip BuildCountScore() {
-    // Played 30 times in under a second: short and high, a tick more than a note.
-    Buffer out = Layer(0.07);
-    synth::AddTone(out, kSampleRate, Tone{.wave = Wave::Square, .hz = 1760.0f, .amp = 0.6f});
-    synth::AddTone(out, kSampleRate, Tone{.hz = 2640.0f, .amp = 0.3f});
-    synth::ApplyExpDecay(out, kSampleRate, 0.02f, 0.001f);
+    // The results panel plays this once as its count starts, so the clip is the whole count: one
+    // short high tick per step (30 steps, 0.025 s apart), climbing a little as the coins do.
+    constexpr int kTicks = 30;
+    constexpr double kStep = 0.025;
+    constexpr double kTick = 0.018;
+    Buffer out = Layer(kStep * (kTicks - 1) + kTick + 0.01);
+    for (int i = 0; i < kTicks; ++i) {
+        const float rise = static_cast<float>(i) / (kTicks - 1);
+        const float hz = 1760.0f * (1.0f + 0.25f * rise);
+        Buffer tick = Layer(kTick);
+        synth::AddTone(tick, kSampleRate, Tone{.wave = Wave::Square, .hz = hz, .amp = 0.6f});
+        synth::AddTone(tick, kSampleRate, Tone{.hz = hz * 1.5f, .amp = 0.3f});
+        synth::ApplyExpDecay(tick, kSampleRate, 0.004f, 0.0005f);
+        synth::FadeOut(tick, kSampleRate, 0.003f);
+        Place(out, tick, kStep * i, 0.8f + 0.2f * rise);
+    }
     return Finish("countscore", std::move(out), 0.5f);
 }
 

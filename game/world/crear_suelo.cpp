@@ -6,7 +6,10 @@
 namespace kickback {
 
 void CrearSuelo::OnTriggerContact(kb::Collider& other) {
-    const std::string& tag = other.Object().Tag();
+    Reached(other.Object().Tag());
+}
+
+void CrearSuelo::Reached(const std::string& tag) {
     if (tag == "CrearSuelo" && lastFloor) {
         if (CreatorManager::instance) {
             kb::Vec3 pos = Spawner ? Spawner->GetNode().Position() : GetNode().Position();

@@ -1,8 +1,12 @@
 // The trigger of every terrain piece: it asks the world creator for the next piece when the
-// camera's creation marker reaches it, and switches the piece off when the removal marker does.
+// camera's creation marker reaches its strip, and switches the piece off when the removal marker
+// does. The ground's strip is a trigger collider that the markers' bodies meet in the physics
+// world; the strips of the layers that move with the camera are compared with the markers by
+// their layer (LayerChain), so that no shape is moved in the physics world on every step.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/host/host.hpp"
 
@@ -13,8 +17,11 @@ public:
     bool lastFloor = false;           // newest of its layer and has not asked for a successor yet
     kb::Ref<kb::GameObject> Spawner;  // the right-hand joint, where the successor starts
     int32_t nSuelo = 1;               // 1 ground, 2 middle, 3 back
+    kb::Vec2 stripCenter, stripSize;  // the trigger strip, in the piece's own frame
 
     void OnTriggerContact(kb::Collider& other) override;
+    // A marker with this tag reached the strip.
+    void Reached(const std::string& markerTag);
 };
 
 }  // namespace kickback

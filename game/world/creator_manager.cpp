@@ -39,28 +39,8 @@ void CreatorManager::OnFirstFrame() {
 }
 
 CreatorMundo* CreatorManager::Builder(int32_t world) const {
-    switch (world) {
-        case 1:
-            return mundo1.Get();
-        case 2:
-            return mundo2.Get();
-        case 3:
-            return mundo3.Get();
-        case 4:
-            return mundo4.Get();
-        case 5:
-            return mundo5.Get();
-        case 6:
-            return mundo6.Get();
-        case 7:
-            return mundo7.Get();
-        case 8:
-            return mundo8.Get();
-        case 9:
-            return mundo9.Get();
-        default:
-            return nullptr;
-    }
+    if (world < 1 || world > kWorldCount) return nullptr;
+    return mundos[static_cast<size_t>(world - 1)].Get();
 }
 
 void CreatorManager::CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent) {

@@ -2,6 +2,7 @@
 // terrain passes from one world to the next, and which background colours go with each world.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -23,15 +24,8 @@ public:
     std::vector<int32_t> distances;
     std::vector<kb::Color> coloresBg;
     std::vector<kb::Color> coloresDegradez;
-    kb::Ref<CreatorMundo1> mundo1;
-    kb::Ref<CreatorMundo2> mundo2;
-    kb::Ref<CreatorMundo3> mundo3;
-    kb::Ref<CreatorMundo4> mundo4;
-    kb::Ref<CreatorMundo5> mundo5;
-    kb::Ref<CreatorMundo6> mundo6;
-    kb::Ref<CreatorMundo7> mundo7;
-    kb::Ref<CreatorMundo8> mundo8;
-    kb::Ref<CreatorMundo9> mundo9;
+    // The builder of world w is entry w - 1.
+    std::array<kb::Ref<CreatorMundo>, kWorldCount> mundos;
     kb::Ref<kb::SpriteRenderer> bg;
     kb::Ref<kb::SpriteRenderer> bgDegradado;
 
@@ -70,7 +64,7 @@ private:
 
 // The world (1..9) that builds stage s (from 1): stages 10 to 18 use the nine worlds again.
 inline int32_t WorldOfStage(int32_t stage) {
-    return (stage - 1) % 9 + 1;
+    return (stage - 1) % kWorldCount + 1;
 }
 
 }  // namespace kickback

@@ -29,7 +29,7 @@ const kb::Template* CreatorMundo::Choose(int32_t nSuelo, int32_t transition) {
             return Pick(pfMedio, static_cast<int>(pfMedio.size()) - 1, nSuelo);
         case kPieceGround:
             if (transition == kStateEnd) return &pfSueloEnd;
-            if (transition == kStateStart && startGroundPiece_) return &pfSueloStart;
+            if (transition == kStateStart && opensWithStartGround) return &pfSueloStart;
             return Pick(pfSuelo, grounds, nSuelo);
         default:
             return nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/host/host.hpp"
 
@@ -11,12 +12,16 @@ namespace kickback {
 // under it once that terrain exists.
 class Banderin : public kb::Behaviour {
 public:
-    kb::Vec2 direction{0, -1};  // the ray that finds the ground
-    uint32_t layerMask = 0;     // the layers that count as ground
+    kb::Vec2 direction{0, -1};            // the ray that finds the ground
+    uint32_t layerMask = 0;               // the layers that count as ground
+    kb::Ref<kb::GameObject> groundLayer;  // the chain of ground pieces, newest last
     bool checkComplete = false;
 
     void OnFirstFrame() override;
     void FrameTick() override;
+
+private:
+    bool GroundBuiltTo(float x) const;
 };
 
 // A background layer that moves by a fixed fraction of the camera's x: 0 stays put in the world,
@@ -28,6 +33,17 @@ public:
     float parallaxEffect = 0;
 
     void OnFirstFrame() override;
+    void PhysicsTick() override;
+};
+
+// On a layer that moves with the camera: each step, after the layer has moved, the trigger strips
+// of its active pieces are compared with the terrain markers' boxes, and a piece whose strip a
+// marker overlaps hears it as the ground's strips hear the markers' contacts. Box2D would need
+// each strip's shape re-placed, and new pairs looked for, on every step.
+class LayerChain : public kb::Behaviour {
+public:
+    std::vector<kb::Ref<kb::GameObject>> markers;  // tagged, with a box collider
+
     void PhysicsTick() override;
 };
 

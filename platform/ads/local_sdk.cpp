@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
 
@@ -45,6 +47,23 @@ std::string WholeSeconds(float s) {
 }
 
 }  // namespace
+
+// The card's own behaviour: its buttons call it, and it takes the back key while the card is the
+// overlay on top.
+class AdCardControls : public Behaviour {
+public:
+    explicit AdCardControls(LocalAdSdk& sdk) : sdk_(&sdk) {
+        Operation("Close", [this] { sdk_->Close(); });
+        Operation("Click", [this] { sdk_->Clicked(); });
+    }
+    void FrameTick() override {
+        if (sdk_->CardShowing() && PressDispatcher::Of(GetHost()).BackPressed(&Object()))
+            sdk_->Close();
+    }
+
+private:
+    LocalAdSdk* sdk_;  // a service: it outlives the card
+};
 
 LocalAdSdk::LocalAdSdk(Host& host, LocalAdSdkConfig config)
     : host_(&host), config_(config), random_(config.seed) {}
@@ -90,9 +109,12 @@ bool LocalAdSdk::IsInterstitialReady(const std::string& adUnitId) const {
     return !CardShowing() && it != interstitials_.end() && it->second.state == State::Ready;
 }
 
+// A loaded video stays ready while another ad is on screen, as a real network's does: a video
+// button checked under an interstitial card must find it, or it would stay hidden until the next
+// load, which never comes while the video waits unused.
 bool LocalAdSdk::IsRewardedAdReady(const std::string& adUnitId) const {
     auto it = rewarded_.find(adUnitId);
-    return !CardShowing() && it != rewarded_.end() && it->second.state == State::Ready;
+    return it != rewarded_.end() && it->second.state == State::Ready;
 }
 
 void LocalAdSdk::Advance(Kind kind, std::map<std::string, Slot>& slots) {
@@ -182,34 +204,15 @@ void LocalAdSdk::BeginFrame(Host& host) {
                 OnRewardedAdReceivedRewardEvent.Raise(unit, AdReward{"coins", 1});
             });
         }
-        HandlePointer(host.Input());
         UpdateCard();
     }
     DeliverPosted();
 }
 
-void LocalAdSdk::HandlePointer(InputState& in) {
-    bool close = in.backPressed;
-    bool pressed = in.pointerDown;
-    if (pressed && closeButton_ && cardRoot_) {
-        const Canvas* canvas = cardRoot_->Get<Canvas>();
-        Vec2 at = canvas->ScreenToCanvas(in.pointerPixels);
-        // A generous margin round the button: it is small and sits in a corner.
-        UiBox box = CanvasBoxOf(closeButton_->GetNode());
-        box.min = box.min - Vec2{20, 20};
-        box.max = box.max + Vec2{20, 20};
-        if (box.Contains(at))
-            close = true;
-        else if (card_.kind == Kind::Rewarded) {
-            std::string unit = card_.unit;
-            Post([this, unit] { OnRewardedAdClickedEvent.Raise(unit); });
-        }
-    }
-    // The card takes the pointer: nothing under it sees this frame's press or release.
-    in.pointerDown = false;
-    in.pointerUp = false;
-    in.backPressed = false;
-    if (close) Close();
+void LocalAdSdk::Clicked() {
+    if (card_.kind != Kind::Rewarded) return;
+    std::string unit = card_.unit;
+    Post([this, unit] { OnRewardedAdClickedEvent.Raise(unit); });
 }
 
 // ---- the card -------------------------------------------------------------------------------
@@ -222,12 +225,17 @@ void LocalAdSdk::BuildCard() {
     Host& host = *host_;
     GameObject& root = host.Create("AdCard");
     root.Add<Canvas>().sortingOrder = kCardLayer;
+    auto& controls = root.Add<AdCardControls>(*this);
+    // A press anywhere on the card but the close button is a click on the ad.
+    root.Add<Button>().onClick.push_back({&controls, "Click"});
     host.KeepAcrossLoads(root);
     cardRoot_ = &root;
 
     GameObject& backdrop = host.Create("AdCardBackdrop", &root.GetNode());
     backdrop.Add<UiRect>().Stretch();
-    backdrop.Add<Image>().color = kBackdrop;  // catches every press under the card
+    auto& bi = backdrop.Add<Image>();
+    bi.color = kBackdrop;
+    bi.capturesPointer = true;  // nothing under the card sees a press
 
     GameObject& frame = Element(host, root, "AdCardFrame", {0.5f, 0.5f}, {0, 0}, {1180, 640});
     auto& fi = frame.Add<Image>();
@@ -253,7 +261,14 @@ void LocalAdSdk::BuildCard() {
     pi.cornerRadius = 11;
     progress_ = &pi;
 
-    GameObject& close = Element(host, root, "AdCardClose", {1, 1}, {-90, -90}, {110, 110});
+    // A generous margin round the close button, which is small and sits in a corner: an
+    // invisible area 20 units wider on every side takes its presses.
+    GameObject& area = Element(host, root, "AdCardCloseArea", {1, 1}, {-90, -90}, {150, 150});
+    area.Add<Image>().color = Color::Rgb(0xffffff, 0);
+    auto& cb = area.Add<Button>();
+    cb.onClick.push_back({&controls, "Close"});
+    cb.pressedScale = 1;
+    GameObject& close = Element(host, area, "AdCardClose", {0.5f, 0.5f}, {0, 0}, {110, 110});
     auto& ci = close.Add<Image>();
     ci.color = Color::Rgb(0xffffff, 0.92f);
     ci.cornerRadius = 55;

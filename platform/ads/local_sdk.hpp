@@ -1,7 +1,8 @@
 // The desktop build's ad network: no network at all, but it behaves like one. Initialisation
 // and every load take a random while and loads fail now and then, so that the game's retries
 // run; a shown ad is a full-screen card with a countdown and a close button, drawn over
-// everything and taking the pointer while it is up. A rewarded card grants its reward when the
+// everything: an overlay of the press dispatcher, so nothing under it sees a press or the back
+// key while it is up. A rewarded card grants its reward when the
 // countdown ends, never when it is closed before.
 #pragma once
 
@@ -76,8 +77,9 @@ private:
     void StartLoad(std::map<std::string, Slot>& slots, const std::string& unit);
     void Advance(Kind kind, std::map<std::string, Slot>& slots);
     void Show(Kind kind, std::map<std::string, Slot>& slots, const std::string& unit);
+    friend class AdCardControls;
     void Close();
-    void HandlePointer(InputState& in);
+    void Clicked();
     void BuildCard();
     void UpdateCard();
 

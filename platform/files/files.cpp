@@ -1,14 +1,21 @@
 #include "platform/files/files.hpp"
 
 #include <SDL.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <sys/socket.h>
+#include <sys/un.h>
+#define KB_LOCK_BY_NAME 1
+#endif
+
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,25 +36,26 @@ std::string WithoutTrailingSlash(std::string p) {
     return p;
 }
 
-bool MakeFolder(const std::string& p) {
-    return mkdir(p.c_str(), 0700) == 0 || errno == EEXIST;
+bool IsAbsolute(const char* p) {
+    return p && p[0] == '/';
 }
 
 std::string PlatformPath() {
-    // SDL follows XDG_DATA_HOME, then HOME; with neither it names no folder.
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // Worked out here rather than asked of SDL: SDL takes an empty XDG_DATA_HOME as a folder and
+    // would put the save at /Kickback/Kickback. The folder is made when it is missing; when that
+    // fails, the lock taken on it says why.
+    std::string p = DesktopDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!p.empty()) EnsureFolder(p);
+    return p;
+#else
     if (char* pref = SDL_GetPrefPath("Kickback", "Kickback")) {
         std::string p = WithoutTrailingSlash(pref);
         SDL_free(pref);
         if (!p.empty()) return p;
     }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        const std::string share = std::string(home) + "/.local/share";
-        const std::string ours = share + "/Kickback";
-        if (MakeFolder(std::string(home) + "/.local") && MakeFolder(share) && MakeFolder(ours)) {
-            return ours;
-        }
-    }
     return {};
+#endif
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -88,7 +96,137 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
+std::string BaseName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Why a write failed, worded for the player.
+std::string WriteFailure(int error, const std::string& path) {
+    switch (error) {
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EROFS:
+            return "the folder is read-only";
+        case EACCES:
+        case EPERM:
+            return "no permission to write in " + FolderOf(path);
+        case ENOENT:
+            return "the folder " + FolderOf(path) + " is gone";
+        case ENAMETOOLONG:
+            return "the file name is too long";
+        case EIO:
+            return "the disk reported an error";
+        default: {
+            std::string text = ErrorText(error);
+            if (!text.empty()) text[0] = static_cast<char>(std::tolower(text[0]));
+            return text;
+        }
+    }
+}
+
+// The folder's own name, links and dots resolved, or the name as given when it cannot be.
+std::string RealFolder(const std::string& folder) {
+    char buf[PATH_MAX];
+    if (realpath(folder.c_str(), buf)) return buf;
+    return folder;
+}
+
+#ifdef KB_LOCK_BY_NAME
+// 64-bit FNV-1a: a short, stable stand-in for a long folder name in a socket name.
+uint64_t NameHash(const std::string& s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// A lock on a folder's name rather than its inode: a listening socket in the abstract namespace,
+// which the kernel frees when the process ends, however it ends, and which leaves no file behind.
+// -1 with busy unset when the system offers none (the inode lock then stands alone).
+int LockName(const std::string& resolved, bool& busy) {
+    char name[64];
+    std::snprintf(name, sizeof name, "kickback-folder-lock/%016llx",
+                  static_cast<unsigned long long>(NameHash(resolved)));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const size_t len = std::strlen(name);
+    std::memcpy(addr.sun_path + 1, name, len);  // sun_path[0] = 0: the abstract namespace
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + len);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) == 0 && listen(fd, 128) == 0) {
+        return fd;
+    }
+    const int e = errno;
+    close(fd);
+    if (e != EADDRINUSE) return -1;
+    // Someone holds the name. Only our own user's holder counts: another user squatting on it
+    // must not keep our game from starting (the inode lock still guards the folder).
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0) {
+        busy = true;
+        return -1;
+    }
+    if (connect(probe, reinterpret_cast<const sockaddr*>(&addr), size) == 0) {
+        ucred cred{};
+        socklen_t credSize = sizeof cred;
+        busy = getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &cred, &credSize) != 0 ||
+               cred.uid == geteuid();
+    } else {
+        busy = true;  // a holder whose queue is full: ours, most likely; be safe
+    }
+    close(probe);
+    return -1;
+}
+#endif
+
 }  // namespace
+
+std::string DesktopDataFolder(const char* xdgDataHome, const char* home) {
+    std::string base;
+    if (IsAbsolute(xdgDataHome)) {
+        base = WithoutTrailingSlash(xdgDataHome);
+    } else if (IsAbsolute(home)) {
+        base = WithoutTrailingSlash(home);
+        base = (base == "/" ? "" : base) + "/.local/share";
+    } else {
+        return {};
+    }
+    return (base == "/" ? "" : base) + "/Kickback/Kickback";
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string ResolveLinks(const std::string& path) {
+    return FinalTarget(path);
+}
+
+std::string EnsureFolder(const std::string& given) {
+    const std::string folder = WithoutTrailingSlash(given);
+    if (folder.empty()) return "no folder named";
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode) ? "" : "it is not a folder";
+    }
+    if (errno != ENOENT) return ErrorText(errno);
+    if (IsLink(folder)) {
+        return "it is a link to " + FinalTarget(folder) + ", which does not exist";
+    }
+    const std::string parent = FolderOf(folder);
+    if (parent != folder && parent != ".") {
+        if (std::string why = EnsureFolder(parent); !why.empty()) return why;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return ErrorText(errno);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "it is not a folder";
+    return {};
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -180,44 +318,47 @@ std::string TempPathFor(const std::string& path) {
 }
 
 bool RemoveLeftoverTemp(const std::string& path) {
-    const std::string target = FinalTarget(path);
-    bool clean = true;
-    if (unlink(TempPathFor(target).c_str()) != 0 && errno != ENOENT) clean = false;
-    // Earlier builds named their temporaries name.XXXXXX (six letters or digits).
-    const std::string folder = FolderOf(target);
-    const std::string base = target.substr(target.find_last_of('/') + 1) + ".";
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() != base.size() + 6 || name.compare(0, base.size(), base) != 0) {
-                continue;
-            }
-            bool random = true;
-            for (size_t k = base.size(); k < name.size(); ++k)
-                random = random && std::isalnum(static_cast<unsigned char>(name[k]));
-            if (!random) continue;
-            if (unlinkat(dirfd(d), name.c_str(), 0) != 0) clean = false;
-        }
-        closedir(d);
-    }
-    return clean;
+    // Only the one name AtomicReplace uses: anything else beside the save is the player's.
+    const std::string temp = TempPathFor(FinalTarget(path));
+    return unlink(temp.c_str()) == 0 || errno == ENOENT;
 }
 
 bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes) {
-    if (given.empty() || given.back() == '/') return false;
+    std::string why;
+    return AtomicReplace(given, bytes, why);
+}
+
+bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes, std::string& why) {
+    why.clear();
+    if (given.empty() || given.back() == '/') {
+        why = "no file named";
+        return false;
+    }
     const std::string path = FinalTarget(given);
     const std::string temp = TempPathFor(path);
     // A leftover from a killed save (or anything else put there) is replaced; O_EXCL and
     // O_NOFOLLOW make sure the bytes go into a fresh file of our own, not through a link.
     unlink(temp.c_str());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
+    if (fd < 0) {
+        // What is left at the temporary name is not ours to remove (a folder, say).
+        why = errno == EEXIST ? BaseName(temp) + " is in the way" : WriteFailure(errno, temp);
+        return false;
+    }
+    int error = 0;
+    if (!WriteAll(fd, bytes) || fsync(fd) != 0) error = errno ? errno : EIO;
+    if (close(fd) != 0 && !error) error = errno;
     // rename refuses to put a file over a directory, so `path` being one fails here too.
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (!error && rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        if (error == EISDIR || error == ENOTEMPTY || error == EEXIST) {
+            why = BaseName(path) + " is a folder";
+            error = -1;
+        }
+    }
+    if (error) {
         unlink(temp.c_str());
+        if (error > 0) why = WriteFailure(error, path);
         return false;
     }
     // Make the rename itself durable. The new content is already in place, so a failure here
@@ -234,17 +375,28 @@ MovedAside MoveAside(const std::string& given) {
     MovedAside m;
     // A link's target is what did not load; moving it (not the link) keeps the link working.
     const std::string path = FinalTarget(given);
-    const std::string oldest = BadName(path, kKeptBadCopies - 1);
-    if (Exists(oldest)) {
+    if (!Exists(path)) {
+        m.reason = path + " is not there";
+        return m;
+    }
+    // Copies shift one slot older up to the first free slot; only when none is free does the
+    // oldest make room. A rotation cut short by a kill leaves a gap, which the next one fills
+    // without losing a copy.
+    int free = 0;
+    while (free < kKeptBadCopies && Exists(BadName(path, free)))
+        ++free;
+    if (free == kKeptBadCopies) {
+        free = kKeptBadCopies - 1;
+        const std::string oldest = BadName(path, free);
         if (unlink(oldest.c_str()) != 0) {
             m.reason = "cannot remove " + oldest + ": " + ErrorText(errno);
             return m;
         }
         m.removed = oldest;
     }
-    for (int slot = kKeptBadCopies - 2; slot >= 0; --slot) {
+    for (int slot = free - 1; slot >= 0; --slot) {
         const std::string from = BadName(path, slot);
-        if (Exists(from) && rename(from.c_str(), BadName(path, slot + 1).c_str()) != 0) {
+        if (rename(from.c_str(), BadName(path, slot + 1).c_str()) != 0) {
             m.reason = "cannot rename " + from + ": " + ErrorText(errno);
             return m;
         }
@@ -255,22 +407,33 @@ MovedAside MoveAside(const std::string& given) {
         m.keptAs.clear();
         return m;
     }
+    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
     m.ok = true;
     return m;
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FolderLock::FolderLock(FolderLock&& other) noexcept : fds_(std::exchange(other.fds_, {})) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+        Release();
+        fds_ = std::exchange(other.fds_, {});
     }
     return *this;
 }
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) close(fd_);
+    Release();
+}
+
+void FolderLock::Release() {
+    for (int fd : fds_)
+        close(fd);
+    fds_.clear();
 }
 
 LockAttempt TryLockFolder(const std::string& folder) {
@@ -287,9 +450,44 @@ LockAttempt TryLockFolder(const std::string& folder) {
         close(fd);
         a.busy = e == EWOULDBLOCK;
         a.reason = a.busy ? "held by another process" : ErrorText(e);
+        if (a.busy) a.busyFolder = folder;
         return a;
     }
-    a.lock.fd_ = fd;
+    a.lock.fds_.push_back(fd);
+#ifdef KB_LOCK_BY_NAME
+    // The inode lock goes with the folder: deleted and made again, the new folder would be free
+    // while its holder still runs. Its resolved name stays held as well.
+    bool busy = false;
+    const int named = LockName(RealFolder(folder), busy);
+    if (busy) {
+        a.lock = FolderLock();
+        a.busy = true;
+        a.reason = "held by another process";
+        a.busyFolder = folder;
+        return a;
+    }
+    if (named >= 0) a.lock.fds_.push_back(named);
+#endif
+    return a;
+}
+
+LockAttempt TryLockFoldersOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    LockAttempt a = TryLockFolder(folder);
+    if (!a.lock.Held()) return a;
+    const std::string targetFolder = RealFolder(FolderOf(FinalTarget(path)));
+    struct stat st {};
+    if (targetFolder == RealFolder(folder) || stat(targetFolder.c_str(), &st) != 0) return a;
+    LockAttempt other = TryLockFolder(targetFolder);
+    if (!other.lock.Held()) {
+        a.lock = FolderLock();
+        a.busy = other.busy;
+        a.reason = other.reason;
+        a.busyFolder = other.busyFolder;
+        return a;
+    }
+    for (int fd : std::exchange(other.lock.fds_, {}))
+        a.lock.fds_.push_back(fd);
     return a;
 }
 

@@ -12,10 +12,15 @@ namespace kb {
 // Largest file ReadWholeFile will return unless told otherwise.
 constexpr size_t kMaxReadBytes = 16u << 20;
 
-// The folder the app may write, without a trailing slash. Asked of the platform once; falls back
-// to $HOME/.local/share/Kickback. Empty when the platform names none (no HOME and no
-// XDG_DATA_HOME): saves must then go nowhere rather than into whatever the current folder is.
+// The folder the app may write, without a trailing slash. Asked of the platform once; on the
+// desktop it is $XDG_DATA_HOME/Kickback/Kickback, else $HOME/.local/share/Kickback/Kickback, the
+// folder SDL names. Empty when the platform names none (neither variable usable): saves must then
+// go nowhere rather than into whatever the current folder is.
 std::string PersistentDataPath();
+// The desktop data folder for these values of XDG_DATA_HOME and HOME (either may be null). An
+// empty or relative XDG_DATA_HOME counts as unset, as the XDG base-directory rules say; a HOME
+// that is not an absolute path names no folder. Empty when neither is usable.
+std::string DesktopDataFolder(const char* xdgDataHome, const char* home);
 // Replaces the folder for the rest of the run (tests, the --data-dir flag). Empty restores the
 // platform's folder.
 void SetPersistentDataPath(std::string path);
@@ -45,11 +50,22 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 // True when something (a file, a link, a FIFO...) exists at the path.
 bool Exists(const std::string& path);
 
+// True when the path is a symbolic link (dangling or not).
+bool IsLink(const std::string& path);
+// The file the path finally names once every symbolic link is followed (it need not exist); the
+// path itself when it is no link. Gives up on loops, as the system does.
+std::string ResolveLinks(const std::string& path);
+
+// Makes the folder and any missing parents (private to the user). Empty when the folder is there
+// afterwards, else one phrase saying why not ("it is a link to /x, which does not exist").
+std::string EnsureFolder(const std::string& folder);
+
 // The temporary file AtomicReplace writes beside `path` before renaming it over `path`.
 // One fixed name, so that a save killed half-way leaves at most this one file behind.
 std::string TempPathFor(const std::string& path);
-// Removes the temporary a killed save may have left beside `path` (and the randomly named ones
-// that older builds left); true when there is none left.
+// Removes the temporary a killed save may have left beside `path` (beside a link's final target):
+// that one fixed name and nothing else, so the player's own copies (test3.dat.backup) stay. True
+// when it is not there afterwards.
 bool RemoveLeftoverTemp(const std::string& path);
 
 // Writes `bytes` to TempPathFor(path), flushes it to the device and renames it over `path`.
@@ -57,6 +73,9 @@ bool RemoveLeftoverTemp(const std::string& path);
 // working. On any failure the temporary file is removed, `path` keeps its old content and the
 // result is false. Callers serialise their saves (one process holds the folder's lock).
 bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes);
+// The same, saying why when it fails: one short phrase a player can act on ("the disk is full",
+// "the folder is read-only", "test3.dat.tmp is in the way").
+bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes, std::string& why);
 
 // How many moved-aside copies MoveAside keeps: path.bad (newest), path.bad.1, path.bad.2.
 constexpr int kKeptBadCopies = 3;
@@ -69,8 +88,8 @@ struct MovedAside {
 };
 
 // Renames `path` (a link's final target, when it is a link) to path.bad, first shifting the
-// earlier copies one slot older. The oldest copy
-// is removed only when every slot is taken, and the result names it so the caller can say so.
+// earlier copies one slot older up to the first free slot. The oldest copy is removed only when
+// every slot is taken, and the result names it so the caller can say so.
 MovedAside MoveAside(const std::string& path);
 
 struct LockAttempt;
@@ -85,22 +104,29 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock();
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return !fds_.empty(); }
 
 private:
     friend LockAttempt TryLockFolder(const std::string& folder);
-    int fd_ = -1;
+    friend LockAttempt TryLockFoldersOf(const std::string& path);
+    void Release();
+    std::vector<int> fds_;
 };
 
 struct LockAttempt {
     FolderLock lock;
-    bool busy = false;   // another holder has it
-    std::string reason;  // when not held
+    bool busy = false;       // another holder has it
+    std::string reason;      // when not held
+    std::string busyFolder;  // the folder another holder has, when busy
 };
 
 // Takes the folder's lock without waiting. Held by another process (or another FolderLock of
-// this one): busy is set.
+// this one): busy is set. The lock holds the folder itself and, on Linux, the folder's resolved
+// name as well, so a folder deleted and made again under a running holder is still held.
 LockAttempt TryLockFolder(const std::string& folder);
+// Locks the folder of `path` and, when `path` is a link into another folder, that folder too:
+// a second game reaching the same save through a link must find it held.
+LockAttempt TryLockFoldersOf(const std::string& path);
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);

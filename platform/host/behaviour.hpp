@@ -20,7 +20,9 @@ public:
     ~Behaviour() override;
 
     // ---- callbacks of the host loop -------------------------------------------------------
-    // Once, when the object is first active after its builder finished.
+    // Once, when the object is first active after its builder finished: after the whole scene
+    // was built, in creation order, or inside the Spawn that built it. A Spawn made here runs its
+    // own subtree's OnCreate before it returns; the rest of the outer build follows this one.
     virtual void OnCreate() {}
     // Once, at the start of the first frame after creation, when active and enabled.
     virtual void OnFirstFrame() {}

@@ -28,6 +28,7 @@ Host::~Host() {
 // ---- the frame ------------------------------------------------------------------------------
 
 void Host::RunFrame(float dt) {
+    BusyScope busy(*this);
     if (dt < 0) dt = 0;
     ++clock_.frame;
     clock_.deltaTime = dt;
@@ -36,8 +37,10 @@ void Host::RunFrame(float dt) {
     // By index: a service may be added while they run (one made on first use).
     for (size_t i = 0; i < services_.size(); ++i)
         services_[i]->BeginFrame(*this);
+    for (size_t i = 0; i < services_.size(); ++i)
+        services_[i]->DecideInput(*this);
 
-    FlushCreation();
+    FlushCreation(pendingCreation_);
     RunFirstFrames();
 
     accumulator_ += std::min(dt, config_.maxFrameTime);
@@ -61,7 +64,7 @@ void Host::RunFrame(float dt) {
     DestroyPending();
     if (!requestedScene_.empty()) {
         std::string name = std::exchange(requestedScene_, {});
-        LoadSceneNow(name);
+        LoadNow(name);
     }
 
     for (size_t i = 0; i < services_.size(); ++i)
@@ -107,11 +110,16 @@ GameObject& Host::Create(std::string name, Node* parent) {
     obj.creationIndex_ = nextCreationIndex_++;
     obj.createdInStep_ = steps_;
     if (parent) obj.GetNode().SetParent(parent, false);
-    pendingCreation_.push_back(&obj);
+    creating_->push_back(&obj);
     return obj;
 }
 
 GameObject& Host::Spawn(const Template& t, Vec3 position, float rotation, Node* parent) {
+    BusyScope busy(*this);
+    // The spawn gathers what it builds in a list of its own, so that finishing it runs the
+    // OnCreate of its own subtree only, never that of objects an outer build is still creating.
+    std::vector<GameObject*> built;
+    std::vector<GameObject*>* outer = std::exchange(creating_, &built);
     ++buildDepth_;
     GameObject& obj = Create(t.name.empty() ? "Object" : t.name);
     if (t.build) t.build(obj);
@@ -119,7 +127,14 @@ GameObject& Host::Spawn(const Template& t, Vec3 position, float rotation, Node* 
     obj.GetNode().SetPosition(position);
     obj.GetNode().SetRotation(rotation);
     --buildDepth_;
-    FlushCreation();
+    if (buildDepth_ > 0) {
+        // Spawned by a builder: part of that build, created when it finishes.
+        outer->insert(outer->end(), built.begin(), built.end());
+    } else {
+        // What the subtree's OnCreate creates joins this list, and is finished here too.
+        FlushCreation(built);
+    }
+    creating_ = outer;
     return obj;
 }
 
@@ -131,7 +146,7 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
         if (buildDepth_ == 0)
             CreateBehaviours(obj);
         else
-            pendingCreation_.push_back(&obj);
+            creating_->push_back(&obj);
     }
 }
 
@@ -140,15 +155,15 @@ void Host::OnComponentDestroyed(Component& c) {
         services_[i]->OnComponentDestroyed(c);
 }
 
-void Host::FlushCreation() {
+void Host::FlushCreation(std::vector<GameObject*>& list) {
     if (buildDepth_ > 0) return;
-    // OnCreate may create or spawn more; those join the end of the list.
-    for (size_t i = 0; i < pendingCreation_.size(); ++i) {
-        GameObject* obj = pendingCreation_[i];
+    // OnCreate may create more; those join the end of the list. A spawn finishes its own.
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject* obj = list[i];
         obj->built_ = true;
         if (obj->ActiveInHierarchy()) CreateBehaviours(*obj);
     }
-    pendingCreation_.clear();
+    list.clear();
 }
 
 void Host::CreateBehaviours(GameObject& obj) {
@@ -191,8 +206,6 @@ void Host::DestroyPending() {
     pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(),
                                           [](GameObject* o) { return o->destroyed_; }),
                            pendingCreation_.end());
-    // A scene loaded from inside a physics step frees nodes that step has moved.
-    std::erase_if(movedInStep_, [](Node* n) { return n->Object().destroyed_; });
     // Children first (they were created after or re-parented under their parent; walk the list
     // backwards so that a parent's destructor never meets a live child's dangling pointer).
     for (size_t i = objects_.size(); i-- > 0;)
@@ -244,6 +257,18 @@ void Host::LoadScene(std::string name) {
 
 bool Host::LoadSceneNow(const std::string& name) {
     if (!HasScene(name)) return false;
+    if (busy_ > 0) {
+        // Inside a frame, a spawn or another load, the objects being walked would be freed
+        // under the walk: the load waits for the end of the frame, as LoadScene does.
+        requestedScene_ = name;
+        return true;
+    }
+    BusyScope busy(*this);
+    LoadNow(name);
+    return true;
+}
+
+void Host::LoadNow(const std::string& name) {
     for (size_t i = 0; i < services_.size(); ++i)
         services_[i]->BeforeSceneLoad(*this);
     for (auto& o : objects_) {
@@ -252,7 +277,6 @@ bool Host::LoadSceneNow(const std::string& name) {
     }
     DestroyPending();
     BuildScene(name);
-    return true;
 }
 
 void Host::BuildScene(const std::string& name) {
@@ -262,7 +286,7 @@ void Host::BuildScene(const std::string& name) {
     ++buildDepth_;
     build(*this);
     --buildDepth_;
-    FlushCreation();
+    FlushCreation(pendingCreation_);
 }
 
 // ---- routines -------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The host: owns the scene objects and the main loop, and calls each behaviour at fixed moments.
 //
 // One frame (RunFrame):
-//   1. services begin the frame (input is polled);
+//   1. services begin the frame (input is polled, ad events delivered), then the frame's press is
+//      decided once (HostService::DecideInput);
 //   2. first-frame calls of every behaviour created since the last frame, in creation order;
 //   3. physics: while a whole fixed step fits in the accumulated time (frame time clamped to
 //      0.1 s): every physics tick, then the services' step (the physics world steps and delivers
@@ -12,6 +13,11 @@
 //   7. what was destroyed this frame goes; a requested scene loads;
 //   8. services draw (world through the main camera, then the UI), at the poses between the last
 //      two physics steps that the fraction of a step still accumulated gives (Node::DrawnPose).
+//
+// Two rules keep the walks of the loop safe. Nothing is freed while the loop walks it: a destroy
+// and a scene load wait for step 7 (LoadSceneNow from inside the loop included). A build finishes
+// what it built: a scene's objects get OnCreate in creation order once the whole scene is built,
+// and a Spawn runs the OnCreate of its own subtree, and only that, before it returns.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +43,9 @@ class HostService {
 public:
     virtual ~HostService() = default;
     virtual void BeginFrame(Host&) {}
+    // After every service's BeginFrame, when this frame's input is whole: the one place where
+    // the frame's press is decided (the UI's press dispatcher, platform/ui/press_dispatcher.hpp).
+    virtual void DecideInput(Host&) {}
     // Before the behaviours' physics ticks of each step.
     virtual void BeforeStep(Host&) {}
     virtual void Step(Host&, float /*step*/) {}
@@ -113,7 +122,11 @@ public:
     // Takes effect at the end of this frame: every object not kept across loads is destroyed,
     // then the new scene is built.
     void LoadScene(std::string name);
-    // Loads at once (start-up and tests); returns false for an unknown scene.
+    // Loads at once when the host is idle (start-up, tests between frames); returns false for an
+    // unknown scene. Asked while the host is busy (inside RunFrame, a Spawn or another load:
+    // from a behaviour, a routine, a service), it is LoadScene: the load waits for step 7 of
+    // this frame (or the next frame, when asked outside one), because loading at once would free
+    // the objects that the loop is walking.
     bool LoadSceneNow(const std::string& name);
     const std::string& SceneName() const { return sceneName_; }
     uint64_t SceneLoads() const { return sceneLoads_; }
@@ -136,7 +149,8 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
-    // Every live behaviour, in creation order (the physics world delivers contacts through this).
+    // Every live behaviour, in creation order. Contacts do not come through here: the physics world
+    // hands each to the behaviours of the objects it touches (platform/physics/physics_world.cpp).
     const std::vector<Behaviour*>& Behaviours() const { return behaviours_; }
 
 private:
@@ -163,7 +177,14 @@ private:
     void OnComponentDestroyed(Component& c);
     void NoteMovedInStep(Node& node) { movedInStep_.push_back(&node); }
     void RunPhysicsStep(float step);
-    void FlushCreation();
+    // Counts the calls under way that walk the objects (a frame, a spawn, a load).
+    struct BusyScope {
+        explicit BusyScope(Host& h) : host(h) { ++host.busy_; }
+        ~BusyScope() { --host.busy_; }
+        Host& host;
+    };
+    void FlushCreation(std::vector<GameObject*>& list);
+    void LoadNow(const std::string& name);
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
@@ -193,6 +214,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
     std::vector<GameObject*> pendingCreation_;
+    // Where a new object waits for its OnCreate: the frame's list, or the running spawn's own.
+    std::vector<GameObject*>* creating_ = &pendingCreation_;
+    int busy_ = 0;
     std::vector<GameObject*> pendingDestroy_;
     uint64_t nextCreationIndex_ = 1;
     int buildDepth_ = 0;

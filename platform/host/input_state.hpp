@@ -1,4 +1,6 @@
-// What the player did this frame. Filled by the window backend (or a test) before the frame runs.
+// What the player did this frame. Filled by the window backend (or the bot, a replay, a test)
+// before the frame's press is decided; read by the press dispatcher
+// (platform/ui/press_dispatcher.hpp), which game code asks instead.
 #pragma once
 
 #include "platform/host/math.hpp"

@@ -14,44 +14,49 @@ const std::shared_ptr<char>& Node::LifeToken() const {
     return owner_->LifeToken();
 }
 
-Vec3 Node::TransformPoint(Vec3 local) const {
-    Vec3 s = LossyScale();
-    float rot = Rotation();
-    Vec3 p = Position();
-    Vec2 r = Rotate({local.x * s.x, local.y * s.y}, rot);
-    return {p.x + r.x, p.y + r.y, p.z + local.z * s.z};
-}
-
 Vec3 Node::InverseTransformPoint(Vec3 world) const {
-    Vec3 s = LossyScale();
-    Vec3 p = Position();
-    Vec2 r = Rotate({world.x - p.x, world.y - p.y}, -Rotation());
+    const Pose& w = World();
+    Vec3 s = w.scale;
+    Vec3 p = w.position;
+    Vec2 r = Rotate({world.x - p.x, world.y - p.y}, -w.rotation);
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     return {div(r.x, s.x), div(r.y, s.y), div(world.z - p.z, s.z)};
 }
 
-Vec3 Node::Position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Node::ComposeWorld() const {
+    // Parent first, as the walk up the chain composed it.
+    world_ = parent_ ? parent_->World().Then(LocalPose()) : LocalPose();
+    worldValid_ = true;
+}
+
+void Node::MarkWorldChanged() {
+    worldValid_ = false;
+    for (Follower* f : followers_)
+        f->OnPoseMoved();
+    for (Node* c : children_)
+        c->WorldChanged();
+}
+
+void Node::AddFollower(Follower& f) {
+    if (std::find(followers_.begin(), followers_.end(), &f) != followers_.end()) return;
+    followers_.push_back(&f);
+    f.OnPoseMoved();
+}
+
+void Node::RemoveFollower(Follower& f) {
+    followers_.erase(std::remove(followers_.begin(), followers_.end(), &f), followers_.end());
 }
 
 void Node::SetPosition(Vec3 world) {
     BeforeChange();
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-float Node::Rotation() const {
-    return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+    WorldChanged();
 }
 
 void Node::SetRotation(float worldDeg) {
     BeforeChange();
     localRotation_ = parent_ ? worldDeg - parent_->Rotation() : worldDeg;
-}
-
-Vec3 Node::LossyScale() const {
-    if (!parent_) return localScale_;
-    Vec3 p = parent_->LossyScale();
-    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+    WorldChanged();
 }
 
 void Node::SetParent(Node* parent, bool keepWorld) {
@@ -65,6 +70,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    WorldChanged();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -147,8 +153,10 @@ GameObject::~GameObject() {
         auto& sib = node_.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &node_), sib.end());
     }
-    for (Node* c : node_.children_)
+    for (Node* c : node_.children_) {
         c->parent_ = nullptr;
+        c->WorldChanged();
+    }
 }
 
 void GameObject::SetActive(bool active) {

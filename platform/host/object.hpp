@@ -39,6 +39,17 @@ struct Pose {
 // World values compose parent first: world = parent ∘ local.
 class Node {
 public:
+    // Something kept at this node's world pose outside the scene (a physics body). It is told
+    // when that pose may have changed since it last read it, so that it syncs only what moved
+    // instead of reading every node on every step.
+    class Follower {
+    public:
+        virtual void OnPoseMoved() = 0;
+
+    protected:
+        ~Follower() = default;
+    };
+
     explicit Node(GameObject& owner) : owner_(&owner) {}
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -50,26 +61,37 @@ public:
     void SetLocalPosition(Vec3 p) {
         BeforeChange();
         localPosition_ = p;
+        WorldChanged();
     }
     float LocalRotation() const { return localRotation_; }
     void SetLocalRotation(float deg) {
         BeforeChange();
         localRotation_ = deg;
+        WorldChanged();
     }
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) {
         BeforeChange();
         localScale_ = s;
+        WorldChanged();
     }
 
-    Vec3 Position() const;
+    // World values are composed once and kept until this node or an ancestor changes: a read
+    // costs nothing however deep the node sits, and gives the very floats a walk up the parents
+    // would.
+    Vec3 Position() const { return World().position; }
     void SetPosition(Vec3 world);
-    float Rotation() const;
+    float Rotation() const { return World().rotation; }
     void SetRotation(float worldDeg);
     // Product of the scales up the hierarchy (exact for the axis-aligned scales we use).
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const { return World().scale; }
+    // The whole world pose.
+    const Pose& World() const {
+        if (!worldValid_) ComposeWorld();
+        return world_;
+    }
 
-    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 TransformPoint(Vec3 local) const { return World().Apply(local); }
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec2 TransformDirection(Vec2 local) const { return Rotate(local, Rotation()); }
 
@@ -92,6 +114,11 @@ public:
     Node* FindChild(std::string_view name) const;
     bool IsDescendantOf(const Node& other) const;
 
+    // A follower hears of every change of this node's world pose (its own, or an ancestor's)
+    // from now until it is removed; it is told once at once, as it has never read the pose.
+    void AddFollower(Follower& f);
+    void RemoveFollower(Follower& f);
+
 private:
     friend class Host;
     friend class GameObject;
@@ -104,6 +131,13 @@ private:
     // Called before every change of the local pose: inside a physics step, the first change of
     // that step keeps the pose it starts from.
     void BeforeChange();
+    // The world pose of this node and of everything under it is no longer the one kept. Stops at
+    // a node already marked: everything under a marked node is marked, and its followers told.
+    void WorldChanged() {
+        if (worldValid_) MarkWorldChanged();
+    }
+    void MarkWorldChanged();
+    void ComposeWorld() const;
 
     GameObject* owner_;
     Node* parent_ = nullptr;
@@ -112,6 +146,9 @@ private:
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
+    mutable Pose world_;
+    mutable bool worldValid_ = false;
+    std::vector<Follower*> followers_;
 };
 
 // A component belongs to exactly one object, which owns it.

@@ -10,8 +10,28 @@ namespace kb {
 // What an event asks of the window itself.
 enum class WindowRequest { None, Quit, ToggleFullscreen };
 
-// Maps one SDL event; `width`, `height` are the window's size in pixels (for touches).
-inline WindowRequest ApplySdlEvent(const SDL_Event& e, InputState& in, int width, int height) {
+// Where pointer events land. The game works in the pixels of its view: the part of the drawing
+// output it draws in (all of it, or a box between black bars). SDL gives mouse positions in window
+// units, which differ from output pixels on a high-DPI screen, and finger positions normalised to
+// the renderer's viewport, which the backend keeps at the whole output between frames. Each is
+// mapped here once, into view pixels.
+struct PointerSpace {
+    int width = 0, height = 0;  // the whole drawing output, in pixels
+    float pixelsPerUnitX = 1;   // output pixels per window unit (the display's scale)
+    float pixelsPerUnitY = 1;
+    Vec2 viewOrigin{};  // the view's top-left corner in the output, in pixels
+
+    Vec2 FromMouse(int x, int y) const {
+        return {static_cast<float>(x) * pixelsPerUnitX - viewOrigin.x,
+                static_cast<float>(y) * pixelsPerUnitY - viewOrigin.y};
+    }
+    Vec2 FromFinger(float nx, float ny) const {
+        return pointer::TouchToPixels(nx, ny, width, height) - viewOrigin;
+    }
+};
+
+// Maps one SDL event into the input state.
+inline WindowRequest ApplySdlEvent(const SDL_Event& e, InputState& in, const PointerSpace& at) {
     switch (e.type) {
         case SDL_QUIT:
             return WindowRequest::Quit;
@@ -21,26 +41,24 @@ inline WindowRequest ApplySdlEvent(const SDL_Event& e, InputState& in, int width
         case SDL_MOUSEBUTTONDOWN:
             // SDL also reports touches as mouse events; those come through the touch events.
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                pointer::Press(in,
-                               {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                pointer::Press(in, at.FromMouse(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                pointer::Release(in,
-                                 {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                pointer::Release(in, at.FromMouse(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID)
-                pointer::Move(in, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                pointer::Move(in, at.FromMouse(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
-            pointer::Press(in, pointer::TouchToPixels(e.tfinger.x, e.tfinger.y, width, height));
+            pointer::Press(in, at.FromFinger(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERUP:
-            pointer::Release(in, pointer::TouchToPixels(e.tfinger.x, e.tfinger.y, width, height));
+            pointer::Release(in, at.FromFinger(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERMOTION:
-            pointer::Move(in, pointer::TouchToPixels(e.tfinger.x, e.tfinger.y, width, height));
+            pointer::Move(in, at.FromFinger(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;

@@ -37,6 +37,7 @@ float Collider::Frame::Scale() const {
 }
 
 Collider::~Collider() {
+    if (following_) GetNode().RemoveFollower(*this);
     if (world_) world_->Unregister(*this);
 }
 
@@ -92,6 +93,8 @@ void Collider::Realise() {
         ownBody_ = body;
         syncedNodePos_ = frame.bodyPos;
         syncedNodeRot_ = frame.bodyRot;
+        following_ = true;
+        GetNode().AddFollower(*this);
     }
     if (!body) return;
 
@@ -112,8 +115,15 @@ void Collider::Realise() {
     if (rb) rb->ApplyMass();
 }
 
+void Collider::OnPoseMoved() {
+    if (world_ && ownBody_) world_->NoteMoved(*this);
+}
+
 void Collider::Unrealise() {
     if (ownBody_) {
+        following_ = false;
+        GetNode().RemoveFollower(*this);
+        world_->ForgetMoved(*this);
         world_->World().DestroyBody(ownBody_);  // takes its fixtures with it
     } else if (rigidbody_ && rigidbody_->body_) {
         for (b2Fixture* f : fixtures_)

@@ -20,7 +20,7 @@ class Rigidbody;
 // above it, it gets a static body of its own that follows its node. Its layer is its object's
 // Layer(). Shapes are taken from the node hierarchy when the collider is realised (at the next
 // step, or when its body is first used); changing a shape setting rebuilds it.
-class Collider : public Component {
+class Collider : public Component, private Node::Follower {
 public:
     ~Collider() override;
 
@@ -64,6 +64,7 @@ private:
 
     void Realise();
     void Unrealise();
+    void OnPoseMoved() override;
 
     PhysicsWorld* world_ = nullptr;
     Rigidbody* rigidbody_ = nullptr;
@@ -77,9 +78,12 @@ private:
     float bounciness_ = 0;
     float density_ = 1;
 
-    // Pose sync of the own static body.
+    // Pose sync of the own static body, which follows the node while it exists.
     Vec2 syncedNodePos_;
     float syncedNodeRot_ = 0;
+    uint64_t order_ = 0;           // registration order: own bodies are synced in it
+    bool movedSinceSync_ = false;  // the node's world pose may differ from the own body's
+    bool following_ = false;       // told of the node's moves while the own body exists
 };
 
 class BoxCollider : public Collider {

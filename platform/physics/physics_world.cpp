@@ -107,6 +107,15 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
+bool PhysicsWorld::StartAfresh() {
+    if (!bodies_.empty() || !colliders_.empty()) return false;
+    const b2Vec2 gravity = world_->GetGravity();
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+    return true;
+}
+
 Vec2 PhysicsWorld::Gravity() const {
     return FromB2(world_->GetGravity());
 }
@@ -146,6 +155,7 @@ int PhysicsWorld::BodyCount() const {
 
 void PhysicsWorld::Register(Rigidbody& rb) {
     bodies_.push_back(&rb);
+    rb.order_ = nextOrder_++;
     // Shapes already realised under this node now belong to this body (a Rigidbody added after
     // its colliders were used).
     Node& node = rb.GetNode();
@@ -168,11 +178,16 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     }
     DestroyBody(rb);
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+    if (rb.movedSinceSync_)
+        movedBodies_.erase(std::remove(movedBodies_.begin(), movedBodies_.end(), &rb),
+                           movedBodies_.end());
+    rb.movedSinceSync_ = false;
     rb.world_ = nullptr;
 }
 
 void PhysicsWorld::Register(Collider& c) {
     colliders_.push_back(&c);
+    c.order_ = nextOrder_++;
     Queue(c);
 }
 
@@ -182,6 +197,25 @@ void PhysicsWorld::Unregister(Collider& c) {
     pending_.erase(std::remove(pending_.begin(), pending_.end(), &c), pending_.end());
     c.pending_ = false;
     c.world_ = nullptr;
+}
+
+void PhysicsWorld::NoteMoved(Rigidbody& rb) {
+    if (rb.movedSinceSync_) return;
+    rb.movedSinceSync_ = true;
+    movedBodies_.push_back(&rb);
+}
+
+void PhysicsWorld::NoteMoved(Collider& c) {
+    if (c.movedSinceSync_) return;
+    c.movedSinceSync_ = true;
+    movedColliders_.push_back(&c);
+}
+
+void PhysicsWorld::ForgetMoved(Collider& c) {
+    if (!c.movedSinceSync_) return;
+    c.movedSinceSync_ = false;
+    movedColliders_.erase(std::remove(movedColliders_.begin(), movedColliders_.end(), &c),
+                          movedColliders_.end());
 }
 
 void PhysicsWorld::Queue(Collider& c) {
@@ -267,16 +301,28 @@ void PhysicsWorld::PushNodePose(Rigidbody& rb) {
 }
 
 void PhysicsWorld::PushNodePoses() {
-    for (Rigidbody* rb : bodies_) {
-        if (!rb->body_) CreateBody(*rb);
-        PushNodePose(*rb);
-        if (rb->drivenByTransform_) {
-            // Only the node moves it: nothing the solver did last step carries over.
-            rb->body_->SetLinearVelocity(b2Vec2_zero);
-            rb->body_->SetAngularVelocity(0);
+    // Only what moved since the last sync, in the order the bodies were registered: Box2D's
+    // broad phase pairs up moved shapes in the order they moved, so the order is part of what
+    // makes a run repeat exactly.
+    auto byOrder = [](const auto* a, const auto* b) { return a->order_ < b->order_; };
+    if (!movedBodies_.empty()) {
+        std::vector<Rigidbody*> moved;
+        moved.swap(movedBodies_);
+        std::sort(moved.begin(), moved.end(), byOrder);
+        posesSynced_ += moved.size();
+        for (Rigidbody* rb : moved) {
+            rb->movedSinceSync_ = false;
+            if (!rb->body_) CreateBody(*rb);
+            PushNodePose(*rb);
         }
     }
-    for (Collider* c : colliders_) {
+    if (movedColliders_.empty()) return;
+    std::vector<Collider*> moved;
+    moved.swap(movedColliders_);
+    std::sort(moved.begin(), moved.end(), byOrder);
+    posesSynced_ += moved.size();
+    for (Collider* c : moved) {
+        c->movedSinceSync_ = false;
         if (!c->ownBody_) continue;
         Node& node = c->GetNode();
         Vec2 pos = node.Position().xy();
@@ -285,6 +331,15 @@ void PhysicsWorld::PushNodePoses() {
         c->ownBody_->SetTransform(ToB2(pos), rot * kDegToRad);
         c->syncedNodePos_ = pos;
         c->syncedNodeRot_ = rot;
+    }
+}
+
+void PhysicsWorld::HoldDrivenBodies() {
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->drivenByTransform_ || !rb->body_) continue;
+        // Only the node moves it: nothing the solver did last step carries over.
+        rb->body_->SetLinearVelocity(b2Vec2_zero);
+        rb->body_->SetAngularVelocity(0);
     }
 }
 
@@ -314,6 +369,7 @@ void PhysicsWorld::Step(Host&, float step) {
     if (!(step > 0) || !Finite(step)) return;
     RealisePending();
     PushNodePoses();
+    HoldDrivenBodies();
     world_->Step(step, kVelocityIterations, kPositionIterations);
     PullBodyPoses();
     DeliverContacts();
@@ -385,6 +441,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, uin
     Vec2 end = origin + dir * distance;
     RealisePending();
     PushNodePoses();
+    ++raysCast_;
     NearestRay cb(layerMask, includeTriggers);
     world_->RayCast(&cb, ToB2(origin), ToB2(end));
     if (!cb.hit) return std::nullopt;

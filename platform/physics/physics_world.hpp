@@ -49,6 +49,11 @@ public:
 
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
+    // With no body or collider left, replaces the Box2D world by a new one of the same gravity:
+    // Box2D's order of contacts follows the history of its broad-phase tree, so a scene that
+    // starts in a fresh world steps as it would in a new process (a replay plays it so). Returns
+    // whether it did.
+    bool StartAfresh();
 
     // The layer matrix: by default every layer collides with every layer. Applies to triggers
     // too. Out-of-range layers are ignored (and never collide).
@@ -70,6 +75,10 @@ public:
     // measure this layer against Box2D alone.
     const b2World& Box2DWorld() const { return *world_; }
     int ContactEventsDelivered() const { return delivered_; }
+    // Node poses the syncs before steps and ray casts have read so far: only the nodes that
+    // moved since the last sync are read.
+    uint64_t PosesSynced() const { return posesSynced_; }
+    uint64_t RaysCast() const { return raysCast_; }
 
     // Creates the bodies and fixtures still waiting (also done at the start of every step).
     void RealisePending();
@@ -92,11 +101,17 @@ private:
     void Register(Collider& c);
     void Unregister(Collider& c);
     void Queue(Collider& c);
+    // A node under a body or an own static body changed its world pose: it is synced before the
+    // next step or ray cast, and nothing else is.
+    void NoteMoved(Rigidbody& rb);
+    void NoteMoved(Collider& c);
+    void ForgetMoved(Collider& c);
     void CreateBody(Rigidbody& rb);
     void DestroyBody(Rigidbody& rb);
     void RefilterAll();
     void PushNodePoses();
     void PushNodePose(Rigidbody& rb);
+    void HoldDrivenBodies();
     void PullBodyPoses();
     void DeliverContacts();
     b2World& World() { return *world_; }
@@ -108,8 +123,13 @@ private:
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> pending_;
+    std::vector<Rigidbody*> movedBodies_;    // bodies whose nodes moved since the last sync
+    std::vector<Collider*> movedColliders_;  // own static bodies whose nodes moved since then
+    uint64_t nextOrder_ = 1;
     std::vector<PendingContact> contacts_;
     int delivered_ = 0;
+    uint64_t posesSynced_ = 0;
+    uint64_t raysCast_ = 0;
 };
 
 }  // namespace kb

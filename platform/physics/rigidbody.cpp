@@ -21,12 +21,20 @@ b2BodyType ToB2Type(BodyType t) {
 }  // namespace
 
 Rigidbody::~Rigidbody() {
+    if (following_) GetNode().RemoveFollower(*this);
     if (world_) world_->Unregister(*this);
 }
 
 void Rigidbody::OnAttached() {
     world_ = GetHost().FindService<PhysicsWorld>();
-    if (world_) world_->Register(*this);
+    if (!world_) return;
+    world_->Register(*this);
+    following_ = true;
+    GetNode().AddFollower(*this);
+}
+
+void Rigidbody::OnPoseMoved() {
+    if (world_) world_->NoteMoved(*this);
 }
 
 void Rigidbody::OnActiveChanged(bool active) {

@@ -18,7 +18,7 @@ enum class BodyType { Static, Kinematic, Dynamic };
 // demand at the node's pose of that moment, and a node the game moves later (a template placed by
 // Spawn) is pushed into the body before the next step. Without a PhysicsWorld service the
 // component only keeps its settings.
-class Rigidbody : public Component {
+class Rigidbody : public Component, private Node::Follower {
 public:
     Rigidbody() = default;
     explicit Rigidbody(BodyType type) : type_(type) {}
@@ -78,6 +78,7 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
 
+    void OnPoseMoved() override;
     b2Body* Body() const;  // realises on demand; nullptr without a world
     void ApplyMass();
     void ApplyGravityScale();
@@ -100,6 +101,9 @@ private:
     Vec2 syncedNodePos_;
     float syncedNodeRot_ = 0;
     float syncedBodyX_ = 0, syncedBodyY_ = 0, syncedBodyAngle_ = 0;
+    uint64_t order_ = 0;           // registration order: bodies are synced in it
+    bool movedSinceSync_ = false;  // the node's world pose may differ from the body's
+    bool following_ = false;       // told of the node's moves
 };
 
 }  // namespace kb

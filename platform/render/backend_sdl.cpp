@@ -18,11 +18,6 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-bool IsPointerEvent(Uint32 type) {
-    return type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEMOTION ||
-           type == SDL_FINGERDOWN || type == SDL_FINGERUP || type == SDL_FINGERMOTION;
-}
-
 class SdlBackend : public RenderBackend {
 public:
     // Takes ownership of whichever of window, surface and renderer it is given.
@@ -55,17 +50,15 @@ public:
 
     void PollEvents(Host& host) override {
         if (!window_) return;
+        // SDL normalises finger positions to the renderer's viewport as it takes each event in
+        // (on the desktop while polling, in the browser between frames): at the whole output,
+        // as Present leaves it, they come normalised to the window, whatever a resize did.
+        SDL_RenderSetViewport(renderer_, nullptr);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             // Measured per event: a resize or a switch to full screen earlier in the queue
             // changes where the view lies for the presses after it.
-            IntSize full = FullSize();
-            SDL_Rect v = View();
-            WindowRequest request = ApplySdlEvent(e, host.Input(), full.width, full.height);
-            if (IsPointerEvent(e.type)) {
-                Vec2& p = host.Input().pointerPixels;
-                p = {p.x - static_cast<float>(v.x), p.y - static_cast<float>(v.y)};
-            }
+            WindowRequest request = ApplySdlEvent(e, host.Input(), Space());
             switch (request) {
                 case WindowRequest::Quit:
                     host.RequestQuit();
@@ -77,6 +70,13 @@ public:
                     break;
             }
         }
+    }
+
+    Vec2 ViewToWindow(Vec2 p) const override {
+        if (!window_) return p;
+        PointerSpace s = Space();
+        return {(p.x + s.viewOrigin.x) / s.pixelsPerUnitX,
+                (p.y + s.viewOrigin.y) / s.pixelsPerUnitY};
     }
 
     void Clear(Color c) override {
@@ -121,7 +121,12 @@ public:
                            indices_.data(), static_cast<int>(sdl_.size()));
     }
 
-    void Present() override { SDL_RenderPresent(renderer_); }
+    void Present() override {
+        SDL_RenderPresent(renderer_);
+        // Between frames the viewport is the whole output, so that the touches SDL takes in
+        // then are normalised to the window (see PollEvents).
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
 
     // The whole window, bars included: a screenshot shows what the player sees.
     Bitmap ReadPixels() override {
@@ -131,12 +136,10 @@ public:
         b.width = s.width;
         b.height = s.height;
         b.rgba.resize(static_cast<size_t>(s.width) * s.height * 4);
-        SDL_Rect v = View();
-        bool boxed = v.w != s.width || v.h != s.height;
-        if (boxed) SDL_RenderSetViewport(renderer_, nullptr);
+        // Left at the whole output, as between frames; the next Clear sets the view again.
+        SDL_RenderSetViewport(renderer_, nullptr);
         int failed = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, b.rgba.data(),
                                           s.width * 4);
-        if (boxed) SDL_RenderSetViewport(renderer_, &v);
         if (failed != 0) return {};
         // The screen has no transparency, whatever the surface kept in its alpha channel.
         for (size_t i = 3; i < b.rgba.size(); i += 4)
@@ -172,6 +175,23 @@ private:
             SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
             borderlessFull_ = false;
         }
+    }
+
+    // How window positions relate to the view's pixels now.
+    PointerSpace Space() const {
+        IntSize full = FullSize();
+        SDL_Rect v = View();
+        PointerSpace s;
+        s.width = full.width;
+        s.height = full.height;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w > 0 && h > 0 && full.width > 0 && full.height > 0) {
+            s.pixelsPerUnitX = static_cast<float>(full.width) / static_cast<float>(w);
+            s.pixelsPerUnitY = static_cast<float>(full.height) / static_cast<float>(h);
+        }
+        s.viewOrigin = {static_cast<float>(v.x), static_cast<float>(v.y)};
+        return s;
     }
 
     IntSize FullSize() const {
@@ -282,9 +302,9 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std
         if (error) *error = "no display";
         return nullptr;
     }
-    SDL_Window* window =
-        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         config.width, config.height, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         auto r = fail("cannot open a window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

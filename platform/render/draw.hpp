@@ -54,6 +54,9 @@ public:
     // Window events into the host's input (the software backend has none).
     virtual void PollEvents(Host& /*host*/) {}
     virtual IntSize OutputSize() const = 0;
+    // Where a position in the view's pixels is in the window's own units (CSS pixels in a
+    // browser, points on a high-DPI desktop); the software backend has no window.
+    virtual Vec2 ViewToWindow(Vec2 viewPixels) const { return viewPixels; }
     virtual void Clear(Color c) = 0;
     // A triangle list; every three vertices make one triangle.
     virtual void DrawTriangles(const std::vector<DrawVertex>& vertices,

@@ -21,6 +21,10 @@ IntSize Renderer::OutputSize() const {
     return backend_ ? backend_->OutputSize() : IntSize{};
 }
 
+Vec2 Renderer::ViewToWindow(Vec2 p) const {
+    return backend_ ? backend_->ViewToWindow(p) : p;
+}
+
 void Renderer::BeginFrame(Host& host) {
     if (backend_) backend_->PollEvents(host);
 }

@@ -34,6 +34,8 @@ public:
     bool Headless() const { return !backend_ || backend_->Headless(); }
 
     IntSize OutputSize() const;
+    // A position in the view's pixels, in the window's own units (see RenderBackend).
+    Vec2 ViewToWindow(Vec2 viewPixels) const;
     // Frames are drawn at the end of every host frame unless switched off (tests that never
     // look save the time); screenshots draw on demand either way.
     void SetDrawing(bool on) { drawing_ = on; }

@@ -1,6 +1,6 @@
 #include "platform/ui/button.hpp"
 
-#include "platform/ui/canvas.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kb {
 
@@ -16,24 +16,21 @@ bool Button::Click() {
     return true;
 }
 
-bool Button::UnderPointer() const {
-    Host& host = GetHost();
-    GameObject* hit = Canvas::RaycastTopmost(host, host.Input().pointerPixels);
-    for (Node* n = hit ? &hit->GetNode() : nullptr; n; n = n->Parent())
-        if (Button* b = n->Object().Get<Button>()) return b == this;
-    return false;
+PressDispatcher& Button::Dispatcher() const {
+    if (!dispatcher_) dispatcher_ = &PressDispatcher::Of(GetHost());
+    return *dispatcher_;
+}
+
+bool Button::Pressed() const {
+    return Dispatcher().Pressing() == this;
 }
 
 void Button::FrameTick() {
-    const InputState& in = GetHost().Input();
-    if (in.pointerDown) pressed_ = interactable && UnderPointer();
-    // A press with no hold behind it (a scripted tap) is a whole click at once.
-    bool released = in.pointerUp || (in.pointerDown && !in.pointerHeld);
-    if (released && pressed_) {
-        pressed_ = false;
-        if (UnderPointer()) Click();
-    }
-    if (!in.pointerHeld) pressed_ = false;
+    if (Dispatcher().Clicked() == this) Click();
+}
+
+void Button::OnActiveChanged(bool) {
+    Dispatcher().Forget(*this);
 }
 
 }  // namespace kb

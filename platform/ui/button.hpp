@@ -1,4 +1,6 @@
-// A button: a press and release over it calls its bound operations.
+// A button: a press and release over it calls its bound operations. Which button a press went to
+// is decided once a frame by the press dispatcher (platform/ui/press_dispatcher.hpp); the button
+// calls its bindings in its own frame tick.
 #pragma once
 
 #include <string>
@@ -7,6 +9,8 @@
 #include "platform/host/host.hpp"
 
 namespace kb {
+
+class PressDispatcher;
 
 // A named operation of a behaviour, called when the button is clicked.
 struct OperationBinding {
@@ -24,16 +28,16 @@ public:
     // Calls every binding, in order, when the button is interactable and active. Returns whether
     // it did.
     bool Click();
-    bool Pressed() const { return pressed_; }
-    float VisualScale() const { return pressed_ && interactable ? pressedScale : 1.0f; }
+    // Held down: the press went down on it and has not been released.
+    bool Pressed() const;
+    float VisualScale() const { return interactable && Pressed() ? pressedScale : 1.0f; }
 
     void FrameTick() override;
-    void OnActiveChanged(bool) override { pressed_ = false; }
+    void OnActiveChanged(bool) override;
 
 private:
-    // This button is the nearest button above the topmost raycast target under the pointer.
-    bool UnderPointer() const;
-    bool pressed_ = false;
+    PressDispatcher& Dispatcher() const;
+    mutable PressDispatcher* dispatcher_ = nullptr;  // the host's; services outlive objects
 };
 
 }  // namespace kb

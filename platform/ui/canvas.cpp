@@ -7,8 +7,13 @@
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kb {
+
+void Canvas::OnAttached() {
+    PressDispatcher::Of(GetHost());
+}
 
 IntSize Canvas::ScreenSize() const {
     if (const auto* r = GetHost().FindService<Renderer>()) {
@@ -93,7 +98,7 @@ void Canvas::DrawScreen(DrawList& list, IntSize viewport) const {
     });
 }
 
-GameObject* Canvas::RaycastTopmost(Host& host, Vec2 pixels) {
+Canvas::PointerHit Canvas::RaycastPointer(Host& host, Vec2 pixels) {
     std::vector<const Canvas*> canvases;
     for (const auto& obj : host.Objects()) {
         if (!obj->ActiveInHierarchy()) continue;
@@ -101,22 +106,45 @@ GameObject* Canvas::RaycastTopmost(Host& host, Vec2 pixels) {
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto* a, auto* b) { return a->sortingOrder > b->sortingOrder; });
+    PointerHit out;
     for (const Canvas* canvas : canvases) {
+        // Within a canvas the last element drawn is the one on top.
         GameObject* hit = nullptr;
-        // The last element drawn under the point is the one on top.
+        GameObject* overlay = nullptr;
+        size_t order = 0, hitOrder = 0, overlayOrder = 0;
         canvas->Walk(canvas->ScreenSize(), [&](const Visit& v) {
-            bool target = false;
+            ++order;
+            bool target = false, captures = false;
             for (const auto& c : v.object->Components())
-                if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && g->raycastTarget)
+                if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && g->raycastTarget) {
                     target = true;
+                    captures = captures || g->capturesPointer;
+                }
             if (!target) return;
+            if (captures) {
+                overlay = v.object;
+                overlayOrder = order;
+            }
             Affine inv;
             if (!v.toPixels.Inverse(inv)) return;
-            if (v.rect.Contains(inv.Apply(pixels))) hit = v.object;
+            if (v.rect.Contains(inv.Apply(pixels))) {
+                hit = v.object;
+                hitOrder = order;
+            }
         });
-        if (hit) return hit;
+        if (!out.target) {
+            if (overlay && overlayOrder > hitOrder)
+                out.target = overlay;
+            else if (hit)
+                out.target = hit;
+        }
+        if (overlay) {
+            // Nothing beneath the topmost overlay matters.
+            out.overlay = overlay;
+            break;
+        }
     }
-    return nullptr;
+    return out;
 }
 
 std::optional<Vec2> Canvas::ScreenCentreOf(const GameObject& element) {

@@ -30,6 +30,9 @@ public:
     // Window pixels (y down) to canvas units (y up).
     Vec2 ScreenToCanvas(Vec2 pixels) const;
 
+    // A canvas brings the press dispatcher that hands its elements their presses.
+    void OnAttached() override;
+
     int LayerOrder() const override { return sortingOrder; }
     void DrawScreen(DrawList& list, IntSize viewport) const override;
 
@@ -43,9 +46,20 @@ public:
     // Every active element below the canvas, parents before children, siblings in order.
     void Walk(IntSize viewport, const std::function<void(const Visit&)>& fn) const;
 
-    // The topmost raycast target under a window pixel across every active canvas (higher
-    // sorting order first, then the last drawn), or nullptr.
-    static GameObject* RaycastTopmost(Host& host, Vec2 pixels);
+    // What a press at a window pixel meets, across every active canvas (higher sorting order
+    // first, then the last drawn): one walk of the UI trees.
+    struct PointerHit {
+        // What gets the press: the topmost raycast target under the pixel, or the topmost
+        // overlay when that is drawn above it (an overlay captures presses wherever they land).
+        GameObject* target = nullptr;
+        // The topmost overlay that is up, wherever it is, or nullptr.
+        GameObject* overlay = nullptr;
+    };
+    static PointerHit RaycastPointer(Host& host, Vec2 pixels);
+    // RaycastPointer's target.
+    static GameObject* RaycastTopmost(Host& host, Vec2 pixels) {
+        return RaycastPointer(host, pixels).target;
+    }
     // Where an active element's centre is drawn, in window pixels (y down), or nothing when it is
     // not on an active canvas. A bot or a test taps here as a player's finger would.
     static std::optional<Vec2> ScreenCentreOf(const GameObject& element);

@@ -27,6 +27,13 @@ public:
     // Catches the pointer: the topmost target under a press gets it, and what lies beneath does
     // not.
     bool raycastTarget = true;
+    // An overlay (a transition cover, an ad card, a pause panel): while it is active and a
+    // raycast target, it takes every press wherever it lands. Only what is drawn above it (its
+    // own children, canvases sorted above) can still be pressed; nothing beneath it, neither UI
+    // nor the world (the gun's "any press fires"), sees the press or the back key. Making a panel
+    // modal is this one line on its backdrop: `dim.capturesPointer = true;`.
+    // See PressDispatcher (platform/ui/press_dispatcher.hpp).
+    bool capturesPointer = false;
 
     virtual void DrawUi(const UiDraw& at) const = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "game/ads/applovin_ads.hpp"
 #include "platform/ads/local_sdk.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kb {
@@ -16,12 +17,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 const std::string kKey(86, 'k');
 const std::string kUnit = "0123456789abcdef";
 
-// Records whether a behaviour under the card saw a press.
+// Records whether the game under the card saw a press, as the gun reads one.
 class PressProbe : public Behaviour {
 public:
     int presses = 0;
     void FrameTick() override {
-        if (GetHost().Input().pointerDown) ++presses;
+        if (PressDispatcher::Of(GetHost()).WorldPress()) ++presses;
     }
 };
 
@@ -60,9 +61,11 @@ struct LocalNetwork {
         ASSERT_TRUE(sdk->IsRewardedAdReady(kUnit));
         log.clear();
     }
+    // A tap, and a frame more for the events it made to arrive.
     void TapAt(Vec2 pixels) {
         host.Input().pointerPixels = pixels;
         host.Input().pointerDown = true;
+        host.RunFrame(kFrame);
         host.RunFrame(kFrame);
     }
     int Count(const std::string& e) const {
@@ -151,6 +154,26 @@ TEST(LocalAdSdk, CardTakesThePointerAndClosingEarlyForfeitsTheReward) {
     // With the card gone, presses reach the game again.
     n.TapAt({960, 540});
     EXPECT_EQ(n.probe->presses, presses + 1);
+}
+
+TEST(LocalAdSdk, TheCloseButtonTakesPressesInAMarginRoundItAndTheRestOfTheCardIsTheAd) {
+    struct Case {
+        float left;  // canvas units left of the close button's centre (a pixel each here)
+        bool closes;
+    };
+    // The button's radius is 55; the margin reaches 20 beyond it.
+    for (const Case& c : {Case{0, true}, Case{70, true}, Case{85, false}, Case{500, false}}) {
+        SCOPED_TRACE(c.left);
+        LocalNetwork n;
+        n.Initialise();
+        n.LoadRewarded();
+        n.sdk->ShowRewardedAd(kUnit);
+        n.host.RunFrame(kFrame);
+        n.TapAt(n.sdk->CloseButtonPixels() - Vec2{c.left, 0});
+        EXPECT_EQ(n.sdk->CardShowing(), !c.closes);
+        EXPECT_EQ(n.Count("clicked"), c.closes ? 0 : 1);
+        EXPECT_EQ(n.probe->presses, 0);
+    }
 }
 
 TEST(LocalAdSdk, RewardedCardGrantsItsRewardOnceWhenTheCountdownEnds) {

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -12,12 +14,14 @@
 #include <vector>
 
 #include "app/launcher/autoplay.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/distances.hpp"
+#include "game/run/sight_line.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -27,7 +31,8 @@ namespace {
 // bot playing it frame by frame as the launcher does.
 struct BotSession {
     explicit BotSession(int runs, uint64_t seed = 3, std::unique_ptr<GameData> record = nullptr,
-                        std::string scene = kFirstScene)
+                        std::string scene = kFirstScene, BotMode mode = BotMode::Exact,
+                        PersonLimits limits = {})
         : game([&] {
               TestGameOptions o;
               o.scene = std::move(scene);
@@ -36,15 +41,28 @@ struct BotSession {
               o.record = std::move(record);
               return o;
           }()),
-          bot(runs, [this](const std::string& line) { lines.push_back(line); }) {
+          bot(
+              runs, [this](const std::string& line) { lines.push_back(line); }, mode, seed,
+              limits) {
         if (auto* r = game.Host().FindService<kb::Renderer>()) r->SetDrawing(false);
     }
 
     // One frame as the launcher runs it: the bot decides, then the host runs.
     void Frame() {
+        if (hideSightLine) HideSightLine();
         bot.BeforeFrame(game.Host());
         game.RunFrames(1);
     }
+    // The gun's sight line never drawn, as in a game without one.
+    void HideSightLine() {
+        kb::GameObject* gun = game.FindWithTag("Player");
+        kb::Node* mira = gun ? gun->GetNode().FindChild("Mira") : nullptr;
+        kb::Node* line = mira ? mira->FindChild("SightLine") : nullptr;
+        if (!line) return;
+        if (auto* sight = gun->Get<SightLine>()) sight->SetEnabled(false);
+        line->Object().Get<kb::SpriteRenderer>()->visible = false;
+    }
+    bool hideSightLine = false;
     // Until the bot is done or stuck, or `seconds` of game time have passed.
     void Play(double seconds = 7200) {
         const double until = game.Host().Time() + seconds;
@@ -89,9 +107,16 @@ TEST(AutoplayLines, RunAndSummaryLinesHaveTheirExactForm) {
                 .best = 61,
                 .guns = 1,
                 .bullets = 3,
-                .worlds = 1};
+                .worlds = 1,
+                .seconds = 95};
     EXPECT_EQ(FormatRunLine(r),
-              "run=3 gun=1 metres=57 coins=57 total_coins=120 best=61 guns=1 bullets=3 worlds=1");
+              "run=3 gun=1 metres=57 coins=57 total_coins=120 best=61 guns=1 bullets=3 worlds=1 "
+              "end=rest bullets_left=0 seconds=95");
+    r.edge = true;
+    r.bulletsLeft = 2;
+    EXPECT_EQ(FormatRunLine(r),
+              "run=3 gun=1 metres=57 coins=57 total_coins=120 best=61 guns=1 bullets=3 worlds=1 "
+              "end=edge bullets_left=2 seconds=95");
 
     auto runs = [](std::vector<int> metres) {
         std::vector<RunReport> v;
@@ -120,16 +145,20 @@ TEST(AutoplayLines, RunAndSummaryLinesHaveTheirExactForm) {
 
 RunReport Parse(const std::string& line) {
     RunReport r;
+    char end[8] = {};
     std::sscanf(line.c_str(),
                 "run=%d gun=%d metres=%d coins=%d total_coins=%d best=%d guns=%d bullets=%d "
-                "worlds=%d",
+                "worlds=%d end=%7s bullets_left=%d seconds=%d",
                 &r.run, &r.gun, &r.metres, &r.coins, &r.totalCoins, &r.best, &r.guns, &r.bullets,
-                &r.worlds);
+                &r.worlds, end, &r.bulletsLeft, &r.seconds);
+    r.edge = std::string(end) == "edge";
     return r;
 }
 
-TEST(Autoplay, PlaysItsRunsThroughTheMenusAndTheirLinesAddUp) {
-    BotSession s(10);
+class BothModes : public ::testing::TestWithParam<BotMode> {};
+
+TEST_P(BothModes, PlaysItsRunsThroughTheMenusAndTheirLinesAddUp) {
+    BotSession s(10, 3, nullptr, kFirstScene, GetParam());
     s.Play();
     ASSERT_FALSE(s.bot.Stuck()) << s.bot.StuckReason();
     ASSERT_TRUE(s.bot.Finished());
@@ -137,7 +166,7 @@ TEST(Autoplay, PlaysItsRunsThroughTheMenusAndTheirLinesAddUp) {
     EXPECT_EQ(s.lines.back().rfind("runs=10 ", 0), 0u) << s.lines.back();
 
     const GameData& d = s.game.Data();
-    int best = 0, earned = 0, bullets = 0, guns = 1;
+    int best = 0, earned = 0, bullets = 0, guns = 1, seconds = 0;
     for (size_t i = 0; i + 1 < s.lines.size(); ++i) {
         const RunReport r = Parse(s.lines[i]);
         SCOPED_TRACE(s.lines[i]);
@@ -156,6 +185,13 @@ TEST(Autoplay, PlaysItsRunsThroughTheMenusAndTheirLinesAddUp) {
             EXPECT_EQ(r.worlds, 1);
         }
         EXPECT_GE(r.worlds, 1);
+        EXPECT_GE(r.bulletsLeft, 0);
+        EXPECT_LE(r.bulletsLeft, r.bullets);
+        if (!r.edge) {
+            EXPECT_EQ(r.bulletsLeft, 0) << "a gun comes to rest only once it has fired them all";
+        }
+        EXPECT_GT(r.seconds, seconds) << "each run takes time";
+        seconds = r.seconds;
         earned += r.coins;
     }
     EXPECT_EQ(Parse(s.lines[0]).bullets, 3) << "a new record's bullets";
@@ -166,11 +202,87 @@ TEST(Autoplay, PlaysItsRunsThroughTheMenusAndTheirLinesAddUp) {
     EXPECT_EQ(s.game.Host().SceneName(), "Update") << "it ends where a loop ends, on the menu";
 }
 
+INSTANTIATE_TEST_SUITE_P(Autoplay, BothModes, ::testing::Values(BotMode::Exact, BotMode::Person),
+                         [](const auto& info) {
+                             return info.param == BotMode::Exact ? "Exact" : "Person";
+                         });
+
+TEST(Autoplay, APersonsTapLandsAReactionTimeAfterItsJudgement) {
+    PersonLimits limits;
+    limits.tapTiming = 0;
+    BotSession s(1, 3, nullptr, "Game", BotMode::Person, limits);
+    int taps = 0;
+    while (taps < 3 && !s.bot.Stuck() && s.game.Host().Time() < 60) {
+        const std::optional<double> before = s.bot.TapDue();
+        s.bot.BeforeFrame(s.game.Host());
+        const double now = s.game.Host().Time();
+        const bool pressed = s.game.Host().Input().pointerDown;
+        if (!before && s.bot.TapDue()) {
+            EXPECT_GE(*s.bot.TapDue() - now, limits.reactionMin - 1e-9);
+            EXPECT_LE(*s.bot.TapDue() - now, limits.reactionMax + 1e-9);
+        }
+        if (pressed) {
+            ++taps;
+            ASSERT_TRUE(before) << "every tap was decided on a reaction time earlier";
+            EXPECT_GE(now, *before - 1e-9);
+            EXPECT_LT(now, *before + TestGame::kFrame + 1e-9) << "and lands when it is due";
+        }
+        s.game.RunFrames(1);
+    }
+    EXPECT_EQ(taps, 3);
+}
+
+TEST(Autoplay, APersonReadsTheSightLineWhereTheExactBotReadsTheGun) {
+    auto lines = [](BotMode mode, bool hide) {
+        BotSession s(3, 6, nullptr, kFirstScene, mode);
+        s.hideSightLine = hide;
+        s.Play();
+        return s.lines;
+    };
+    EXPECT_EQ(lines(BotMode::Exact, true), lines(BotMode::Exact, false));
+    EXPECT_NE(lines(BotMode::Person, true), lines(BotMode::Person, false));
+}
+
 // One game at a time: the game's singletons and its data folder belong to the process.
 std::vector<std::string> LinesOf(int runs, uint64_t seed) {
     BotSession s(runs, seed);
     s.Play();
     return s.lines;
+}
+
+TEST(AutoplayLines, MetresOfAnyFloatAreWholeNumbersInRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},
+        {2.5f, 3},
+        {-2.5f, -3},
+        {1171.4f, 1171},
+        {2.147e9f, 2147000064},
+        {2147483648.0f, kMax},
+        {3e38f, kMax},
+        {-3e38f, kMin},
+        {std::numeric_limits<float>::infinity(), kMax},
+        {std::nanf(""), 0},
+    };
+    for (const auto& [metres, whole] : cases)
+        EXPECT_EQ(WholeMetres(metres), whole) << metres;
+}
+
+TEST(Autoplay, ARecordAtTheEndsOfItsRangesIsPlayedAndReported) {
+    // A best past int's range and the lowest coin balance: the bot reads both without throwing
+    // or overflowing, and the run's coins are still what the record gained.
+    auto record = Record(std::numeric_limits<int>::min());
+    record->SetBest(3e38f);
+    BotSession s(1, 3, std::move(record));
+    s.Play();
+    ASSERT_FALSE(s.bot.Stuck()) << s.bot.StuckReason();
+    ASSERT_EQ(s.lines.size(), 2u);
+    const RunReport r = Parse(s.lines[0]);
+    EXPECT_EQ(r.best, std::numeric_limits<int>::max()) << s.lines[0];
+    EXPECT_EQ(r.coins, r.metres) << s.lines[0];
+    EXPECT_EQ(r.totalCoins, std::numeric_limits<int>::min() + r.metres) << s.lines[0];
+    EXPECT_NE(s.lines[1].find("best=2147483647"), std::string::npos) << s.lines[1];
 }
 
 TEST(Autoplay, TheSameSeedGivesTheSameLines) {
@@ -279,7 +391,7 @@ TEST(AutoplayLauncher, StopsAfterItsRunsWithOneLineEachAndTheSummaryLast) {
     ASSERT_EQ(o.lines.size(), 4u) << "three runs and the summary, nothing else";
     const std::regex run(
         R"(run=\d+ gun=\d+ metres=\d+ coins=\d+ total_coins=\d+ best=\d+ guns=\d+ bullets=\d+ )"
-        R"(worlds=\d+)");
+        R"(worlds=\d+ end=(rest|edge) bullets_left=\d+ seconds=\d+)");
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(std::regex_match(o.lines[static_cast<size_t>(i)], run)) << o.lines[i];
         std::string prefix = "run=";

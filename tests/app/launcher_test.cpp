@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
@@ -23,6 +27,7 @@
 #include "platform/files/files.hpp"
 #include "platform/host/host.hpp"
 #include "platform/host/numbers.hpp"
+#include "platform/ui/canvas.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -111,6 +116,57 @@ TEST(Launcher, HeadlessRunWithTapsEndsByItselfAndKeepsTheBest) {
     fs::remove_all(dir);
 }
 
+TEST(Launcher, TapsWithAPlaceReachTheMenusButtons) {
+    // Where the upgrade screen draws its play button in the launcher's default window.
+    std::optional<kb::Vec2> play;
+    {
+        TestGame menu({.scene = "Update", .draw = true});
+        menu.RunFrames(2);
+        ASSERT_NE(menu.Find("BtnPlay"), nullptr);
+        play = kb::Canvas::ScreenCentreOf(*menu.Find("BtnPlay"));
+    }
+    ASSERT_TRUE(play);
+    const std::string at = std::to_string(play->x) + "," + std::to_string(play->y);
+    // A press on the button starts a run, which the later taps fly; taps without a place never
+    // leave the menu.
+    struct Case {
+        std::string taps;
+        bool flies;
+    };
+    for (const Case& c : {Case{"1@" + at + ",3,3.6,4.2", true}, Case{"1,3,3.6,4.2", false}}) {
+        const std::string dir = MakeTempDir("kickback-placed");
+        const Outcome o =
+            Launch("--headless --seed 3 --data-dir " + dir + " --taps " + c.taps + " --seconds 12");
+        EXPECT_EQ(o.exitCode, 0) << o.output;
+        EXPECT_EQ(o.output.find("this run 0m") == std::string::npos, c.flies) << c.taps << "\n"
+                                                                              << o.output;
+        fs::remove_all(dir);
+    }
+}
+
+TEST(Launcher, ADataDirThatIsNoFolderIsRefusedWithTheReason) {
+    const std::string dir = MakeTempDir("kickback-datadir");
+    fs::create_symlink(dir + "/nowhere", dir + "/dangling");
+    std::ofstream(dir + "/file") << "x";
+    struct Case {
+        std::string dataDir;
+        std::string says;
+    };
+    const Case cases[] = {
+        {dir + "/dangling", "cannot use data folder " + dir + "/dangling: it is a link to " + dir +
+                                "/nowhere, which does not exist"},
+        {dir + "/file", "cannot use data folder " + dir + "/file: it is not a folder"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Launch("--headless --data-dir " + c.dataDir + " --frames 1");
+        EXPECT_EQ(o.exitCode, 2) << o.output;
+        EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
+        EXPECT_EQ(o.output.find("File exists"), std::string::npos) << o.output;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+    fs::remove_all(dir);
+}
+
 TEST(Launcher, WithoutADisplayFallsBackToTheHeadlessDemoAndSaysSo) {
     std::string dir = MakeTempDir("kickback-nodisplay");
     // No display at all: the test environment's dummy video driver is taken away too.
@@ -157,6 +213,19 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
         {{"--taps", "1,inf"}, "--taps: inf is not a time"},
         {{"--taps", "1,3,2.2"}, "--taps: 2.2 comes after a later time"},
         {{"--taps", ","}, "--taps"},
+        {{"--taps", "1,2,"}, "--taps: an empty entry in 1,2,"},
+        {{"--taps", "1,,2"}, "--taps: an empty entry"},
+        {{"--taps", ",1"}, "--taps: an empty entry"},
+        {{"--taps", "1@640"}, "--taps: 1@640 needs a place as T@X,Y"},
+        {{"--taps", "1@640,"}, "needs a place as T@X,Y"},
+        {{"--taps", "1@-5,3"}, "--taps: 1@-5,3 needs a place of whole or decimal pixels"},
+        {{"--taps", "1@x,3"}, "needs a place"},
+        {{"--taps", "1@5,nan"}, "needs a place"},
+        {{"--taps", "1@5,3@4"}, "needs a place"},
+        {{"--taps", "@5,3"}, "--taps: not a number"},
+        {{"--taps", "1@1280,3"}, "--taps: the place 1280,3 is outside the 1280x720 window"},
+        {{"--taps", "1@5,100", "--size", "200x100"}, "outside the 200x100 window"},
+        {{"--taps", "2@5,3,1"}, "--taps: 1 comes after a later time"},
         {{"--frames", "-1"}, "--frames"},
         {{"--frames", "1e3"}, "--frames"},
         {{"--autoplay", "nan"}, "--autoplay"},
@@ -166,6 +235,7 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
         {{"--size", "63x100"}, "--size"},
         {{"--size", "100x9000"}, "--size"},
         {{"--scene", ""}, "--scene"},
+        {{"--autoplay-as", "robot"}, "--autoplay-as"},
     };
     for (const Case& c : cases) {
         const ParseResult r = ParseLaunchOptions(c.args);
@@ -178,6 +248,13 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
         {"--taps", "0,1,1,2.5", "--seconds", "31536000", "--frames", "0", "--autoplay", "0"});
     ASSERT_TRUE(ok.options) << ok.error;
     EXPECT_EQ(ok.options->taps, (std::vector<float>{0, 1, 1, 2.5f}));
+    // A tap may name its place in window pixels; the others land where the pointer is.
+    const ParseResult placed = ParseLaunchOptions({"--taps", "1,1.5@640,359.5,2,3@0,0"});
+    ASSERT_TRUE(placed.options) << placed.error;
+    EXPECT_EQ(placed.options->taps, (std::vector<float>{1, 1.5f, 2, 3}));
+    EXPECT_EQ(placed.options->tapPlaces,
+              (std::vector<std::optional<TapPlace>>{std::nullopt, TapPlace{640, 359.5f},
+                                                    std::nullopt, TapPlace{0, 0}}));
     EXPECT_EQ(ok.options->seconds, 31536000.0f);
     EXPECT_EQ(ParseLaunchOptions({"--seconds", "5", "--seconds", "7"}).options->seconds, 7.0f)
         << "the last one wins";
@@ -190,9 +267,29 @@ TEST(LauncherOptions, HelpListsEveryFlag) {
     const std::string help = LaunchUsage();
     for (const char* flag :
          {"--headless", "--data-dir", "--seed", "--scene", "--seconds", "--frames", "--taps",
-          "--autoplay", "--screenshot", "--size", "--help"}) {
+          "--autoplay", "--autoplay-as", "--goals", "--screenshot", "--size", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
+}
+
+TEST(Launcher, GoalsPrintsWhereEachGunIsWonAndStartsNoGame) {
+    // For scripts that report on the progression: the game's own table and metres factor, one
+    // line a gun, with no data folder needed.
+    const Outcome o = Launch("--goals");
+    EXPECT_EQ(o.exitCode, 0);
+    std::istringstream out(o.output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), kStageEnds.size()) << o.output;
+    for (size_t i = 0; i < kStageEnds.size(); ++i) {
+        const int x = kStageEnds[i];
+        const std::string metres = kb::FormatWhole(static_cast<float>(x) * kMetresPerUnit);
+        EXPECT_EQ(lines[i], "gun=" + std::to_string(i + 2) + " goal_x=" + std::to_string(x) +
+                                " goal_metres=" + metres);
+    }
+    EXPECT_TRUE(ParseLaunchOptions({"--autoplay-as", "person"}).options->autoplayAsPerson);
+    EXPECT_FALSE(ParseLaunchOptions({"--autoplay-as", "exact"}).options->autoplayAsPerson);
 }
 
 TEST(Launcher, NonFiniteNumbersAreRefusedAtOnce) {
@@ -221,6 +318,41 @@ TEST(Launcher, ASecondGameOnTheSameFolderIsRefused) {
     // Once the first game is gone the folder is free again.
     EXPECT_EQ(Launch("--headless --data-dir " + dir + " --scene Game --seconds 2").exitCode, 0);
     fs::remove_all(dir);
+}
+
+TEST(Launcher, ASecondGameReachingTheSaveThroughALinkIsRefused) {
+    // A/test3.dat -> B/test3.dat: a game on B and one on A would write the same save.
+    const std::string dir = MakeTempDir("kickback-linked");
+    fs::create_directory(dir + "/A");
+    fs::create_directory(dir + "/B");
+    ASSERT_TRUE(SaveGameData(dir + "/B/test3.dat", GameData{}));
+    fs::create_symlink(dir + "/B/test3.dat", dir + "/A/test3.dat");
+    for (const char* held : {"/B", "/A"}) {
+        kb::LockAttempt first = kb::TryLockFoldersOf(dir + held + "/test3.dat");
+        ASSERT_TRUE(first.lock.Held()) << first.reason;
+        const char* other = std::string(held) == "/B" ? "/A" : "/B";
+        const Outcome o =
+            Launch("--headless --data-dir " + dir + other + " --scene Game --seconds 1");
+        EXPECT_EQ(o.exitCode, 2) << held << ": " << o.output;
+        EXPECT_NE(o.output.find("another Kickback is running on the data folder " + dir + "/B"),
+                  std::string::npos)
+            << o.output;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, AnEmptyOrRelativeXdgDataHomeIsIgnored) {
+    for (const char* xdg : {"", "relative/data"}) {
+        const std::string home = MakeTempDir("kickback-home");
+        const Outcome o =
+            RunCommand("cd " + home + " && env XDG_DATA_HOME='" + xdg + "' HOME=" + home + " " +
+                       kGame + " --headless --scene Game --taps 1 " + "--seconds 4");
+        EXPECT_EQ(o.exitCode, 0) << o.output;
+        EXPECT_TRUE(fs::exists(home + "/.local/share/Kickback/Kickback/test3.dat"))
+            << "XDG_DATA_HOME='" << xdg << "'";
+        EXPECT_FALSE(fs::exists(home + "/relative")) << "nothing relative to the current folder";
+        fs::remove_all(home);
+    }
 }
 
 TEST(Launcher, WithoutAnyDataFolderItRefusesToStart) {

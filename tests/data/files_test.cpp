@@ -1,11 +1,14 @@
 #include "platform/files/files.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -103,6 +106,63 @@ TEST_F(Files, AtomicReplaceOnAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"save.dat"}) << "temporary removed";
 }
 
+TEST(PersistentDataPath, EmptyOrRelativeXdgDataHomeCountsAsUnset) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string folder;
+    };
+    const std::string share = "/home/p/.local/share/Kickback/Kickback";
+    const Case cases[] = {
+        {nullptr, "/home/p", share},
+        {"", "/home/p", share},
+        {"relative/data", "/home/p", share},
+        {"/data/", "/home/p", "/data/Kickback/Kickback"},
+        {"/data", nullptr, "/data/Kickback/Kickback"},
+        {"", "/home/p/", share},
+        {nullptr, "/", "/.local/share/Kickback/Kickback"},
+        {"/", "/home/p", "/Kickback/Kickback"},
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+        {"relative", "relative/home", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopDataFolder(c.xdg, c.home), c.folder)
+            << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST(PersistentDataPath, IsTheFolderSdlNames) {
+    // SDL's own choice for usable values, asked in a child so that the environment and the
+    // folders SDL makes stay there.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kb-xdg-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::string root = tmpl;
+    for (bool viaXdg : {true, false}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (viaXdg) {
+                setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+            } else {
+                unsetenv("XDG_DATA_HOME");
+                setenv("HOME", (root + "/home").c_str(), 1);
+            }
+            char* sdl = SDL_GetPrefPath("Kickback", "Kickback");
+            const bool same =
+                sdl &&
+                std::string(sdl) ==
+                    DesktopDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) + "/";
+            _exit(same ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "via XDG: " << viaXdg;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
 TEST(PersistentDataPath, CanBeOverriddenAndHasNoTrailingSlash) {
     const std::string platform = PersistentDataPath();
     ASSERT_FALSE(platform.empty());
@@ -169,21 +229,84 @@ TEST_F(Files, SaveThroughASymlinkReplacesItsTarget) {
     EXPECT_EQ(Content(Path("real/later.dat")), "x");
 }
 
-TEST_F(Files, OneFixedTemporaryWhichTheNextStartRemoves) {
+TEST_F(Files, OnlyTheOneFixedTemporaryIsSwept) {
     const std::string path = Path("test3.dat");
     EXPECT_EQ(TempPathFor(path), path + ".tmp");
-    // A killed save's leftover, a planted link and the random names of older builds.
+    // The player's own copies and older leftovers alike stay: only our one name is ours.
+    const std::vector<std::string> kept = {"other.dat.a1B2c3", "test3.dat.2024v1",
+                                           "test3.dat.a1B2c3", "test3.dat.backup",
+                                           "test3.dat.bad",    "test3.dat.tmp2"};
+    for (const std::string& name : kept)
+        Write(Path(name), name);
     Write(TempPathFor(path), "half a save");
-    Write(path + ".a1B2c3", "older leftover");
-    Write(path + ".bad", "kept copy");
-    Write(Path("other.dat.a1B2c3"), "not ours");
     ASSERT_TRUE(RemoveLeftoverTemp(path));
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"other.dat.a1B2c3", "test3.dat.bad"}));
+    EXPECT_EQ(Listing(), kept);
+    EXPECT_TRUE(RemoveLeftoverTemp(path)) << "nothing left to remove is clean too";
+
+    // Through a link the sweep looks beside the target, and there too only at the one name.
+    std::filesystem::create_directory(Path("real"));
+    Write(Path("real/notes.txt"), "notes");
+    Write(Path("real/notes.txt.backup"), "the player's copy");
+    Write(Path("real/notes.txt.tmp"), "half a save");
+    std::filesystem::create_symlink("real/notes.txt", Path("link.dat"));
+    ASSERT_TRUE(RemoveLeftoverTemp(Path("link.dat")));
+    EXPECT_EQ(Content(Path("real/notes.txt.backup")), "the player's copy");
+    EXPECT_FALSE(Exists(Path("real/notes.txt.tmp")));
+
+    // A folder at the temporary name is not ours to remove.
+    std::filesystem::create_directory(TempPathFor(path));
+    EXPECT_FALSE(RemoveLeftoverTemp(path));
+    EXPECT_TRUE(std::filesystem::is_directory(TempPathFor(path)));
+    std::filesystem::remove(TempPathFor(path));
 
     std::filesystem::create_symlink(Path("victim"), TempPathFor(path));
     ASSERT_TRUE(AtomicReplace(path, Bytes{'s'}));
     EXPECT_FALSE(std::filesystem::exists(Path("victim"))) << "wrote through a planted link";
     EXPECT_EQ(Content(path), "s");
+}
+
+TEST_F(Files, MoveAsideFillsTheFirstFreeSlotWithoutRemovingACopy) {
+    // Which .bad slots hold a copy before: 0 is .bad, 1 .bad.1, 2 .bad.2. A kill inside a
+    // rotation leaves a gap, as {0, 2} does.
+    struct Case {
+        std::vector<int> before;
+        std::vector<std::string> after;  // content of .bad, .bad.1, .bad.2 ("" for none)
+        bool removesOne;
+    };
+    const Case cases[] = {
+        {{}, {"new", "", ""}, false},
+        {{0}, {"new", "copy0", ""}, false},
+        {{1}, {"new", "copy1", ""}, false},
+        {{2}, {"new", "", "copy2"}, false},
+        {{0, 2}, {"new", "copy0", "copy2"}, false},
+        {{1, 2}, {"new", "copy1", "copy2"}, false},
+        {{0, 1}, {"new", "copy0", "copy1"}, false},
+        {{0, 1, 2}, {"new", "copy0", "copy1"}, true},
+    };
+    const std::string path = Path("test3.dat");
+    auto slotName = [&](int slot) {
+        return slot == 0 ? path + ".bad" : path + ".bad." + std::to_string(slot);
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (int slot : c.before)
+            label += std::to_string(slot) + " ";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+        for (int slot : c.before)
+            Write(slotName(slot), "copy" + std::to_string(slot));
+        Write(path, "new");
+        const MovedAside m = MoveAside(path);
+        ASSERT_TRUE(m.ok) << label << m.reason;
+        EXPECT_EQ(m.keptAs, path + ".bad");
+        EXPECT_EQ(m.removed, c.removesOne ? slotName(2) : "") << label;
+        for (int slot = 0; slot < kKeptBadCopies; ++slot) {
+            const std::string& want = c.after[static_cast<size_t>(slot)];
+            EXPECT_EQ(Exists(slotName(slot)) ? Content(slotName(slot)) : "", want)
+                << "slot " << slot << " after {" << label << "}";
+        }
+        EXPECT_FALSE(Exists(path));
+    }
 }
 
 TEST_F(Files, MoveAsideKeepsTheLastCopiesAndNamesTheOneItRemoves) {
@@ -225,6 +348,109 @@ TEST_F(Files, OneLockPerFolderUntilItsHolderEnds) {
     EXPECT_TRUE(TryLockFolder(dir_).lock.Held());
     EXPECT_FALSE(TryLockFolder(Path("missing")).busy);
     EXPECT_EQ(Listing(), std::vector<std::string>{}) << "no lock file left behind";
+}
+
+TEST_F(Files, AFolderDeletedAndMadeAgainIsStillHeld) {
+    const std::string folder = Path("data");
+    std::filesystem::create_directory(folder);
+    LockAttempt held = TryLockFolder(folder);
+    ASSERT_TRUE(held.lock.Held()) << held.reason;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    EXPECT_TRUE(InChildWithin(5, [&] { return TryLockFolder(folder).busy; }));
+    // Reached by another spelling of the same folder, too.
+    EXPECT_TRUE(InChildWithin(5, [&] { return TryLockFolder(dir_ + "/./data/").busy; }));
+    held.lock = FolderLock();
+    EXPECT_TRUE(InChildWithin(5, [&] { return TryLockFolder(folder).lock.Held(); }));
+}
+
+TEST_F(Files, ASaveLinkIntoAnotherFolderHoldsThatFolderToo) {
+    // A/test3.dat -> B/test3.dat: a game on A and a game on B reach the same save.
+    std::filesystem::create_directory(Path("A"));
+    std::filesystem::create_directory(Path("B"));
+    Write(Path("B/test3.dat"), "save");
+    std::filesystem::create_symlink("../B/test3.dat", Path("A/test3.dat"));
+    {
+        LockAttempt onA = TryLockFoldersOf(Path("A/test3.dat"));
+        ASSERT_TRUE(onA.lock.Held()) << onA.reason;
+        EXPECT_TRUE(InChildWithin(5, [&] {
+            const LockAttempt onB = TryLockFoldersOf(Path("B/test3.dat"));
+            return onB.busy && onB.busyFolder == Path("B");
+        }));
+    }
+    LockAttempt onB = TryLockFoldersOf(Path("B/test3.dat"));
+    ASSERT_TRUE(onB.lock.Held()) << onB.reason;
+    EXPECT_TRUE(InChildWithin(5, [&] {
+        const LockAttempt onA = TryLockFoldersOf(Path("A/test3.dat"));
+        return onA.busy && onA.busyFolder == Path("B");
+    }));
+}
+
+TEST_F(Files, EnsureFolderMakesWhatIsMissingOrSaysWhyNot) {
+    Write(Path("file"), "x");
+    std::filesystem::create_symlink(Path("nowhere"), Path("dangling"));
+    struct Case {
+        std::string folder;
+        std::string why;  // empty: made (or there)
+    };
+    const Case cases[] = {
+        {Path("new/deeper/still"), ""},
+        {dir_, ""},
+        {Path("file"), "it is not a folder"},
+        {Path("dangling"), "it is a link to " + Path("nowhere") + ", which does not exist"},
+        {Path("file/inside"), "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EnsureFolder(c.folder), c.why) << c.folder;
+        if (c.why.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(c.folder)) << c.folder;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("nowhere"))) << "a link's target is not made";
+}
+
+TEST_F(Files, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
+    const Bytes fresh = {'n', 'e', 'w'};
+    // A name whose temporary (four letters longer) passes the file-name limit.
+    const std::string longName = Path(std::string(253, 'n'));
+    Write(longName, "old");
+    std::filesystem::create_directory(Path("blocked"));
+    Write(Path("blocked/test3.dat"), "old");
+    std::filesystem::create_directory(Path("blocked/test3.dat.tmp"));
+    std::filesystem::create_directory(Path("folder"));
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    const Case cases[] = {
+        {longName, "the file name is too long"},
+        {Path("blocked/test3.dat"), "test3.dat.tmp is in the way"},
+        {Path("folder"), "folder is a folder"},
+        {Path("gone/test3.dat"), "the folder " + Path("gone") + " is gone"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(AtomicReplace(c.path, fresh, why)) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+    EXPECT_EQ(Content(longName), "old");
+    EXPECT_EQ(Content(Path("blocked/test3.dat")), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(Path("blocked/test3.dat.tmp")));
+
+    // A read-only folder, for a player who is not root.
+    std::filesystem::create_directory(Path("ro"));
+    Write(Path("ro/test3.dat"), "old");
+    std::filesystem::permissions(
+        Path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                        std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    EXPECT_TRUE(InChildWithin(5, [&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
+        std::string why;
+        return !AtomicReplace(Path("ro/test3.dat"), fresh, why) &&
+               why == "no permission to write in " + Path("ro");
+    }));
+    EXPECT_EQ(Content(Path("ro/test3.dat")), "old");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(GameData, PositionsOutsideTheArraysReadZeroAndChangeNothing) {
     EXPECT_EQ(d, before);
 }
 
-TEST(GameData, AddPrecioRoundsHalfToEvenAndWraps) {
+TEST(GameData, AddPrecioRoundsHalfToEvenAndSaturates) {
     struct Case {
         int32_t start;
         float add;
@@ -62,11 +62,22 @@ TEST(GameData, AddPrecioRoundsHalfToEvenAndWraps) {
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     const Case cases[] = {
-        {100, 35.0f, 135},         {100, 10.5f, 110},  {100, 45.5f, 146}, {100, 63.7f, 164},
-        {100, 2.5f, 102},          {100, 3.5f, 104},   {100, -0.5f, 100}, {100, -1.5f, 98},
-        {100, 0.49999997f, 100},   {kMax, 1.0f, kMin},  // 32-bit addition wraps around
-        {kMax, 3e9f, -2},                               // beyond int32: saturates, then wraps
-        {100, std::nanf(""), 100},                      // not a number: nothing to add
+        {100, 35.0f, 135},
+        {100, 10.5f, 110},
+        {100, 45.5f, 146},
+        {100, 63.7f, 164},
+        {100, 2.5f, 102},
+        {100, 3.5f, 104},
+        {100, -0.5f, 100},
+        {100, -1.5f, 98},
+        {100, 0.49999997f, 100},
+        // A price stops at int32's ends: wrapped, it would turn negative and buy for nothing.
+        {kMax, 1.0f, kMax},
+        {kMax - 5, 3e9f, kMax},
+        {kMin, -1.0f, kMin},
+        {kMin, -3e9f, kMin},
+        {-2147483000, -1e9f, kMin},
+        {100, std::nanf(""), 100},  // not a number: nothing to add
     };
     for (const Case& c : cases) {
         GameData d;

@@ -124,6 +124,10 @@ TEST_F(KickbackSave, BadArgumentsGiveUsageAndExitTwo) {
         "set " + f + " nope=1",
         "set " + f + " counts=1,,2",
         "set " + f + " coins=5 guns=1,x",  // a bad pair anywhere leaves the file alone
+        "set " + f + " coins=+-1",
+        "set " + f + " coins=-+1",
+        "set " + f + " coins=+",
+        "set " + f + " coins=++1",
     };
     for (const std::string& args : cases) {
         const Outcome o = RunTool(args);
@@ -166,6 +170,50 @@ TEST_F(KickbackSave, RefusesValuesTheGameWouldNotKeepAndSaysTheRange) {
     EXPECT_EQ(LoadGameData(file())->Arma(), 9);
 }
 
+TEST_F(KickbackSave, ListsLongerThanTheGameKeepsAreRefused) {
+    ASSERT_EQ(RunTool("set " + file() + " coins=+5").code, 0);
+    const auto before = kb::ReadWholeFile(file());
+    auto list = [](int n) {
+        std::string s = "0";
+        for (int k = 1; k < n; ++k)
+            s += ",0";
+        return s;
+    };
+    struct Case {
+        std::string pair;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"guns=" + list(20000), "guns=...: needs at most 30 whole numbers, not 20000"},
+        {"guns=" + list(31), "at most 30"},
+        {"counts=" + list(11), "counts=...: needs at most 10"},
+        {"values=" + list(11), "at most 10"},
+        {"prices=" + list(11), "at most 10"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunTool("set " + file() + " " + c.pair);
+        EXPECT_EQ(o.code, 2) << c.says;
+        EXPECT_NE(o.out.find(c.says), std::string::npos) << o.out.substr(0, 300);
+        EXPECT_EQ(kb::ReadWholeFile(file()), before) << c.says;
+    }
+    // The longest lists the game keeps are taken, and the file stays one the game reads.
+    ASSERT_EQ(RunTool("set " + file() + " guns=" + list(30) + " prices=" + list(10)).code, 0);
+    EXPECT_EQ(kb::ReadWholeFile(file())->size(), 504 + GameLibraryName().size());
+    EXPECT_EQ(LoadGameData(file())->Coins(), 5);
+}
+
+TEST_F(KickbackSave, NewReplacesAnExistingFileOnlyWhenForced) {
+    ASSERT_EQ(RunTool("set " + file() + " coins=42").code, 0);
+    const auto before = kb::ReadWholeFile(file());
+    const Outcome o = RunTool("new " + file());
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.out.find(file() + " exists; give --force to replace it"), std::string::npos)
+        << o.out;
+    EXPECT_EQ(kb::ReadWholeFile(file()), before);
+    ASSERT_EQ(RunTool("new --force " + file()).code, 0);
+    EXPECT_EQ(LoadGameData(file()), GameData{});
+}
+
 TEST_F(KickbackSave, UsageListsEveryKey) {
     const Outcome o = RunTool("");
     EXPECT_EQ(o.code, 2);
@@ -184,7 +232,8 @@ TEST_F(KickbackSave, ARunningGameBlocksChangesButNotShow) {
     {
         kb::LockAttempt game = kb::TryLockFolder(dir_);  // this process plays the game
         ASSERT_TRUE(game.lock.Held());
-        for (const std::string& args : {"set " + file() + " coins=8", "new " + file()}) {
+        for (const std::string& args :
+             {"set " + file() + " coins=8", "new " + file(), "new --force " + file()}) {
             const Outcome o = RunTool(args);
             EXPECT_EQ(o.code, 1) << args;
             EXPECT_NE(o.out.find("a game is running on " + dir_), std::string::npos) << o.out;

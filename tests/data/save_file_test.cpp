@@ -1,12 +1,14 @@
 #include "game/data/save_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -315,8 +317,9 @@ TEST(SaveFile, LoadRepairsWhatTheGameCannotUse) {
         {"selection beyond unlocked", 5, 7, 9, 5, 5},
         {"no selection", 5, 0, 9, 5, 1},
         {"most negative selection", 4, std::numeric_limits<int>::min(), 9, 4, 1},
-        {"more won than the game has", 12, 11, 9, 12, 9},
-        {"more won, valid selection", 12, 4, 9, 12, 4},
+        {"more won than the game has", 12, 11, 9, 9, 9},
+        {"more won, valid selection", 12, 4, 9, 9, 4},
+        {"most positive mundo", std::numeric_limits<int>::max(), 3, 9, 9, 3},
         {"a game with more guns", 20, 15, 30, 20, 15},
     };
     for (const Case& c : cases) {
@@ -335,7 +338,7 @@ TEST(SaveFile, LoadRepairsWhatTheGameCannotUse) {
     }
 }
 
-TEST(SaveFile, ShortArraysAreFilledWithDefaultsAndLongOnesKept) {
+TEST(SaveFile, ArraysComeToTheLengthsTheGameUses) {
     GameData d;
     d.SetCantUpdateGuns({5, 6});
     d.SetUpdateGuns({7});
@@ -349,7 +352,34 @@ TEST(SaveFile, ShortArraysAreFilledWithDefaultsAndLongOnesKept) {
     EXPECT_EQ(r->CantUpdateGuns(), (std::vector<int32_t>{5, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(r->UpdateGuns(), (std::vector<int32_t>{7, 1325, 1150, 200, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(r->Precios(), GameData::DefaultPrecios());
-    EXPECT_EQ(r->Guns(), many);
+    EXPECT_EQ(r->Guns(), std::vector<int32_t>(many.begin(), many.begin() + 30));
+}
+
+// A file within the size limit whose gun array holds `count` one-byte elements, all 1.
+Bytes WithByteGunArray(int32_t count) {
+    GameData d;
+    d.SetGunsArray({});
+    Bytes b = EncodeGameData(d);
+    b.resize(b.size() - 11);  // the empty gun array record and the message end
+    Append(b, {15, 6, 0, 0, 0});
+    AppendInts(b, {count});
+    Append(b, {2});
+    b.insert(b.end(), static_cast<size_t>(count), 1);
+    Append(b, {11});
+    return b;
+}
+
+TEST(SaveFile, WhatLoadsIsWrittenBackWithinTheLimit) {
+    const Bytes big = WithByteGunArray(60001);
+    ASSERT_LE(big.size(), kMaxSaveFileBytes);
+    auto r = DecodeGameData(big);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->Guns(), std::vector<int32_t>(30, 1));
+    const Bytes again = EncodeGameData(r.value());
+    EXPECT_EQ(again.size(), 504 + GameLibraryName().size());
+    auto second = DecodeGameData(again);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second.value(), r.value());
 }
 
 size_t Find(const Bytes& b, std::string_view s) {
@@ -418,6 +448,19 @@ TEST(SaveFile, NonFiniteBestIsBroughtBackToZero) {
             EXPECT_TRUE(26.0f > r->Best()) << "a run of 26 m beats it";
         }
     }
+}
+
+TEST_F(SaveFileOnDisk, ARecordTheReaderWouldRefuseIsNotWrittenAndTheOldFileStays) {
+    const std::string path = Path("test3.dat");
+    ASSERT_TRUE(SaveGameData(path, EveryFieldChanged()));
+    const auto before = kb::ReadWholeFile(path);
+    GameData huge = EveryFieldChanged();
+    huge.SetGunsArray(std::vector<int32_t>(20000, 0));  // 80 kB encoded
+    std::string why;
+    EXPECT_FALSE(SaveGameData(path, huge, why));
+    EXPECT_NE(why.find("too large to save"), std::string::npos) << why;
+    EXPECT_EQ(kb::ReadWholeFile(path), before);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
 }
 
 TEST(SaveFile, StreamsLargerThanASaveFileAreRefusedUnread) {
@@ -545,6 +588,173 @@ TEST_F(Keeper, NoDataFolderMeansNoSaving) {
         ASSERT_EQ(said.size(), 1u);
         EXPECT_NE(said[0].find("no data folder"), std::string::npos);
     }
+}
+
+TEST_F(Keeper, AFileWithALongArrayIsSavedBackAsOneTheNextStartLoads) {
+    Write(WithByteGunArray(60001));
+    SaveFileKeeper k = Make();
+    auto loaded = k.Load();
+    ASSERT_TRUE(loaded);
+    loaded->SetCoins(77);
+    ASSERT_TRUE(k.Save(*loaded));
+    SaveFileKeeper next = Make();
+    auto again = next.Load();
+    ASSERT_TRUE(again) << "the next start refused what this one wrote";
+    EXPECT_EQ(again->Coins(), 77);
+    EXPECT_EQ(again->Guns(), std::vector<int32_t>(30, 1));
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(Keeper, ALinkToAFileThatIsNotASaveIsNeverMovedNorReplaced) {
+    const Bytes whole = EncodeGameData(EveryFieldChanged());
+    struct Case {
+        const char* what;
+        Bytes target;
+    };
+    const Case cases[] = {
+        {"notes", Bytes{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}},
+        {"an empty file", {}},
+        {"a save cut short", Bytes(whole.begin(), whole.end() - 1)},
+        {"over the size limit",
+         EncodeGameData(EveryFieldChanged(), std::string(kMaxSaveFileBytes, 'n'))},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+        said.clear();
+        std::ofstream(Path("notes.txt"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.target.data()),
+                   static_cast<long>(c.target.size()));
+        std::ofstream(Path("notes.txt.backup")) << "the player's copy";
+        std::filesystem::create_symlink("notes.txt", file());
+        SaveFileKeeper k = Make();
+        EXPECT_FALSE(k.Load()) << c.what;
+        EXPECT_FALSE(k.Save(GameData{})) << c.what;
+        EXPECT_FALSE(k.Save(GameData{})) << c.what;
+        EXPECT_FALSE(k.SavingAllowed());
+        EXPECT_EQ(k.Problem(), "test3.dat is a link to a file that is not a save") << c.what;
+        ASSERT_EQ(said.size(), 1u) << c.what;
+        EXPECT_NE(said[0].find("which is not a save"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("playing without saving"), std::string::npos) << said[0];
+        EXPECT_EQ(kb::ReadWholeFile(Path("notes.txt"), kb::kMaxReadBytes), c.target) << c.what;
+        EXPECT_TRUE(std::filesystem::is_symlink(file())) << c.what;
+        EXPECT_EQ(Listing(),
+                  (std::vector<std::string>{"notes.txt", "notes.txt.backup", "test3.dat"}))
+            << c.what;
+    }
+}
+
+TEST_F(Keeper, ALinkToASaveOrToNothingYetIsSavedThrough) {
+    ASSERT_TRUE(SaveGameData(Path("real.dat"), EveryFieldChanged()));
+    std::filesystem::create_symlink("real.dat", file());
+    SaveFileKeeper k = Make();
+    EXPECT_EQ(k.Load(), EveryFieldChanged());
+    ASSERT_TRUE(k.Save(GameData{}));
+    EXPECT_EQ(LoadGameData(Path("real.dat")), GameData{});
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink("later.dat", file());
+    SaveFileKeeper first = Make();
+    EXPECT_FALSE(first.Load());
+    ASSERT_TRUE(first.Save(EveryFieldChanged()));
+    EXPECT_EQ(LoadGameData(Path("later.dat")), EveryFieldChanged());
+    EXPECT_TRUE(said.empty());
+}
+
+TEST_F(Keeper, AFailedSaveIsSaidOnceShownAndTriedAgainAtTheNextSave) {
+    // Each way a save can fail, undone afterwards; the save after that must go through.
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt, mendIt;
+        std::string problem;
+    };
+    const std::string tmp = file() + ".tmp";
+    const Case cases[] = {
+        {"a folder at the temporary name", [&] { std::filesystem::create_directory(tmp); },
+         [&] { std::filesystem::remove(tmp); }, "test3.dat.tmp is in the way"},
+        {"a folder at the save's name",
+         [&] {
+             std::filesystem::remove(file());
+             std::filesystem::create_directory(file());
+         },
+         [&] { std::filesystem::remove(file()); }, "test3.dat is a folder"},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        SaveFileKeeper k = Make();
+        k.Load();
+        ASSERT_TRUE(k.Save(EveryFieldChanged())) << c.what;
+        c.breakIt();
+        GameData later = EveryFieldChanged();
+        later.SetCoins(1);
+        EXPECT_FALSE(k.Save(later)) << c.what;
+        EXPECT_EQ(k.Problem(), c.problem) << c.what;
+        later.SetCoins(2);
+        EXPECT_FALSE(k.Save(later)) << c.what;
+        ASSERT_EQ(said.size(), 1u) << c.what << ": said at the first failure only";
+        EXPECT_NE(said[0].find("cannot save to " + file() + ": " + c.problem), std::string::npos)
+            << said[0];
+        EXPECT_NE(said[0].find("trying again"), std::string::npos) << said[0];
+        c.mendIt();
+        later.SetCoins(3);
+        ASSERT_TRUE(k.Save(later)) << c.what;
+        EXPECT_EQ(k.Problem(), "") << c.what;
+        EXPECT_EQ(LoadGameData(file()), later) << c.what;
+        ASSERT_EQ(said.size(), 2u) << c.what;
+        EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
+    }
+}
+
+TEST_F(Keeper, ADataFolderDeletedWhilePlayingIsMadeAgain) {
+    const std::string folder = Path("data");
+    std::filesystem::create_directory(folder);
+    SaveFileKeeper k(folder + "/test3.dat",
+                     [this](const std::string& line) { said.push_back(line); });
+    k.Load();
+    ASSERT_TRUE(k.Save(EveryFieldChanged()));
+    for (int run = 1; run <= 3; ++run) {
+        std::filesystem::remove_all(folder);
+        GameData d = EveryFieldChanged();
+        d.SetCoins(run);
+        ASSERT_TRUE(k.Save(d)) << run;
+        EXPECT_EQ(LoadGameData(folder + "/test3.dat"), d) << run;
+        EXPECT_EQ(k.Problem(), "");
+    }
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_NE(said[0].find("was gone; made it again"), std::string::npos) << said[0];
+}
+
+TEST_F(Keeper, AReadOnlyFolderOrAFullDiskIsSaidAndTheOldFileStays) {
+    ASSERT_TRUE(SaveGameData(file(), EveryFieldChanged()));
+    const auto before = kb::ReadWholeFile(file());
+    namespace fs = std::filesystem;
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    // Root writes everywhere, so the player is played by "nobody" in a child.
+    EXPECT_TRUE(InChild(
+        [&] {
+            SaveFileKeeper k = Make();
+            const bool loaded = k.Load().has_value();
+            const bool saved = k.Save(GameData{});
+            return loaded && !saved && k.Problem() == "no permission to write in " + dir_ &&
+                   said.size() == 1;
+        },
+        geteuid() == 0));
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    // A file-size limit makes the write fail part-way, as a full disk does.
+    EXPECT_TRUE(InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SaveFileKeeper k = Make();
+        return k.Load() && !k.Save(GameData{}) && !k.Problem().empty() && said.size() == 1;
+    }));
+    EXPECT_EQ(kb::ReadWholeFile(file()), before);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
 }
 
 }  // namespace

@@ -69,6 +69,29 @@ TEST(FollowCamera, FirstShotEndsIntroWhereItStands) {
     EXPECT_LT(size, 7.37f);
 }
 
+// A first shot before the intro has even begun must not leave the intro to start later and hold
+// the close-up over the follow. A press is withheld while the scene's opening cover is up, so the
+// shot is fired directly here: whatever fires first must still call the intro off.
+TEST(FollowCamera, FirstShotBeforeTheIntroBeginsCallsItOff) {
+    for (float tapAt : {0.05f, 0.1f, 0.2f}) {
+        TestGame game;
+        game.RunSeconds(tapAt);
+        kb::GameObject* gun = game.FindWithTag("Player");
+        ASSERT_NE(gun, nullptr);
+        gun->Get<PlayerScript>()->Shoot(true);
+        auto& cs = *game.Find("Main Camera")->Get<CameraScript>();
+        auto& cam = *game.Find("Main Camera")->Get<kb::Camera>();
+        ASSERT_FALSE(cs.intro) << tapAt;
+        game.RunSeconds(0.5f);
+        EXPECT_FALSE(cs.IsRoutineRunning("MakeIntro")) << tapAt;
+        // The follow eases the close-up out to at least the follow size within a few frames.
+        EXPECT_GE(cam.orthographicSize, 7.3f) << tapAt;
+        EXPECT_NEAR(game.Find("Main Camera")->GetNode().LocalPosition().y,
+                    cam.orthographicSize - 7.37f, 1e-3)
+            << tapAt;
+    }
+}
+
 TEST(FollowCamera, FollowsOnlyToTheRight) {
     CameraRun r;
     r.Follow();

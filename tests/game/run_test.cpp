@@ -14,6 +14,7 @@
 #include "game/scenes/templates.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/text.hpp"
@@ -25,7 +26,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 struct GameRun {
-    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
@@ -238,20 +239,56 @@ TEST(PlayerGun, BoxRequestsComeEverySixtyUnits) {
     EXPECT_EQ(r.Count("box"), 3);
 }
 
-TEST(PlayerGun, ConfettiOnceWhenPassingBestDistance) {
+TEST(PlayerGun, ConfettiAndTheCounterPulseOnceWhenPassingBestDistance) {
     for (float best : {0.0f, 100.0f}) {
         GameRun r({.record = RecordWith([best](GameData& d) { d.SetBest(best); })});
         r.Launch({0, 0});
+        auto* pulse = r.Manager().metrosPulse.Get();
+        ASSERT_NE(pulse, nullptr);
+        int pulses = 0;
         for (float x : {134.0f, 134.5f, 140.0f, 200.0f}) {
             r.Gun().GetNode().SetPosition({x, 10, 0});
             r.game.RunFrames(1);
             if (x == 134.0f) {
                 EXPECT_EQ(r.CountNamed("Confeti"), 0);
+                EXPECT_EQ(pulse->CurrentState(), "");
             }
+            if (pulse->IsPlaying() && pulse->StateTime() < 1.5f * kStep) ++pulses;
         }
         EXPECT_EQ(r.CountNamed("Confeti"), best > 0 ? 1 : 0) << best;
         EXPECT_EQ(r.game.Audio().CountPlayed("best"), best > 0 ? 1 : 0);
+        EXPECT_EQ(pulse->CurrentState(), best > 0 ? "BestPulse" : "") << best;
+        EXPECT_EQ(pulses, best > 0 ? 1 : 0) << best;
     }
+}
+
+TEST(PlayerGun, SightLineShowsOnlyWhileTheGunFliesWithABulletToFire) {
+    GameRun r;
+    kb::Node* mira = r.Gun().GetNode().FindChild("Mira");
+    ASSERT_NE(mira, nullptr);
+    kb::Node* sight = mira->FindChild("SightLine");
+    ASSERT_NE(sight, nullptr);
+    auto& line = *sight->Object().Get<kb::SpriteRenderer>();
+    // Out of the muzzle along the way the barrel points: the gun's own -x.
+    EXPECT_NEAR(sight->Rotation(), r.Gun().GetNode().Rotation(), 1e-3f);
+    EXPECT_LT(line.sprite->Bounds().max.x, 0.0f);
+
+    r.game.RunSeconds(1.0f);  // past the scene's opening cover
+    EXPECT_FALSE(line.visible) << "hanging at the spawn point, aiming";
+    r.game.Tap();
+    EXPECT_FALSE(r.Player().primerTiro);
+    EXPECT_TRUE(line.visible) << "flying, two bullets left";
+    r.Player().totBullets = 1;
+    r.game.RunFrames(1);
+    EXPECT_TRUE(line.visible);
+    r.Launch({0, 0});
+    r.game.Tap();
+    EXPECT_EQ(r.Player().totBullets, 0);
+    EXPECT_FALSE(line.visible) << "the last bullet fired";
+    r.Player().totBullets = 2;
+    r.Player().SetEnabled(false);  // as the stop detection leaves it once the run has ended
+    r.game.RunFrames(1);
+    EXPECT_FALSE(line.visible);
 }
 
 TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
@@ -275,7 +312,7 @@ TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
 }
 
 TEST(PlayerGun, ZeroBulletsHangsStillAndEndsAtZeroMetresAfterTwoSeconds) {
-    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(0, 0); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetUpdate(UpgradeSlot::Bullets, 0); })});
     float rot = r.Gun().GetNode().Rotation();
     r.game.Tap();
     r.game.RunSeconds(1.5f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,61 @@ TEST(Objects, FindSkipsInactiveAndWorldTransformsCompose) {
     p.SetActive(false);
     EXPECT_EQ(host.FindWithTag("T"), nullptr);
     EXPECT_EQ(host.Find("child"), nullptr);
+}
+
+TEST(Objects, KeptWorldPosesFollowEveryChangeUpTheChain) {
+    // A grandchild's world pose is read (and kept), then something above it changes: the next
+    // read gives the pose composed afresh, bit for bit.
+    Host host;
+    GameObject& a = host.Create("a");
+    GameObject& b = host.Create("b", &a.GetNode());
+    GameObject& c = host.Create("c", &b.GetNode());
+    GameObject& other = host.Create("other");
+    other.GetNode().SetLocalPosition({-4, 1, 0});
+    other.GetNode().SetLocalRotation(30);
+    b.GetNode().SetLocalPosition({1, 0, 0});
+    c.GetNode().SetLocalPosition({0, 2, 0});
+    // Composed parent first, as the walk up the chain always did.
+    std::function<Pose(const Node&)> fresh = [&](const Node& n) {
+        return n.Parent() ? fresh(*n.Parent()).Then(n.LocalPose()) : n.LocalPose();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the root moves",
+         [&] {
+             a.GetNode().SetLocalPosition({3, 4, 0});
+         }},
+        {"the root turns", [&] { a.GetNode().SetLocalRotation(33.3f); }},
+        {"the root scales",
+         [&] {
+             a.GetNode().SetLocalScale({2, 0.5f, 1});
+         }},
+        {"the middle moves in world terms",
+         [&] {
+             b.GetNode().SetPosition({-7, 1.5f, 0});
+         }},
+        {"the middle turns in world terms", [&] { b.GetNode().SetRotation(-80); }},
+        {"the middle is re-parented", [&] { b.GetNode().SetParent(&other.GetNode(), false); }},
+        {"the new parent moves",
+         [&] {
+             other.GetNode().SetLocalPosition({9, 9, 0});
+         }},
+        {"the middle is re-parented, keeping its place",
+         [&] { b.GetNode().SetParent(&a.GetNode(), true); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        (void)c.GetNode().Position();  // kept from here
+        k.change();
+        Pose want = fresh(c.GetNode());
+        EXPECT_EQ(c.GetNode().Position().x, want.position.x);
+        EXPECT_EQ(c.GetNode().Position().y, want.position.y);
+        EXPECT_EQ(c.GetNode().Rotation(), want.rotation);
+        EXPECT_EQ(c.GetNode().LossyScale().x, want.scale.x);
+    }
 }
 
 // ---- shared helpers -------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
-#include "game/run/distances.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/hud_content.hpp"
 #include "game/scenes/menu_build.hpp"
@@ -34,8 +34,9 @@ inline float WorldXFor(float score) {
 }
 
 struct ResultsGame {
-    explicit ResultsGame(std::unique_ptr<GameData> record = nullptr)
-        : game(TestGameOptions{.record = std::move(record), .scriptedAds = true}) {
+    // The ad network is a scripted one unless `localAds` asks for the desktop's local network.
+    explicit ResultsGame(std::unique_ptr<GameData> record = nullptr, bool localAds = false)
+        : game(TestGameOptions{.record = std::move(record), .scriptedAds = !localAds}) {
         game.Host().RegisterScene("Results", BuildResultsScene);
         game.Host().RegisterScene("Update", [](kb::Host& h) { h.Create("UpdateMarker"); });
         game.Host().LoadSceneNow("Results");

@@ -2,7 +2,9 @@
 // interstitial it asks for.
 #include <gtest/gtest.h>
 
+#include "game/ads/applovin_button.hpp"
 #include "game/data/save_file.hpp"
+#include "platform/ads/local_sdk.hpp"
 #include "tests/hud/hud_fixture.hpp"
 
 namespace kickback::hudtest {
@@ -50,6 +52,28 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_EQ(g.Metros(), "0m");
     EXPECT_FALSE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
+}
+
+TEST(Results, NewBestShowsOnlyOverABestThereWasBeatenInWholeMetresAndNamesTheOldOne) {
+    struct Case {
+        float best, score;
+        bool shown;
+        const char* oldText;
+    };
+    for (Case c :
+         {Case{0, 50, false, ""}, Case{88, 120.4f, true, "was 88m"}, Case{87.6f, 88, false, ""},
+          Case{87.4f, 88, true, "was 87m"}, Case{88, 88, false, ""}, Case{88, 60, false, ""}}) {
+        ResultsGame g(RecordWith([&](GameData& d) { d.SetBest(c.best); }));
+        g.EndRun(c.score);
+        kb::GameObject* banner = g.Script().newBest.Get();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->ActiveSelf(), c.shown) << c.best << " " << c.score;
+        if (c.shown) {
+            EXPECT_EQ(g.Script().txtOldBest->GetText(), c.oldText);
+        }
+        // The record holds the new best either way; the banner reads what it was before.
+        EXPECT_FLOAT_EQ(g.game.Data().Best(), std::max(c.best, c.score));
+    }
 }
 
 TEST(Results, ZeroReadsZeroThroughoutAndPaysNothing) {
@@ -119,6 +143,62 @@ TEST(Results, DoubleWithNoVideoReadyOnlyHidesItsButtonAndCollectStillPays) {
     EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
     g.Script().Collect();
     EXPECT_EQ(g.game.Data().Coins(), 70);
+}
+
+TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
+    ResultsGame g;
+    g.Sdk().FireInitialized();
+    g.game.RunFrames(1);
+    g.Sdk().SetRewardedReady(true);
+    g.game.Data().SetCoins(0);
+    g.EndRun(70);
+    ASSERT_TRUE(g.Script().btnCollectX2->ActiveSelf());
+    g.Script().CollectX2();
+    g.Sdk().SetRewardedReady(false);  // the shown video is used up
+    g.Sdk().FireRewardedDisplayed();
+    g.Sdk().FireRewardedHidden();  // closed before its reward
+    g.game.RunFrames(2);
+    // The next video loads, and every check of the video buttons finds it ready.
+    g.Sdk().SetRewardedReady(true);
+    g.Sdk().FireRewardedLoaded();
+    g.game.RunFrames(2);
+    ApplovinButton::instance->CheckButtons();
+    EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
+    EXPECT_EQ(g.game.Data().Coins(), 0);
+    g.Script().Collect();
+    EXPECT_EQ(g.game.Data().Coins(), 70);
+}
+
+// Over the desktop's local network: a results panel that shows an interstitial still offers
+// the double coins, under the card and once it is closed.
+TEST(Results, DoubleIsOfferedUnderAnInterstitialAndAfterItCloses) {
+    ResultsGame g(nullptr, /*localAds=*/true);
+    auto* sdk = dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(g.game.Host()));
+    ASSERT_NE(sdk, nullptr);
+    auto& ads = *ApplovinAds::instance;
+    for (int i = 0; i < 60 * 60 && !(sdk->IsInterstitialReady(ads.InterstitialUnit()) &&
+                                     sdk->IsRewardedAdReady(ads.RewardedUnit()));
+         ++i)
+        g.game.RunFrames(1);
+    ASSERT_TRUE(sdk->IsRewardedAdReady(ads.RewardedUnit()));
+    ASSERT_TRUE(sdk->IsInterstitialReady(ads.InterstitialUnit()));
+    for (int panel = 1; panel < ApplovinAds::totAds; ++panel)
+        ads.ShowInterstitial();
+    g.EndRun(70);
+    ASSERT_TRUE(sdk->CardShowing());
+    EXPECT_FALSE(sdk->CardIsRewarded());
+    EXPECT_TRUE(g.Script().btnCollectX2->ActiveSelf());
+
+    g.game.RunSeconds(1);
+    g.game.Host().Input().pointerPixels = sdk->CloseButtonPixels();
+    g.game.Host().Input().pointerDown = true;
+    g.game.RunFrames(1);
+    ASSERT_FALSE(sdk->CardShowing());
+    g.game.RunSeconds(3);
+    EXPECT_TRUE(g.Script().btnCollectX2->ActiveSelf());
+    g.Script().CollectX2();
+    EXPECT_TRUE(sdk->CardIsRewarded());
+    EXPECT_EQ(ads.PendingRewardKind(), "doble");
 }
 
 TEST(Results, OpeningThePanelCountsOneInterstitialRequest) {

@@ -1,5 +1,7 @@
 // The armory: card states from the record, choosing a gun, and the info panel.
+#include "game/data/distances.hpp"
 #include "game/menus/ui_shop_script.hpp"
+#include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -104,7 +106,7 @@ TEST(Armory, InfoPanelOfALockedEpicGun) {
     EXPECT_EQ(s.txtTipoInfo->GetText(), "EPIC");
     EXPECT_EQ(s.txtTituloInfo->GetText(), c.name);
     EXPECT_EQ(s.sprInfo->Get<kb::Image>()->overrideSprite, c.silueta->Get<kb::Image>()->sprite);
-    EXPECT_EQ(s.txtOculto->GetText(), "1m");
+    EXPECT_EQ(s.txtOculto->GetText(), a.Card(6).name);  // gun 6 is won before gun 7
     EXPECT_EQ(s.txtOcultoColores[0]->GetText(), "YOU NEED");
     EXPECT_EQ(s.txtOcultoColores[1]->GetText(), "TO UNLOCK THIS GUN");
     for (kb::Text* t : {s.txtOculto.Get(), s.txtOcultoColores[0].Get(), s.txtOcultoColores[1].Get(),
@@ -114,6 +116,31 @@ TEST(Armory, InfoPanelOfALockedEpicGun) {
     EXPECT_FALSE(s.activo->ActiveSelf());
     EXPECT_EQ(s.animInfo->CurrentState(), "ArmasIn");
     EXPECT_EQ(s.animArmas->CurrentState(), "ArmasShopOut");
+}
+
+// The next gun asks for the distance a run must reach to win it; a gun after it for the gun before
+// it, which is won first.
+TEST(Armory, LockedGunSaysWhatItNeeds) {
+    struct Case {
+        int mundo, gun;
+        std::string need;  // empty: the name of gun `gun` - 1
+    };
+    // The distance is the stage end in metres, rounded as the game shows metres.
+    auto metres = [](int mundo) {
+        return kb::FormatWhole(static_cast<float>(kStageEnds[mundo - 1]) * kMetresPerUnit) + "m";
+    };
+    const Case cases[] = {
+        {1, 2, metres(1)}, {1, 3, ""}, {1, 9, ""}, {3, 4, metres(3)}, {3, 5, ""}, {8, 9, metres(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("won " + std::to_string(c.mundo) + ", gun " + std::to_string(c.gun));
+        Armory a(Record([&](GameData& d) { d.SetMundo(c.mundo); }));
+        a.Card(c.gun).Ampliar();
+        UIShopScript& s = a.Shop();
+        EXPECT_EQ(s.txtOculto->GetText(), c.need.empty() ? a.Card(c.gun - 1).name : c.need);
+        EXPECT_EQ(s.txtOcultoColores[0]->GetText(), "YOU NEED");
+        EXPECT_EQ(s.txtOcultoColores[1]->GetText(), "TO UNLOCK THIS GUN");
+    }
 }
 
 TEST(Armory, InfoPanelOfAWonGunShowsItsPicture) {

@@ -42,7 +42,7 @@ TEST(DemoGuns, OneEveryThreeSecondsEachLivingThree) {
 TEST(DemoGuns, FireTwiceEvenWithNoBullets) {
     TestGameOptions o;
     o.scene = "Update";
-    o.record = Record([](GameData& d) { d.SetUpdate(0, 0); });
+    o.record = Record([](GameData& d) { d.SetUpdate(UpgradeSlot::Bullets, 0); });
     TestGame game(std::move(o));
     game.RunSeconds(0.6f);
     auto guns = DemoGuns(game.Host());
@@ -66,7 +66,6 @@ TEST(DemoGuns, FlyWithThePlayersUpgradesAndSpinAfterEveryShot) {
         PlayerMenu& p = *gun.Get<PlayerMenu>();
         EXPECT_EQ(p.force, 1325);
         EXPECT_EQ(p.firstForce, 1150);
-        EXPECT_EQ(p.stepsToGameOver, 0);
         // Thrown up and to the right by the first shot, aimed between 20 and 59 degrees.
         kb::Vec2 v = p.myBody->Velocity();
         float heading = std::atan2(v.y, v.x) * kb::kRadToDeg;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/menus/ui_shop_script.hpp"
+#include "game/menus/ui_update_script.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
@@ -68,6 +69,8 @@ TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
         {"update", "Update", {}},
         {"update-settings", "Update",
          [](kb::Host& h) { h.Find("BtnSettings")->Get<kb::Button>()->Click(); }},
+        {"update-watch", "Update",
+         [](kb::Host& h) { h.Find("UIUpdate")->Get<UiUpdateScript>()->AddCoins(); }},
         {"shop", "Shop", {}},
         {"shop-info", "Shop",
          [](kb::Host& h) {

@@ -84,6 +84,23 @@ TEST(SettingsPanel, ThePanelCatchesPressesMeantForTheScreenBeneath) {
     EXPECT_TRUE(s.Obj("MenuSettings").ActiveSelf());
 }
 
+// A panel opened over the menu hides what lies beneath its plate: the cards' texts must not show
+// through its own.
+TEST(MenuPanels, SettingsAndFreeCoinsDrawAnOpaquePlate) {
+    for (const char* panel : {"MenuSettings", "MenuWatch"}) {
+        Menu m("Update");
+        if (std::string(panel) == "MenuSettings")
+            m.Tap("BtnSettings");
+        else
+            m.Obj("UIUpdate").Get<UiUpdateScript>()->AddCoins();
+        m.game.RunFrames(1);
+        kb::GameObject* box = m.Path(std::string(panel) + "/Box");
+        ASSERT_NE(box, nullptr) << panel;
+        ASSERT_TRUE(box->ActiveInHierarchy()) << panel;
+        EXPECT_FLOAT_EQ(box->Get<kb::Image>()->color.a, 1.0f) << panel;
+    }
+}
+
 TEST(SettingsPanel, EscClosesIt) {
     Settings s;
     s.game.Host().Input().backPressed = true;
@@ -128,7 +145,7 @@ TEST(Transition, TheCoverCatchesTouchesOnlyWhileAChangeIsUnderWay) {
     int saves = m.game.Saves();
     m.Tap("Update0/BtnBuy");
     EXPECT_EQ(m.game.Data().Coins(), 100);
-    m.Obj("UIUpdate").Get<UiUpdateScript>()->BuyBullets();
+    m.Obj("UIUpdate").Get<UiUpdateScript>()->Buy(UpgradeSlot::Bullets);
     EXPECT_EQ(m.game.Data().Coins(), 0);
     EXPECT_EQ(m.game.Saves(), saves + 1);
 }

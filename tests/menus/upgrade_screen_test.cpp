@@ -1,7 +1,11 @@
 // The upgrade screen: labels, prices, purchases, limits and the new-gun badge.
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "game/data/gun_count.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "platform/ui/animator.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -16,22 +20,7 @@ struct UpgradeScreen : Menu {
         return TextOf("Update" + std::to_string(slot) + "/BtnBuy/TxtPrecio");
     }
     bool Buyable(int slot) { return Screen().btnUpdate[static_cast<size_t>(slot)]->interactable; }
-    void Buy(int slot) {
-        switch (slot) {
-            case 0:
-                Screen().BuyBullets();
-                break;
-            case 1:
-                Screen().BuyPower();
-                break;
-            case 2:
-                Screen().BuyFirstPower();
-                break;
-            default:
-                Screen().BuyBoxPower();
-                break;
-        }
-    }
+    void Buy(int slot) { Screen().Buy(static_cast<UpgradeSlot>(slot)); }
 };
 
 TEST(UpgradeScreen, NewRecordShowsDefaultsWithNothingToBuyAndNoBadge) {
@@ -151,6 +140,42 @@ TEST(UpgradeScreen, BadgeCountsWonGunsNotYetPlayed) {
     EXPECT_EQ(s.TextOf("BtnArmory/Badge/TxtNewGuns"), "1");
     EXPECT_EQ(s.Screen().armoryAnimator->CurrentState(), "BtnArmory");
     EXPECT_TRUE(s.Screen().armoryAnimator->IsPlaying());
+}
+
+TEST(UpgradeScreen, ExtremeRecordsStayInRangeWhenShownAndBought) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    {
+        // More guns won than the game has: only the game's own guns count towards the badge.
+        UpgradeScreen s(Record([](GameData& d) { d.SetMundo(kMax); }));
+        EXPECT_EQ(s.TextOf("BtnArmory/Badge/TxtNewGuns"), std::to_string(kGunCount - 1));
+    }
+    struct Case {
+        const char* what;
+        int32_t coins, price, value, count;
+        int32_t coinsAfter, priceAfter, valueAfter, countAfter;
+    };
+    const Case cases[] = {
+        {"a price of the lowest int32", 0, kMin, 3, 0, kMax, kMin, 4, 1},
+        {"a balance at the top, a negative price", kMax, -1, 3, 0, kMax, -1, 4, 1},
+        {"a value at the top", 100, 100, kMax, 0, 0, 135, kMax, 1},
+        {"a price near the top", kMax, kMax - 1, 3, 0, 1, kMax, 4, 1},
+        {"a count at the bottom", 100, 100, 3, kMin, 0, 135, 4, kMin + 1},
+    };
+    for (const Case& c : cases) {
+        UpgradeScreen s(Record([&](GameData& d) {
+            d.SetCoins(c.coins);
+            d.SetPrecios({c.price, 100, 80, 100, 0, 0, 0, 0, 0, 0});
+            d.SetUpdate(0, c.value);
+            d.SetCantUpdate(0, c.count);
+        }));
+        s.Buy(0);
+        const GameData& d = s.game.Data();
+        EXPECT_EQ(d.Coins(), c.coinsAfter) << c.what;
+        EXPECT_EQ(d.GetPrecio(0), c.priceAfter) << c.what;
+        EXPECT_EQ(d.GetUpdate(0), c.valueAfter) << c.what;
+        EXPECT_EQ(d.GetCantUpdate(0), c.countAfter) << c.what;
+    }
 }
 
 TEST(UpgradeScreen, GunOneNeverCountsAsNew) {

@@ -117,7 +117,9 @@ TEST(BesideSave, DaysAreUtcDatesAndEachSeedsItsOwnWorld) {
                                            {"1969-12-31", std::nullopt},
                                            {"abcd-ef-gh", std::nullopt}}) {
         EXPECT_EQ(ParseDay(c.text), c.day) << c.text;
-        if (c.day) EXPECT_EQ(FormatDay(*c.day), c.text);
+        if (c.day) {
+            EXPECT_EQ(FormatDay(*c.day), c.text);
+        }
     }
     EXPECT_NE(DaySeed(20811, 1), DaySeed(20812, 1));
     EXPECT_NE(DaySeed(20811, 1), DaySeed(20811, 2));

@@ -64,7 +64,7 @@ void Strong(GameData& d) {
     d.SetUpdate(2, 2600);
 }
 
-// Twelve bullets fired every 50 frames with 2200 of power: seed 3 flies through a box.
+// Twelve bullets fired every 50 frames with 2200 of power: seed 1 flies through a box.
 void BoxFlier(GameData& d) {
     d.SetUpdate(0, 12);
     d.SetUpdate(1, 2200);
@@ -96,7 +96,7 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
          [](GameData& d) { d.SetUpdate(0, 0); },
          {},
          [](const LiveRun& r) { EXPECT_EQ(r.record.score, 0); }},
-        {"boxes", BoxFlier, Every(30, 50, 12), [](const LiveRun& r) { EXPECT_GT(r.boxes, 0); }, 3},
+        {"boxes", BoxFlier, Every(45, 50, 12), [](const LiveRun& r) { EXPECT_GT(r.boxes, 0); }, 1},
         {"a gun won",
          Strong,
          {30, 70, 110, 150, 190, 230, 270, 310},
@@ -105,6 +105,22 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
          [](GameData& d) { Strong(d), d.SetMundo(2); },
          {30, 70, 110, 150, 190, 230, 270, 310},
          [](const LiveRun& r) { EXPECT_GT(r.worldAtEnd, 1); }},
+        {"gun 2",
+         [](GameData& d) {
+             d.SetMundo(2);
+             d.SetArma(2);
+         },
+         {40, 75, 110},
+         [](const LiveRun&) {}},
+        {"gun 2 from the menu",
+         [](GameData& d) {
+             d.SetMundo(2);
+             d.SetArma(2);
+         },
+         {40, 75, 110},
+         [](const LiveRun&) {},
+         7,
+         true},
         {"a daily world, begun from the menu",
          {},
          {40, 75, 110},

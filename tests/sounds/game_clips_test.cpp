@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/sounds/game_clips.hpp"
 #include "platform/audio/synth.hpp"
@@ -109,6 +111,29 @@ TEST(GameClips, EffectsStartAndEndInSilence) {
         EXPECT_LT(std::fabs(s[1]), 0.05f) << "attack ramps in";
         EXPECT_LT(std::fabs(s[s.size() - 2]), 0.01f) << "tail fades out";
     }
+}
+
+// The results panel plays the count sound once for its whole count (30 steps, 0.025 s apart), so
+// the clip itself must tick 30 times over about 0.75 s.
+TEST(GameClips, CountScoreTicksOncePerStepOfTheCount) {
+    const auto& s = Clips().countscore->samples;
+    const std::size_t window = kSampleRate / 500;  // 2 ms
+    std::vector<double> onsets;
+    bool armed = true;  // quiet since the last tick
+    for (std::size_t at = 0; at + window <= s.size(); at += window) {
+        float peak = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            peak = std::max(peak, std::fabs(s[i]));
+        if (armed && peak > 0.15f) {
+            onsets.push_back(static_cast<double>(at) / kSampleRate);
+            armed = false;
+        }
+        if (peak < 0.05f) armed = true;
+    }
+    ASSERT_EQ(onsets.size(), 30u);
+    EXPECT_NEAR(onsets.back() - onsets.front(), 29 * 0.025, 0.01);
+    EXPECT_GT(Clips().countscore->Seconds(), 0.72);
+    EXPECT_LT(Clips().countscore->Seconds(), 0.85);
 }
 
 TEST(GameClips, MusicLoopsWithoutAJoin) {

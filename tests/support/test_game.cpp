@@ -7,6 +7,7 @@
 #include "game/data/save_load.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
 
@@ -21,7 +22,8 @@ std::string MakeTempDir(const std::string& stem) {
 }
 
 TestGame::TestGame(TestGameOptions options) {
-    dataDir_ = MakeTempDir("kickback-test");
+    ownsDataDir_ = options.dataDir.empty();
+    dataDir_ = ownsDataDir_ ? MakeTempDir("kickback-test") : options.dataDir;
     kb::SetPersistentDataPath(dataDir_);
     if (options.record) SaveGameData(SavePath(), *options.record);
     audio_ = std::make_shared<kb::NullAudioBackend>();
@@ -43,6 +45,7 @@ TestGame::TestGame(TestGameOptions options) {
 
 TestGame::~TestGame() {
     host_.reset();
+    if (!ownsDataDir_) return;
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
 }
@@ -59,6 +62,13 @@ void TestGame::RunFrames(int n) {
 
 void TestGame::RunSeconds(float seconds) {
     RunFrames(static_cast<int>(seconds / kFrame + 0.5f));
+}
+
+bool TestGame::RunUntilUncovered(float limit) {
+    auto& presses = kb::PressDispatcher::Of(*host_);
+    for (int i = 0; i < static_cast<int>(limit / kFrame) && presses.Overlay(); ++i)
+        RunFrames(1);
+    return !presses.Overlay();
 }
 
 void TestGame::Tap() {

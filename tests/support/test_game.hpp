@@ -22,6 +22,9 @@ struct TestGameOptions {
     std::unique_ptr<GameData> record = nullptr;
     // The ad network: a scripted one that the test drives, or else the local one.
     bool scriptedAds = false;
+    // An existing data folder to play in, kept afterwards (a restart of the same device); by
+    // default a fresh one, removed with the game.
+    std::string dataDir = {};
 };
 
 class TestGame {
@@ -42,6 +45,9 @@ public:
     void RunSeconds(float seconds);
     // Presses the pointer in the next frame and runs that frame.
     void Tap();
+    // Runs frames until no overlay is up (a scene's opening cover lifts after 0.4 s), at most
+    // `limit` seconds; returns whether it lifted. Taps before that do nothing.
+    bool RunUntilUncovered(float limit = 2.0f);
 
     kb::GameObject* Find(const std::string& name) { return host_->Find(name); }
     kb::GameObject* FindWithTag(const std::string& tag) { return host_->FindWithTag(tag); }
@@ -50,6 +56,7 @@ public:
 
 private:
     std::string dataDir_;
+    bool ownsDataDir_ = true;
     std::shared_ptr<kb::NullAudioBackend> audio_;
     std::unique_ptr<kb::Host> host_;
     kb::ScriptedAdSdk* ads_ = nullptr;

@@ -19,10 +19,14 @@ kb::Template Named(std::string name) {
 
 // Every template is named after its world and role: "w3 ground 1", "w1 ground-start",
 // "w2 middle-end", "w9 back 0" and so on.
-template <class B>
-B& MakeBuilder(kb::Host& host, int w, int grounds = 2, int middles = 4, int backs = 3) {
-    auto& b = host.Create("Mundo" + std::to_string(w)).Add<B>();
-    std::string p = "w" + std::to_string(w) + " ";
+CreatorMundo& MakeBuilder(kb::Host& host, int w, int grounds = 2, int middles = 4, int backs = 3) {
+    auto& b = host.Create("Mundo" + std::to_string(w)).Add<CreatorMundo>();
+    b.opensWithStartGround = w == 1;
+    // Appended rather than added to a literal: g++ 12 warns falsely about `"w" + std::string` once
+    // inlined into a loop.
+    std::string p = "w";
+    p += std::to_string(w);
+    p += ' ';
     for (int i = 0; i < grounds; ++i)
         b.pfSuelo.push_back(Named(p + "ground " + std::to_string(i)));
     b.pfSueloStart = Named(p + "ground-start");
@@ -54,15 +58,8 @@ struct Creator {
             cm->coloresBg.push_back(Grey(i));
             cm->coloresDegradez.push_back(Tint(i));
         }
-        cm->mundo1 = &MakeBuilder<CreatorMundo1>(host, 1, grounds, middles);
-        cm->mundo2 = &MakeBuilder<CreatorMundo2>(host, 2, grounds, middles);
-        cm->mundo3 = &MakeBuilder<CreatorMundo3>(host, 3, grounds, middles);
-        cm->mundo4 = &MakeBuilder<CreatorMundo4>(host, 4, grounds, middles);
-        cm->mundo5 = &MakeBuilder<CreatorMundo5>(host, 5, grounds, middles);
-        cm->mundo6 = &MakeBuilder<CreatorMundo6>(host, 6, grounds, middles);
-        cm->mundo7 = &MakeBuilder<CreatorMundo7>(host, 7, grounds, middles);
-        cm->mundo8 = &MakeBuilder<CreatorMundo8>(host, 8, grounds, middles);
-        cm->mundo9 = &MakeBuilder<CreatorMundo9>(host, 9, grounds, middles);
+        for (int w = 1; w <= kWorldCount; ++w)
+            cm->mundos[static_cast<size_t>(w - 1)] = &MakeBuilder(host, w, grounds, middles);
         cm->bg = &bg;
         cm->bgDegradado = &overlay;
         host.RunFrame(0);  // creation and first frame
@@ -263,7 +260,7 @@ TEST(CreatorMundo, BackRequestsDrawFromTheWholeArrayWhateverTheState) {
     for (int i = 0; i < 200; ++i)
         seen.insert(c.Ask(kPieceBack, 1));
     EXPECT_EQ(seen, (std::set<std::string>{"w1 back 0", "w1 back 1", "w1 back 2"}));
-    auto* b = c.cm->mundo2.Get();
+    auto* b = c.cm->mundos[1].Get();
     for (int32_t state : {kStateStart, kStateOrdinary, kStateEnd}) {
         size_t before = c.host.ObjectCount();
         b->CrearSuelo(kPieceBack, {}, nullptr, state);
@@ -300,17 +297,15 @@ TEST(CreatorMundo, OnlyWorldOneOpensAStageWithItsStartGroundPiece) {
         b.CrearSuelo(kPieceGround, {}, nullptr, kStateStart);
         return h.Objects().back()->Name();
     };
-    EXPECT_EQ(built(*c.cm->mundo1), "w1 ground-start");
-    for (CreatorMundo* b : std::initializer_list<CreatorMundo*>{
-             c.cm->mundo2.Get(), c.cm->mundo3.Get(), c.cm->mundo4.Get(), c.cm->mundo5.Get(),
-             c.cm->mundo6.Get(), c.cm->mundo7.Get(), c.cm->mundo8.Get(), c.cm->mundo9.Get()}) {
-        std::string name = built(*b);
+    EXPECT_EQ(built(*c.cm->mundos[0]), "w1 ground-start");
+    for (size_t w = 1; w < c.cm->mundos.size(); ++w) {
+        std::string name = built(*c.cm->mundos[w]);
         EXPECT_EQ(Creator::Role(name), "ground") << name;
     }
     // Any other kind builds nothing.
     size_t before = h.ObjectCount();
-    c.cm->mundo1->CrearSuelo(4, {}, nullptr, kStateOrdinary);
-    c.cm->mundo1->CrearSuelo(0, {}, nullptr, kStateOrdinary);
+    c.cm->mundos[0]->CrearSuelo(4, {}, nullptr, kStateOrdinary);
+    c.cm->mundos[0]->CrearSuelo(0, {}, nullptr, kStateOrdinary);
     EXPECT_EQ(h.ObjectCount(), before);
 }
 
@@ -324,7 +319,7 @@ TEST(CreatorMundo, EveryNewPieceIsTheNewestOfItsLayerAtItsPlaceUnderItsParent) {
                                {kPieceMiddle, kStateEnd},
                                {kPieceBack, kStateStart},
                                {kPieceGround, kStateOrdinary}}) {
-        c.cm->mundo1->CrearSuelo(kind, {30, -1, 0}, &parent.GetNode(), state);
+        c.cm->mundos[0]->CrearSuelo(kind, {30, -1, 0}, &parent.GetNode(), state);
         kb::GameObject& piece = *c.host.Objects().back();
         EXPECT_TRUE(piece.Get<CrearSuelo>()->lastFloor) << piece.Name();
         EXPECT_EQ(piece.GetNode().Parent(), &parent.GetNode());

@@ -73,20 +73,24 @@ TEST(WorldPictures, EachOfTheNineWorldsInFlight) {
         const auto& d = CreatorManager::instance->distances;
         float from = w == 1 ? 0.0f : static_cast<float>(d[static_cast<size_t>(w - 2)]);
         float to = static_cast<float>(d[static_cast<size_t>(w - 1)]);
-        // A quarter of the way in: the terrain is built some way ahead of the view, and the
-        // first stage is short (a new player's first goal), so half way in its successor is
-        // already being laid.
-        cam.FlyTo(from + (to - from) * 0.25f);
+        // A quarter of the way in: the terrain is built some way ahead of the view, so half way
+        // in its successor is already being laid. The first stage is shorter than that reach
+        // (a new player's first goal): its picture is taken a little way into the run.
+        cam.FlyTo(w == 1 ? 12.0f : from + (to - from) * 0.25f);
         EXPECT_EQ(WorldOfStage(CreatorManager::instance->nMundoSuelo), w);
         cam.Hover(9.0f);
         kb::Bitmap shot = cam.Save("world-" + std::to_string(w) + ".png");
         ASSERT_FALSE(shot.Empty());
-        // The top corner shows this world's own sky, and the bottom its ground, not another's.
+        // A top corner shows this world's own sky (the other may hold a far hill), and the
+        // bottom its ground, not another's.
         const art::WorldLook& look = art::World(w);
-        float own = Distance(shot.At(4, 4), look.sky);
+        const uint8_t* sky = shot.At(4, 4);
+        if (Distance(shot.At(shot.width - 4, 4), look.sky) < Distance(sky, look.sky))
+            sky = shot.At(shot.width - 4, 4);
+        float own = Distance(sky, look.sky);
         for (int other = 1; other <= 9; ++other) {
             if (other == w) continue;
-            EXPECT_LT(own, Distance(shot.At(4, 4), art::World(other).sky))
+            EXPECT_LT(own, Distance(sky, art::World(other).sky))
                 << "world " << w << " looks like world " << other;
         }
         const uint8_t* ground = shot.At(shot.width / 2, shot.height - 4);

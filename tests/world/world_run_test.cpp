@@ -8,6 +8,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -31,7 +32,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 struct Flight {
-    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunFrames(3); }
+    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
     TestGame game;
     kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
     PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
@@ -85,13 +86,14 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
     kb::Host host;
     host.AddService<kb::PhysicsWorld>();
     for (int w = 1; w <= 9; ++w) {
-        auto& b = host.Create("Mundo").Add<CreatorMundo1>();
+        auto& b = host.Create("Mundo").Add<CreatorMundo>();
         FillBuilder(b, w);
         EXPECT_GE(b.pfSuelo.size(), 5u) << w;
         EXPECT_GE(b.pfMedio.size(), 5u) << w;  // four that can be drawn: the last never is
         EXPECT_GE(b.pfAtras.size(), 3u) << w;
         EXPECT_TRUE(b.pfSueloEnd && b.pfMedioStart && b.pfMedioEnd) << w;
         EXPECT_EQ(static_cast<bool>(b.pfSueloStart), w == 1) << w;
+        EXPECT_EQ(b.opensWithStartGround, w == 1) << w;
 
         std::vector<std::pair<kb::Template, int32_t>> all;
         for (auto& t : b.pfSuelo)
@@ -115,11 +117,20 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
             EXPECT_FLOAT_EQ(joint.y, -2) << t.name << ": the next piece starts at the same height";
             EXPECT_GT(joint.x, 115) << t.name;
             // The trigger strip ends at the joint and reaches the markers' band around y 0.
+            kb::Vec2 at = trigger->stripCenter, size = trigger->stripSize;
+            EXPECT_FLOAT_EQ(100 + at.x + size.x / 2, joint.x) << t.name;
+            EXPECT_LT(-2 + at.y - size.y / 2, -5) << t.name;
+            EXPECT_GT(-2 + at.y + size.y / 2, 5) << t.name;
+            // The ground's strip is a trigger collider, the same rectangle; the layers that move
+            // every step have none (their layer compares the strips with the markers).
             auto* strip = p.Get<kb::BoxCollider>();
-            ASSERT_TRUE(strip && strip->IsTrigger()) << t.name;
-            EXPECT_FLOAT_EQ(100 + strip->Offset().x + strip->Size().x / 2, joint.x) << t.name;
-            EXPECT_LT(-2 + strip->Offset().y - strip->Size().y / 2, -5) << t.name;
-            EXPECT_GT(-2 + strip->Offset().y + strip->Size().y / 2, 5) << t.name;
+            if (kind == kPieceGround) {
+                ASSERT_TRUE(strip && strip->IsTrigger()) << t.name;
+                EXPECT_EQ(strip->Offset(), at) << t.name;
+                EXPECT_EQ(strip->Size(), size) << t.name;
+            } else {
+                EXPECT_FALSE(strip) << t.name;
+            }
             EXPECT_EQ(p.Layer(), layers::kScenery) << t.name;
             if (kind == kPieceGround) {
                 std::string tag = "suelo" + std::to_string(w);
@@ -146,7 +157,7 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
 TEST(WorldPieces, GroundSurfacesStayInTheBandAndTheirSolidPartsFillThem) {
     for (int w = 1; w <= 9; ++w) {
         kb::Host host;
-        auto& b = host.Create("Mundo").Add<CreatorMundo1>();
+        auto& b = host.Create("Mundo").Add<CreatorMundo>();
         FillBuilder(b, w);
         std::vector<kb::Template> grounds = b.pfSuelo;
         grounds.push_back(b.pfSueloEnd);
@@ -207,7 +218,10 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
     // Every gun already won: no unlock on the way freezes the world (the progress display's
     // rule), so the flight passes through every stage.
     Flight r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
-    r.FlyTo(1500);
+    // The middle of the fifth stage, far enough from both its ends that the whole view and the
+    // terrain built ahead of it are world 5's.
+    const float middle = 0.5f * static_cast<float>(kStageEnds[3] + kStageEnds[4]);
+    r.FlyTo(middle);
     kb::Camera* cam = kb::Camera::Main(r.game.Host());
     float cx = cam->GetNode().Position().x;
     for (int32_t kind : {kPieceGround, kPieceMiddle, kPieceBack}) {
@@ -233,8 +247,7 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
     for (float dx = -40; dx <= 40; dx += 0.5f) {
         auto hit = r.World().Raycast({cx + dx, 0}, {0, -1}, layers::Mask(layers::kGround));
         ASSERT_TRUE(hit) << "gap at " << cx + dx;
-        // x 1500 lies inside the fourth stage (1400..2200): world 4's ground.
-        EXPECT_EQ(GroundColourIndex(hit->collider->Object().Tag()), 3) << cx + dx;
+        EXPECT_EQ(GroundColourIndex(hit->collider->Object().Tag()), 4) << cx + dx;
     }
     // What the flight left behind is bounded, however far it went.
     size_t objects = r.game.Host().ObjectCount();
@@ -364,7 +377,8 @@ TEST(GroundContact, ALandingOnRealTerrainRaisesDust) {
 
 TEST(BoxPower, ABoxAtZeroBulletsPushesAlongXAndABoughtUpgradePushesHarder) {
     for (int power : {200, 205, 400}) {
-        Flight r({.record = RecordWith([power](GameData& d) { d.SetUpdate(3, power); })});
+        Flight r({.record = RecordWith(
+                      [power](GameData& d) { d.SetUpdate(UpgradeSlot::BoxPower, power); })});
         r.Fly(10, {-8, 0});  // moving left after a bounce
         r.Gun().GetNode().SetRotation(135);
         r.Player().totBullets = 0;
@@ -426,6 +440,86 @@ TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
     r.FlyTo(480);
     EXPECT_TRUE(flag->Get<Banderin>()->checkComplete);
     EXPECT_LT(flag->GetNode().Position().y, -0.3f);
+}
+
+TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
+    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    kb::GameObject* flag = r.game.Find("Banderin");
+    ASSERT_TRUE(flag);
+    const float x = flag->GetNode().Position().x;
+    auto builtTo = [&] {
+        float end = -1e9f;
+        for (kb::GameObject* piece : r.Pieces(kPieceGround))
+            end = std::max(end, piece->Get<CrearSuelo>()->Spawner->GetNode().Position().x);
+        return end;
+    };
+    const uint64_t rays = r.World().RaysCast();
+    r.Fly(12, {120, 0});
+    for (int frame = 0; frame < 600 && !flag->Get<Banderin>()->checkComplete; ++frame) {
+        r.Body().SetVelocity({120, 0});
+        r.game.RunFrames(1);
+        if (builtTo() < x) {
+            EXPECT_FALSE(flag->Get<Banderin>()->checkComplete);
+            ASSERT_EQ(r.World().RaysCast(), rays) << "a ray before the ground, frame " << frame;
+        } else {
+            EXPECT_TRUE(flag->Get<Banderin>()->checkComplete) << "not settled once built";
+        }
+    }
+    EXPECT_TRUE(flag->Get<Banderin>()->checkComplete);
+    EXPECT_EQ(r.World().RaysCast(), rays + 1);
+}
+
+TEST(Parallax, TheMovingLayersChainAndRetireTheirPiecesWithoutMovingAShapeInThePhysicsWorld) {
+    Flight r;
+    r.FlyTo(300);
+    const uint64_t synced = r.World().PosesSynced();
+    const uint64_t frames = 240;  // 240 frames at 120 units a second: 480 units further
+    r.FlyTo(780);
+    kb::Camera* cam = kb::Camera::Main(r.game.Host());
+    const float right = cam->GetNode().Position().x + cam->orthographicSize * cam->Aspect();
+    const float camX = cam->GetNode().Position().x;
+    for (int32_t kind : {kPieceMiddle, kPieceBack}) {
+        std::vector<kb::GameObject*> pieces = r.Pieces(kind);
+        ASSERT_FALSE(pieces.empty()) << kind;
+        // Grown past the view's right edge, and what lies wholly behind the view switched off.
+        kb::GameObject* newest = pieces.back();
+        EXPECT_GT(newest->Get<CrearSuelo>()->Spawner->GetNode().Position().x, right) << kind;
+        // The removal marker, 20 wide, trails the camera by 105; a strip is 6 wide.
+        for (kb::GameObject* p : pieces)
+            EXPECT_GT(p->Get<CrearSuelo>()->Spawner->GetNode().Position().x, camX - 105 - 16)
+                << kind;
+        EXPECT_FALSE(newest->Get<kb::Collider>()) << kind;
+    }
+    // Each step syncs a handful of bodies (the gun, the two markers, boxes and shells), nothing
+    // of the layers' pieces: a dozen of their strips would be re-placed on every step.
+    EXPECT_LE(r.World().PosesSynced() - synced, 8 * frames);
+}
+
+TEST(Parallax, ALayersPieceHearsAMarkerOnceItsStripOverlapsIt) {
+    kb::Host host;
+    kb::GameObject& layer = host.Create("Layer");
+    kb::GameObject& piece = host.Create("Piece", &layer.GetNode());
+    auto& chain = piece.Add<CrearSuelo>();
+    chain.nSuelo = kPieceMiddle;
+    chain.stripCenter = {17, 5};  // x 14 to 20 of the world while the layer is at 0
+    chain.stripSize = {6, 30};
+    kb::GameObject& remover = host.Create("Remover");
+    remover.SetTag("Remover");
+    remover.Add<kb::BoxCollider>(kb::Vec2{20, 60});
+    layer.Add<LayerChain>().markers = {&remover};
+    struct Case {
+        float layerX, markerX;
+        bool off;
+    };
+    // The marker reaches x -10 to 10 around its node; the strip 14 to 20 plus the layer's x.
+    for (Case c : {Case{0, -20, false}, Case{0, 3.9f, false}, Case{-10, 0, true}}) {
+        piece.SetActive(true);
+        layer.GetNode().SetPosition({c.layerX, 0, 0});
+        remover.GetNode().SetPosition({c.markerX, 0, 0});
+        host.RunFrame(1.0f / 60);
+        host.RunFrame(1.0f / 60);
+        EXPECT_EQ(!piece.ActiveSelf(), c.off) << c.layerX << " " << c.markerX;
+    }
 }
 
 TEST(Parallax, ALayerMovesByItsFractionOfTheCamerasX) {

@@ -15,16 +15,16 @@ inline constexpr float kMetresPerUnit = 0.75f;
 inline constexpr float kBestToWorld = 1.34f;
 
 // End of each stage in world units from the cycle's origin; the same numbers are the goals at
-// which guns are won (gun n + 1 at entry n - 1). Set from what the autoplay bot reaches
-// (docs/balance.md, remade by scripts/balance): a fresh pistol flies about 130 units, so the
-// first goal is a few runs of upgrades away; each later goal sits a little below what the gun
-// before it reaches with most of its upgrades bought, so every gun asks for more runs than the
-// last, and the ninth comes after an hour or so of play. The last entry is the end of the ninth
-// world and the length of one full cycle of them.
+// which guns are won (gun n + 1 at entry n - 1). Set from how a person plays, as the autoplay
+// bot's person mode does (docs/balance.md, remade by scripts/balance): a new player's first
+// runs fly 60 to 140 m, so gun 2 comes within the first five; each later goal asks for a few
+// more runs of upgrades than the last, and the ninth gun comes after an hour or two of play.
+// The exact bot, which no person matches, wins them all far sooner. The last entry is the end
+// of the ninth world and the length of one full cycle of them.
 // One entry per gun: the progress display wins a gun at each entry until the count of guns won
 // equals the number of entries, so a longer table would hand out guns the game does not have.
 inline constexpr auto kStageEnds =
-    std::to_array<int32_t>({180, 500, 1150, 2000, 2800, 3900, 5200, 6500, 8000});
+    std::to_array<int32_t>({115, 400, 800, 1250, 1700, 2200, 2800, 3500, 4300});
 static_assert(kStageEnds.size() == kGunCount);
 
 }  // namespace kickback

@@ -1,0 +1,162 @@
+// The pending payout file: its layout, a reader that trusts nothing it has not checked, and what
+// a start does with every state the files can be left in by a stop between two writes.
+#include "game/data/pending_payout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "game/data/save_file.hpp"
+#include "game/data/save_load.hpp"
+#include "platform/files/files.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+
+TEST(PendingPayout, RoundTripsEveryValueAndIsTwentyFourBytes) {
+    const PendingPayout cases[] = {
+        {0, 0, false}, {1000, 700, false}, {1000, 700, true}, {kMax, kMax, true}, {kMin, 1, false},
+    };
+    for (const PendingPayout& p : cases) {
+        std::vector<uint8_t> bytes = EncodePendingPayout(p);
+        EXPECT_EQ(bytes.size(), 24u);
+        EXPECT_EQ(DecodePendingPayout(bytes), p);
+    }
+}
+
+TEST(PendingPayout, RefusesAnythingButAnIntactFileOfItsVersion) {
+    const std::vector<uint8_t> good = EncodePendingPayout({1234, 567, true});
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(DecodePendingPayout(std::span(good).first(n))) << "cut to " << n;
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodePendingPayout(longer));
+    for (size_t i = 0; i < good.size(); ++i) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = good;
+            bad[i] ^= flip;
+            EXPECT_FALSE(DecodePendingPayout(bad)) << "byte " << i << " ^ " << int(flip);
+        }
+    }
+    // Values the game never writes, under a checksum that matches them (CRC-32, as written).
+    auto resealed = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
+        b[at] = v;
+        b.resize(20);
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t x : b) {
+            crc ^= x;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (int k = 0; k < 4; ++k)
+            b.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+        return b;
+    };
+    EXPECT_TRUE(DecodePendingPayout(resealed(good, 16, 1))) << "the resealing itself is sound";
+    EXPECT_FALSE(DecodePendingPayout(resealed(good, 4, 2))) << "a later version";
+    EXPECT_FALSE(DecodePendingPayout(resealed(good, 16, 2))) << "doubled neither 0 nor 1";
+    EXPECT_FALSE(DecodePendingPayout(resealed(good, 18, 1))) << "padding not zero";
+    EXPECT_FALSE(DecodePendingPayout(resealed(good, 15, 0x80))) << "a negative amount";
+}
+
+TEST(PendingPayout, JudgesTheBalanceAgainstTheRunsEnd) {
+    struct Case {
+        int32_t coinsNow;
+        PendingPayout payout;
+        Settlement want;
+    };
+    const Case cases[] = {
+        {1000, {1000, 700, false}, Settlement::Pay},
+        {1000, {1000, 700, true}, Settlement::Pay},
+        {1700, {1000, 700, false}, Settlement::AlreadyPaid},
+        {2400, {1000, 700, false}, Settlement::AlreadyPaid},  // the double was paid first
+        {2400, {1000, 700, true}, Settlement::AlreadyPaid},
+        {1600, {1000, 700, false}, Settlement::Unrelated},
+        {0, {1000, 700, false}, Settlement::Unrelated},
+        {kMax, {kMax - 10, 700, false}, Settlement::AlreadyPaid},  // the balance stops at its top
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Judge(c.coinsNow, c.payout), c.want) << c.coinsNow;
+    EXPECT_EQ((PendingPayout{kMax - 10, 700, true}).PaidBalance(), kMax);
+}
+
+// A folder as a stop between two writes leaves it: the record's balance and the pending file.
+struct Folder {
+    Folder() : dir(MakeTempDir("kickback-pending")) {}
+    ~Folder() { fs::remove_all(dir); }
+    std::string Record() const { return dir + std::string(kSaveFileName); }
+    std::string Pending() const { return dir + std::string(kPendingPayoutFileName); }
+    void WithCoins(int32_t coins) const {
+        GameData d;
+        d.SetCoins(coins);
+        ASSERT_TRUE(SaveGameData(Record(), d));
+    }
+    int StartAndCount() const {
+        TestGame g(TestGameOptions{.scene = "Update", .dataDir = dir});
+        g.RunFrames(1);
+        return g.Data().Coins();
+    }
+    std::string dir;
+};
+
+TEST(PendingPayout, AStartSettlesEveryStateAStopCanLeave) {
+    struct Case {
+        const char* stoppedAfter;
+        int32_t recordCoins;
+        PendingPayout pending;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"the run ended", 1000, {1000, 700, false}, 1700},
+        {"collect saved the record", 1700, {1000, 700, false}, 1700},
+        {"the reward was marked", 1000, {1000, 700, true}, 2400},
+        {"the reward was saved", 2400, {1000, 700, true}, 2400},
+        {"the reward's mark failed, its save did not", 2400, {1000, 700, false}, 2400},
+        {"a record that moved on", 5, {1000, 700, false}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stoppedAfter);
+        Folder f;
+        f.WithCoins(c.recordCoins);
+        ASSERT_TRUE(WritePendingPayout(f.Pending(), c.pending));
+        EXPECT_EQ(f.StartAndCount(), c.want);
+        EXPECT_FALSE(fs::exists(f.Pending()));
+        EXPECT_EQ(LoadGameData(f.Record())->Coins(), c.want);
+        EXPECT_EQ(f.StartAndCount(), c.want) << "the next start pays nothing";
+    }
+}
+
+TEST(PendingPayout, AFileThatIsNotAPayoutIsKeptAsideAndPaysNothing) {
+    Folder f;
+    f.WithCoins(1000);
+    std::ofstream(f.Pending(), std::ios::binary) << "KBPP but nothing a payout holds";
+    EXPECT_EQ(f.StartAndCount(), 1000);
+    EXPECT_FALSE(fs::exists(f.Pending()));
+    EXPECT_TRUE(fs::exists(f.Pending() + ".bad"));
+
+    // Far too large to be one: not read at all.
+    Folder big;
+    big.WithCoins(1000);
+    std::ofstream(big.Pending(), std::ios::binary) << std::string(1 << 20, 'x');
+    EXPECT_EQ(big.StartAndCount(), 1000);
+}
+
+TEST(PendingPayout, APaymentThatCannotBeSavedStaysOwed) {
+    Folder f;
+    // Something that is not a file where the record should be: the game plays without saving.
+    fs::create_directory(f.Record());
+    ASSERT_TRUE(WritePendingPayout(f.Pending(), {0, 700, false}));
+    EXPECT_EQ(f.StartAndCount(), 700);  // paid for this session
+    EXPECT_EQ(ReadPendingPayout(f.Pending()).status, PendingRead::Owed);
+}
+
+}  // namespace
+}  // namespace kickback

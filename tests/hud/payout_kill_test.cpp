@@ -1,0 +1,180 @@
+// A run's coins survive the game being killed at any step after the run ends: on the results
+// panel, while its count runs, during the double-coins video, after its reward, and on the way
+// back to the menu. Each round plays in a child process that the test kills with SIGKILL at one
+// step; the next start in the same data folder must hold the run's coins exactly once (twice
+// only when the video was watched to its reward), and a start after that must not pay again.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/ads/applovin_ads.hpp"
+#include "game/data/pending_payout.hpp"
+#include "game/data/save_file.hpp"
+#include "game/data/save_load.hpp"
+#include "game/hud/game_over_script.hpp"
+#include "game/run/game_manager.hpp"
+#include "tests/hud/hud_fixture.hpp"
+
+namespace kickback::hudtest {
+namespace {
+
+constexpr int kCoinsBefore = 1000;
+constexpr float kScore = 700;
+constexpr int kAmount = 700;
+
+struct Step {
+    const char* name;
+    std::function<void(TestGame&)> act;
+    bool rewarded = false;  // from this step on, the video has been watched to its reward
+};
+
+std::vector<Step> CommonSteps() {
+    return {
+        {"run ended", [](TestGame&) { GameManager::instance->GameOver(); }},
+        {"panel opened", [](TestGame& g) { g.RunSeconds(0.3f); }},
+        {"count running", [](TestGame& g) { g.RunSeconds(1.0f); }},
+        {"count done", [](TestGame& g) { g.RunSeconds(1.0f); }},
+    };
+}
+
+std::vector<Step> CollectSteps() {
+    std::vector<Step> s = CommonSteps();
+    s.push_back(
+        {"collected", [](TestGame& g) { g.Find("GameOver")->Get<GameOverScript>()->Collect(); }});
+    s.push_back({"back on the menu", [](TestGame& g) { g.RunSeconds(1.0f); }});
+    return s;
+}
+
+std::vector<Step> WatchedSteps() {
+    std::vector<Step> s = CommonSteps();
+    s.push_back({"video asked for",
+                 [](TestGame& g) { g.Find("GameOver")->Get<GameOverScript>()->CollectX2(); }});
+    s.push_back({"video showing", [](TestGame& g) {
+                     g.Ads()->FireRewardedDisplayed();
+                     g.RunSeconds(1.0f);
+                 }});
+    s.push_back({"reward granted",
+                 [](TestGame& g) {
+                     g.Ads()->FireRewardReceived();
+                     g.RunFrames(1);
+                 },
+                 true});
+    s.push_back({"video closed",
+                 [](TestGame& g) {
+                     g.Ads()->FireRewardedHidden();
+                     g.RunFrames(1);
+                 },
+                 true});
+    s.push_back({"back on the menu", [](TestGame& g) { g.RunSeconds(1.0f); }, true});
+    return s;
+}
+
+std::vector<Step> ClosedEarlySteps() {
+    std::vector<Step> s = CommonSteps();
+    s.push_back({"video asked for",
+                 [](TestGame& g) { g.Find("GameOver")->Get<GameOverScript>()->CollectX2(); }});
+    s.push_back({"video showing", [](TestGame& g) {
+                     g.Ads()->FireRewardedDisplayed();
+                     g.RunSeconds(1.0f);
+                 }});
+    s.push_back({"video closed early", [](TestGame& g) {
+                     g.Ads()->FireRewardedHidden();
+                     g.RunSeconds(0.5f);
+                 }});
+    s.push_back(
+        {"collected", [](TestGame& g) { g.Find("GameOver")->Get<GameOverScript>()->Collect(); }});
+    s.push_back({"back on the menu", [](TestGame& g) { g.RunSeconds(1.0f); }});
+    return s;
+}
+
+// Plays a run to its end and through `steps` in a child process, and kills the child with
+// SIGKILL once step `killAfter` is done (never, past the last). False when the child did not
+// get there.
+bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t killAfter) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(pipeFds[0]);
+        {
+            TestGame g(TestGameOptions{.scriptedAds = true, .dataDir = dir});
+            g.RunSeconds(1.0f);  // the scene's cover lifts
+            g.Ads()->FireInitialized();
+            g.Ads()->SetRewardedReady(true);
+            g.RunFrames(1);
+            GameManager::instance->SetMetrosText(WorldXFor(kScore));
+            for (size_t i = 0; i < steps.size(); ++i) {
+                steps[i].act(g);
+                if (i == killAfter) {
+                    char c = 1;
+                    if (write(pipeFds[1], &c, 1) != 1) _exit(3);
+                    for (;;)
+                        pause();  // waits here for the kill
+                }
+            }
+            char c = 2;
+            if (write(pipeFds[1], &c, 1) != 1) _exit(3);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    pollfd p{pipeFds[0], POLLIN, 0};
+    char got = 0;
+    const bool reached = poll(&p, 1, 30000) == 1 && read(pipeFds[0], &got, 1) == 1;
+    close(pipeFds[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return reached;
+}
+
+int CoinsAtStart(const std::string& dir) {
+    TestGame g(TestGameOptions{.scene = "Update", .dataDir = dir});
+    g.RunFrames(2);
+    return g.Data().Coins();
+}
+
+struct Scenario {
+    const char* name;
+    std::vector<Step> (*steps)();
+};
+
+class PayoutUnderKill : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(PayoutUnderKill, NextStartPaysTheRunExactlyOnce) {
+    const std::vector<Step> steps = GetParam().steps();
+    for (size_t killAfter = 0; killAfter <= steps.size(); ++killAfter) {
+        const bool killed = killAfter < steps.size();
+        SCOPED_TRACE(killed ? std::string("killed after: ") + steps[killAfter].name
+                            : std::string("not killed"));
+        const std::string dir = MakeTempDir("kickback-payout");
+        GameData start;
+        start.SetCoins(kCoinsBefore);
+        ASSERT_TRUE(SaveGameData(dir + std::string(kSaveFileName), start));
+
+        ASSERT_TRUE(PlayAndKill(dir, steps, killAfter));
+        const bool rewarded = killed ? steps[killAfter].rewarded : steps.back().rewarded;
+        const int want = kCoinsBefore + (rewarded ? 2 : 1) * kAmount;
+        EXPECT_EQ(CoinsAtStart(dir), want);
+        EXPECT_FALSE(std::filesystem::exists(dir + std::string(kPendingPayoutFileName)));
+        EXPECT_EQ(CoinsAtStart(dir), want) << "a second start pays nothing more";
+        std::filesystem::remove_all(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, PayoutUnderKill,
+                         ::testing::Values(Scenario{"Collect", CollectSteps},
+                                           Scenario{"VideoWatched", WatchedSteps},
+                                           Scenario{"VideoClosedEarly", ClosedEarlySteps}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kickback::hudtest
