@@ -42,8 +42,10 @@ void GhostScript::OnFirstFrame() {
         return;
     }
     const int gun = flight_->gun <= art::GunCount() ? flight_->gun : 1;
-    sprite->sprite = art::Gun(gun).sprite;
-    sprite->color = {1, 1, 1, kGhostAlpha};
+    // The gun's silhouette in a pale glow: it reads as a ghost over the sky and the ground
+    // alike, and never as a second gun.
+    sprite->sprite = art::Gun(gun).silhouette;
+    sprite->color = {0.78f, 0.93f, 1.0f, kGhostAlpha};
     sprite->sortingOrder = kGhostSortingOrder;
     sprite->visible = true;
     FrameTick();

@@ -30,7 +30,7 @@ private:
 };
 
 // How see-through the ghost is, and where it is drawn among the run's sprites (the gun is 16).
-inline constexpr float kGhostAlpha = 0.38f;
+inline constexpr float kGhostAlpha = 0.55f;
 inline constexpr int kGhostSortingOrder = 15;
 
 }  // namespace kickback

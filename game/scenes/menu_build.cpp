@@ -173,7 +173,7 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     SwitchRow(b, box, s, "VIBRATION", art::IconVibration(), -115, "VibrationOn", "VibrationOff",
               s.imgVibrationOn, s.imgVibrationOff);
     // The ghost of the best flight, the fourth switch (kept beside the save, not in the record).
-    SwitchRow(b, box, s, "GHOST", art::Gun(1).sprite, -265, "GhostOn", "GhostOff", s.imgGhostOn,
+    SwitchRow(b, box, s, "GHOST", art::Gun(1).silhouette, -265, "GhostOn", "GhostOff", s.imgGhostOn,
               s.imgGhostOff);
 
     kb::GameObject& close =
