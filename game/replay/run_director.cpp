@@ -171,7 +171,12 @@ void RunDirector::BeginFrame(kb::Host& host) {
         if (auto* cams = host.FindService<kb::CameraSet>()) cams->SetAspectSize(view);
         return;
     }
-    if (frame_ == 0) StartRecording(host);
+    if (frame_ == 0) {
+        StartRecording(host);
+        // Ready before the run's first frame does anything (its first save included), so that
+        // a crash at any moment of a run finds a report to write.
+        TakeSnapshot();
+    }
     if (frame_ > 0) {
         kb::Camera* cam = kb::Camera::Main(host);
         kb::IntSize view = cam ? cam->ViewportPixels() : kb::IntSize{1920, 1080};
