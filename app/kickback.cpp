@@ -284,6 +284,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The frame-time report closes the output whichever way the session ends.
+    struct StatsAtExit {
+        const kb::Host* host = nullptr;
+        ~StatsAtExit() {
+            if (host) std::printf("%s", host->FrameTimes().Report().c_str());
+        }
+    } statsAtExit;
+    if (o.stats) {
+        host->MeasureFrames(true);
+        statsAtExit.host = host.get();
+    }
+
     // Headless, only the frame that becomes the screenshot is drawn.
     auto* renderer = host->FindService<kb::Renderer>();
     if (renderer && o.headless) renderer->SetDrawing(false);

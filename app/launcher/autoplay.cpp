@@ -162,6 +162,12 @@ void Autoplay::BeforeFrame(kb::Host& host) {
                        host.SceneName();
         return;
     }
+    // A run paused (the window lost the focus): a player comes back and presses RESUME. The
+    // game's time stands still meanwhile, so no pacing applies.
+    if (host.Paused()) {
+        if (kb::GameObject* resume = host.Find("BtnResume")) TapOn(host, *resume);
+        return;
+    }
     const std::string& scene = host.SceneName();
     if (scene == "Update") {
         OnMenu(host);

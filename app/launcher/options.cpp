@@ -115,6 +115,8 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->check([](const std::string& s) {
             return ParseDay(s) ? std::string() : "needs a date like 2026-12-24, not " + s;
         });
+    app.add_flag("--stats", o.stats,
+                 "at exit, print the frame times: percentiles, the split by phase, slow frames");
 }
 
 bool ParseSize(const std::string& v, LaunchOptions& o) {

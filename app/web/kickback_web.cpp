@@ -92,6 +92,7 @@ void Start(bool storageOk) {
         std::fprintf(stderr, "kickback: the canvas could not be drawn on\n");
         return;
     }
+    g.host->MeasureFrames(true);  // the page reads the frame times through Module.state()
     if (!g.host->LoadSceneNow(kickback::kFirstScene)) {
         std::fprintf(stderr, "kickback: unknown scene: %s\n", kickback::kFirstScene);
         return;
@@ -118,7 +119,8 @@ std::string Escaped(const std::string& s) {
 }  // namespace
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…}; score is the metres of the run on screen, -1 outside a run.
+//  "storage":…, "stats":{…}}; score is the metres of the run on screen, -1 outside a run; stats
+// are the frame times as the desktop's --stats reports them (kb::FrameStats::Json).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     WebGame& g = Game();
     char buf[512];
@@ -138,6 +140,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
                       g.storageOk ? "true" : "false");
     }
     Answer() = buf;
+    if (g.host) Answer().insert(Answer().size() - 1, ",\"stats\":" + g.host->FrameTimes().Json());
     return Answer().c_str();
 }
 

@@ -2,8 +2,8 @@
 
 #include "game/ads/ad_units.hpp"
 #include "game/ads/applovin_button.hpp"
-#include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "platform/system/system.hpp"
@@ -158,6 +158,7 @@ void ApplovinAds::OnRewardedAdFailedEvent(const std::string&, int) {
 }
 
 void ApplovinAds::OnRewardedAdFailedToDisplayEvent(const std::string&, int) {
+    rewardedOut_ = false;
     LoadRewardedAd();
 }
 
@@ -166,6 +167,7 @@ void ApplovinAds::OnRewardedAdDisplayedEvent(const std::string&) {}
 void ApplovinAds::OnRewardedAdClickedEvent(const std::string&) {}
 
 void ApplovinAds::OnRewardedAdDismissedEvent(const std::string&) {
+    rewardedOut_ = false;
     LoadRewardedAd();
 }
 
@@ -174,6 +176,7 @@ void ApplovinAds::ShowReward(std::string _premio, int _cant) {
     if (!sdk || !sdk->IsRewardedAdReady(rewardedAdUnitId)) return;
     premio = std::move(_premio);
     cant = _cant;
+    rewardedOut_ = true;
     sdk->ShowRewardedAd(rewardedAdUnitId);
 }
 

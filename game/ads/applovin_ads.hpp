@@ -46,6 +46,14 @@ public:
     // For tests and the tester's eye.
     const std::string& PendingRewardKind() const { return premio; }
     int PendingRewardAmount() const { return cant; }
+    // A rewarded video asked for by ShowReward is out: shown and neither closed nor failed yet,
+    // so its reward may still arrive.
+    bool RewardedVideoOut() const { return rewardedOut_; }
+    // Forgets the pending reward: a reward event after this pays nothing.
+    void DropPendingReward() {
+        premio = "";
+        cant = 0;
+    }
     int InterstitialCalls() const { return nAd; }
     const std::string& InterstitialUnit() const { return interstitialAdUnitId; }
     const std::string& RewardedUnit() const { return rewardedAdUnitId; }
@@ -65,6 +73,7 @@ private:
     std::string premio = "";
     int cant = 0;
     int nAd = 0;
+    bool rewardedOut_ = false;
 };
 
 }  // namespace kickback

@@ -69,6 +69,9 @@ kb::Sprite Cloud();       // about 3.2 x 1.6, centred
 kb::Sprite Sun();         // 1 radius disc with a soft halo out to 2
 // Unit square centred on the origin: the sprite is meant to be scaled to the view.
 kb::Sprite BlueSky();
+// The sky high above world `world` (1..9), drawn 160 x 80 units behind the view while the gun
+// flies high: the meadow's blue (BlueSky), a desert haze, a dark starry sky over the moon...
+kb::Sprite HighSky(int world);
 // Unit square of white-to-grey bands, tinted by each world's background colour.
 kb::Sprite Background();
 // Bubble with an arrow pointing up (the gun is above the view); the gun's picture goes in

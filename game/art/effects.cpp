@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "game/art/art.hpp"
 #include "game/art/kit.hpp"
@@ -355,6 +356,61 @@ kb::Sprite BlueSky() {
     static const kb::Sprite sprite =
         Bands("Blue sky", Color::Rgb(0x2f8fff), Color::Rgb(0x9fd8ff), 10);
     return sprite;
+}
+
+namespace {
+
+// Bands, then `count` four-pointed stars scattered over the upper part (a fixed scatter, so the
+// same sky every run). The sprite is stretched twice as wide as it is tall, so each star is
+// drawn twice as tall as wide to come out even.
+kb::Sprite StarrySky(std::string name, Color top, Color bottom, int count, Color star) {
+    Builder b;
+    constexpr int kBands = 12;
+    for (int i = 0; i < kBands; ++i) {
+        const float y0 = -0.5f + static_cast<float>(i) / kBands;
+        const float y1 = -0.5f + static_cast<float>(i + 1) / kBands;
+        b.Detail(Rect(-0.5f, y0, 0.5f, y1), Color::Lerp(bottom, top, (i + 0.5f) / kBands));
+    }
+    uint32_t state = 0x9e3779b9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float>(state & 0xFFFFFF) / static_cast<float>(0x1000000);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float x = next() - 0.5f;
+        const float y = -0.3f + 0.78f * next();
+        const float rx = (0.0004f + 0.0006f * next());
+        const float ry = rx * 2;
+        Color c = star;
+        c.a *= 0.55f + 0.45f * next();
+        b.Detail({{x - rx, y}, {x, y - ry}, {x + rx, y}, {x, y + ry}}, c);
+    }
+    return b.Build(std::move(name));
+}
+
+}  // namespace
+
+kb::Sprite HighSky(int world) {
+    static const std::array<kb::Sprite, 9> skies = [] {
+        const Color white = Color::Rgb(0xffffff);
+        return std::array<kb::Sprite, 9>{
+            BlueSky(),
+            StarrySky("High sky 2", Color::Rgb(0x2f78d8), Color::Rgb(0xffdca8), 0, white),
+            StarrySky("High sky 3", Color::Rgb(0x3f7fd0), Color::Rgb(0xe4f4ff), 0, white),
+            StarrySky("High sky 4", Color::Rgb(0x3a68b0), Color::Rgb(0xffc8a0), 0, white),
+            StarrySky("High sky 5", Color::Rgb(0x1a0a16), Color::Rgb(0x7a2a24), 60,
+                      Color::Rgb(0xff9a4a)),  // embers in the smoke over the volcano
+            StarrySky("High sky 6", Color::Rgb(0x365f56), Color::Rgb(0xc4dcc0), 0, white),
+            StarrySky("High sky 7", Color::Rgb(0x02040f), Color::Rgb(0x1c2650), 160, white),
+            StarrySky("High sky 8", Color::Rgb(0xa868d8), Color::Rgb(0xffd4ee), 50,
+                      Color::Rgb(0xfff4fb)),  // sugar sparkles
+            StarrySky("High sky 9", Color::Rgb(0x0c0322), Color::Rgb(0x4a1f7a), 140,
+                      Color::Rgb(0x9ff8ff)),
+        };
+    }();
+    return skies[static_cast<size_t>(std::clamp(world, 1, 9) - 1)];
 }
 
 kb::Sprite Background() {

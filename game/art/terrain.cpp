@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <compare>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "game/art/kit.hpp"
 
@@ -345,8 +349,52 @@ const WorldLook& World(int number) {
     return kWorlds[static_cast<size_t>(i)];
 }
 
-kb::Sprite GroundPiece(int number, const std::vector<Vec2>& surface, float bottom, uint32_t seed,
-                       GroundMark mark) {
+namespace {
+
+// The pieces' pictures, shared. Every spawn of a template asks for the same picture (the same
+// line, bottom and seed), and making one (its shapes, then their triangles) costs more than the
+// rest of the spawn; a sprite is immutable, so a spawn shares the picture of an earlier piece of
+// its template that still exists (a layer keeps a dozen switched-off pieces behind the view, so
+// most do). Only pictures something still holds are shared: memory follows the pieces in the
+// scene, as it did when each piece made its own.
+struct PieceKey {
+    int kind, number;
+    uint32_t seed;
+    int mark;
+    float bottom;
+    std::vector<Vec2> line;
+    auto operator<=>(const PieceKey& o) const {
+        if (auto c = std::tie(kind, number, seed, mark, bottom) <=>
+                     std::tie(o.kind, o.number, o.seed, o.mark, o.bottom);
+            c != 0)
+            return c;
+        return std::lexicographical_compare_three_way(
+            line.begin(), line.end(), o.line.begin(), o.line.end(),
+            [](Vec2 a, Vec2 b) { return std::tie(a.x, a.y) <=> std::tie(b.x, b.y); });
+    }
+    bool operator==(const PieceKey& o) const { return (*this <=> o) == 0; }
+};
+
+template <class Make>
+kb::Sprite Shared(PieceKey key, Make make) {
+    static std::map<PieceKey, std::weak_ptr<const kb::VectorSprite>> made;
+    auto it = made.find(key);
+    if (it != made.end()) {
+        if (kb::Sprite held = it->second.lock()) return held;
+    }
+    kb::Sprite sprite = make();
+    if (it != made.end()) {
+        it->second = sprite;
+        return sprite;
+    }
+    // Forget the pictures nobody holds any more before the table grows.
+    std::erase_if(made, [](const auto& e) { return e.second.expired(); });
+    made.emplace(std::move(key), sprite);
+    return sprite;
+}
+
+kb::Sprite MakeGroundPiece(int number, const std::vector<Vec2>& surface, float bottom,
+                           uint32_t seed, GroundMark mark) {
     const WorldLook& w = World(number);
     Dice d{seed * 2654435761u + static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
@@ -375,7 +423,8 @@ kb::Sprite GroundPiece(int number, const std::vector<Vec2>& surface, float botto
     return kb::MakeSprite(std::string(w.name) + " ground", std::move(out));
 }
 
-kb::Sprite MiddlePiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
+kb::Sprite MakeMiddlePiece(int number, const std::vector<Vec2>& skyline, float bottom,
+                           uint32_t seed) {
     const WorldLook& w = World(number);
     Dice d{seed * 40503u + 17u * static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
@@ -393,7 +442,8 @@ kb::Sprite MiddlePiece(int number, const std::vector<Vec2>& skyline, float botto
     return kb::MakeSprite(std::string(w.name) + " middle", std::move(out));
 }
 
-kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
+kb::Sprite MakeBackPiece(int number, const std::vector<Vec2>& skyline, float bottom,
+                         uint32_t seed) {
     const WorldLook& w = World(number);
     Dice d{seed * 69069u + 7u * static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
@@ -413,6 +463,24 @@ kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom,
         Add(out, Circle({x + 0.4f, y + 0.45f}, 0.75f, 14), cloud);
     }
     return kb::MakeSprite(std::string(w.name) + " back", std::move(out));
+}
+
+}  // namespace
+
+kb::Sprite GroundPiece(int number, const std::vector<Vec2>& surface, float bottom, uint32_t seed,
+                       GroundMark mark) {
+    return Shared({0, number, seed, static_cast<int>(mark), bottom, surface},
+                  [&] { return MakeGroundPiece(number, surface, bottom, seed, mark); });
+}
+
+kb::Sprite MiddlePiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
+    return Shared({1, number, seed, 0, bottom, skyline},
+                  [&] { return MakeMiddlePiece(number, skyline, bottom, seed); });
+}
+
+kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
+    return Shared({2, number, seed, 0, bottom, skyline},
+                  [&] { return MakeBackPiece(number, skyline, bottom, seed); });
 }
 
 kb::Sprite PlainBackground() {

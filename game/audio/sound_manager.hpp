@@ -18,6 +18,7 @@ public:
     explicit AudioOutput(std::shared_ptr<kb::AudioBackend> backend)
         : backend_(std::move(backend)) {}
     const std::shared_ptr<kb::AudioBackend>& Backend() const { return backend_; }
+    kb::FramePhase Phase() const override { return kb::FramePhase::Audio; }
 
     // The backend's clock: without it a backend with no device never ends a one-shot, and a long
     // session grows with every shot.

@@ -4,7 +4,9 @@
 
 #include "platform/render/camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
 
 namespace kickback {
@@ -46,16 +48,76 @@ constexpr float kBackdropWidthGrowth = 31.9f;
 constexpr float kBackdropHeight = 15.75f;
 
 // The off-screen marker shows once the gun is higher than twice the view's size, well above the
-// top of the view. Its x is the gun's viewport x (0 to 1 across the view) less 40: the design's
-// offset from the marker's anchor, which the viewport x moves by at most one unit.
+// top of the view.
 constexpr float kMarkerHeightInSizes = 2.0f;
-constexpr float kMarkerInset = 40.0f;
+// It keeps this far (canvas units) from the view's edges and from the HUD elements it passes
+// under, and eases to a new height at this rate (a share of the gap per second).
+constexpr float kMarkerMargin = 14.0f;
+constexpr float kMarkerEase = 12.0f;
 // The blue sky shows above this height.
 constexpr float kBlueSkyHeight = 8.0f;
 }  // namespace
 
 void UiOutScreen::SetUp(const kb::Sprite& spr) {
     if (mySpr) mySpr->overrideSprite = spr;
+}
+
+namespace {
+
+bool Overlap(const kb::UiBox& a, const kb::UiBox& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// Where an element is drawn on its canvas: a text's glyphs, anything else its box.
+kb::UiBox DrawnBox(const kb::GameObject& o, float canvasScale) {
+    kb::UiBox box = kb::CanvasBoxOf(o.GetNode());
+    const auto* t = o.Get<kb::Text>();
+    if (!t || t->GetText().empty()) return box;
+    kb::Vec2 size = t->MeasuredSizeIn(box, canvasScale);
+    float cy = (box.min.y + box.max.y) * 0.5f;
+    float x0 = t->alignment == kb::TextAlign::Left    ? box.min.x
+               : t->alignment == kb::TextAlign::Right ? box.max.x - size.x
+                                                      : (box.min.x + box.max.x - size.x) * 0.5f;
+    return {{x0, cy - size.y * 0.5f}, {x0 + size.x, cy + size.y * 0.5f}};
+}
+
+}  // namespace
+
+void UiOutScreen::Place(float viewportX, bool snap) {
+    auto* rect = Object().Get<kb::UiRect>();
+    kb::Node* parent = GetNode().Parent();
+    if (!rect || !parent) return;
+    const kb::UiBox area = kb::CanvasBoxOf(*parent);
+    const kb::Vec2 half = rect->sizeDelta * 0.5f;
+    const kb::Vec2 span = area.Size();
+    const kb::Canvas* canvas = nullptr;
+    for (kb::Node* n = parent; n && !canvas; n = n->Parent())
+        canvas = n->Object().Get<kb::Canvas>();
+    const float scale = canvas ? canvas->Scale() : 1.0f;
+
+    // Over the gun, but never cut by the view's sides.
+    const float lo = half.x + kMarkerMargin, hi = span.x - half.x - kMarkerMargin;
+    const float x = area.min.x + (lo < hi ? std::clamp(viewportX * span.x, lo, hi) : span.x * 0.5f);
+    // Just under the top edge, then below each HUD element the marker would cover there.
+    float y = area.max.y - kMarkerMargin - half.y;
+    for (size_t pass = 0; pass <= keepClearOf.size(); ++pass) {
+        bool moved = false;
+        const kb::UiBox me{{x - half.x, y - half.y}, {x + half.x, y + half.y}};
+        for (const auto& o : keepClearOf) {
+            if (!o || !o->ActiveInHierarchy()) continue;
+            const kb::UiBox b = DrawnBox(*o, scale);
+            if (!Overlap(me, b)) continue;
+            y = b.min.y - kMarkerMargin - half.y;
+            moved = true;
+            break;
+        }
+        if (!moved) break;
+    }
+    const float t = std::min(1.0f, kMarkerEase * FixedDeltaTime());
+    placedY_ = snap ? y : placedY_ + (y - placedY_) * t;
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->pivot = {0.5f, 0.5f};
+    rect->anchoredPosition = {x - area.min.x, placedY_ - area.min.y};
 }
 
 float CameraScript::Size() const {
@@ -151,19 +213,27 @@ void CameraScript::ScaleBg() {
                      kBackdropHeight * k + kBackdropHeight, n.LocalScale().z});
 }
 
+void CameraScript::ShowMarker(bool shown) {
+    if (uiGunMarca && uiGunMarca->ActiveSelf() != shown) uiGunMarca->SetActive(shown);
+}
+
+void CameraScript::EndRun() {
+    runOver_ = true;
+    ShowMarker(false);
+}
+
 void CameraScript::CheckUIMarca() {
     if (!player) return;
     float h = player->GetNode().LocalPosition().y;
     if (uiGunMarca) {
-        if (h > kMarkerHeightInSizes * Size()) {
-            if (!uiGunMarca->ActiveSelf()) uiGunMarca->SetActive(true);
-            if (cam) {
-                kb::Vec3 vp = cam->WorldToViewportPoint(player->GetNode().LocalPosition());
-                if (auto* rect = uiGunMarca->Get<kb::UiRect>())
-                    rect->anchoredPosition = {vp.x - kMarkerInset, 0};
-            }
-        } else if (uiGunMarca->ActiveSelf()) {
-            uiGunMarca->SetActive(false);
+        if (!runOver_ && h > kMarkerHeightInSizes * Size()) {
+            const bool appearing = !uiGunMarca->ActiveSelf();
+            ShowMarker(true);
+            auto* out = uiGunMarca->Get<UiOutScreen>();
+            if (cam && out)
+                out->Place(cam->WorldToViewportPoint(player->GetNode().Position()).x, appearing);
+        } else {
+            ShowMarker(false);
         }
     }
     if (bgCieloAzul) {
@@ -187,6 +257,7 @@ void CameraScript::FrameTick() {
     placeX(gameOver.Get(), c.x - size * aspect - 1);
     if (wind) wind->GetNode().SetPosition({c.x + size * aspect, c.y, 0});
     if (gameOver && player->GetNode().Position().x < gameOver->GetNode().Position().x) {
+        EndRun();
         if (onGunLost) onGunLost();
         player->SetActive(false);
         player.Reset();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/host/host.hpp"
 #include "platform/render/vector_sprite.hpp"
@@ -14,11 +15,21 @@ class Image;
 
 namespace kickback {
 
-// The off-screen marker's picture holder.
+// The off-screen marker: the gun's picture in a pointer at the top of the view, over the gun.
 class UiOutScreen : public kb::Behaviour {
 public:
     kb::Ref<kb::Image> mySpr;
+    // Set in the scene: the HUD's texts and bars the marker must never cover.
+    std::vector<kb::Ref<kb::GameObject>> keepClearOf;
+
     void SetUp(const kb::Sprite& spr);
+    // Stands the marker over the gun's viewport x (0 at the view's left edge, 1 at its right),
+    // whole inside the top of the view, and under any shown HUD element its column meets there.
+    // `snap` places it at once; otherwise it eases down or up to its place over a few frames.
+    void Place(float viewportX, bool snap);
+
+private:
+    float placedY_ = 0;
 };
 
 class CameraScript : public kb::Behaviour {
@@ -49,6 +60,8 @@ public:
 
     void SetupCamera(kb::GameObject& _player);
     void EndIntro();
+    // The run is over: the off-screen marker hides and stays hidden, clear of the results panel.
+    void EndRun();
 
 private:
     void StartIntro();
@@ -57,6 +70,9 @@ private:
     void CheckUIMarca();
     float Size() const;
     void SetSize(float s);
+    void ShowMarker(bool shown);
+
+    bool runOver_ = false;
 };
 
 }  // namespace kickback

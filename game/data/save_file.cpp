@@ -240,6 +240,7 @@ void SaveFileKeeper::Refuse(std::string shortWhy) {
 std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
     savingAllowed_ = true;
     moveAsideFirst_ = false;
+    onDisk_.clear();
     whyNotSaving_.clear();
     problem_.clear();
     if (path_.empty() || path_ == kSaveFileName) {
@@ -292,6 +293,8 @@ std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
     if (!loaded) {
         moveAsideFirst_ = true;
         whyNotLoaded_ = whyNot;
+    } else {
+        onDisk_ = std::move(file.bytes);
     }
     return loaded;
 }
@@ -336,10 +339,24 @@ bool SaveFileKeeper::Save(const GameData& data) {
              "; starting fresh");
     }
     moveAsideFirst_ = false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = EncodeGameData(data);
+    } catch (const std::bad_alloc&) {
+        return Failed("out of memory");
+    }
+    // Unchanged: nothing to write, provided the file is still the one we know (a size check
+    // catches a file removed or replaced behind the game's back).
+    if (!onDisk_.empty() && bytes == onDisk_ &&
+        kb::FileSize(path_) == static_cast<int64_t>(onDisk_.size()))
+        return true;
+    onDisk_.clear();
     std::string why;
     if (!SaveGameData(path_, data, why)) return Failed(why);
     if (!problem_.empty()) Tell("saved to " + path_ + " again");
     problem_.clear();
+    ++writes_;
+    onDisk_ = std::move(bytes);
     return true;
 }
 

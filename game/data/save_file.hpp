@@ -68,12 +68,16 @@ public:
 
     // Reads the file; a record when it loaded. Removes a temporary a killed save left behind.
     std::optional<GameData> Load(int maxGuns = kGunCount);
-    // Writes the whole record, moving a file that did not load aside first. False when nothing
-    // was written.
+    // Writes the whole record, moving a file that did not load aside first. False when it could
+    // not be written. A record whose bytes are those the file already holds (as loaded or as
+    // last written, and the file still there at that size) is not written again: a save costs
+    // two fsyncs, and most of the game's saves change nothing.
     bool Save(const GameData& data);
 
     const std::string& Path() const { return path_; }
     bool SavingAllowed() const { return savingAllowed_; }
+    // Files written so far (saves that changed nothing are not among them).
+    int Writes() const { return writes_; }
     // Why the last save wrote nothing, in a few words for the player's screen; empty once a
     // save went through (and before the first one).
     const std::string& Problem() const { return problem_; }
@@ -88,6 +92,8 @@ private:
     bool savingAllowed_ = true;
     bool moveAsideFirst_ = false;
     std::string whyNotLoaded_;
+    std::vector<uint8_t> onDisk_;  // the file's bytes as loaded or last written; empty: unknown
+    int writes_ = 0;
     std::string whyNotSaving_;  // when saving is not allowed, the short reason
     std::string problem_;
 };

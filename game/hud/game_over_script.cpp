@@ -7,13 +7,15 @@
 
 #include "game/ads/applovin_ads.hpp"
 #include "game/ads/applovin_button.hpp"
-#include "game/ads/coins.hpp"
 #include "game/ads/menu_links.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
+#include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
+#include "platform/ui/press_dispatcher.hpp"
 #include "platform/ui/text.hpp"
 
 namespace kickback {
@@ -24,15 +26,7 @@ GameOverScript::GameOverScript() {
 }
 
 int GameOverScript::CoinAmount(float score) {
-    std::string text = kb::FormatWhole(score);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // A score too large for a whole number of coins pays the most a balance can hold, rather
-    // than failing to pay at all; a run cannot score below 0.
-    if (ec == std::errc::result_out_of_range || v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0) return 0;
-    return static_cast<int>(v);
+    return CoinsForScore(score);
 }
 
 float GameOverScript::Score() const {
@@ -74,7 +68,26 @@ kb::Routine GameOverScript::StartAnimation() {
     if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(score));
 }
 
+void GameOverScript::FrameTick() {
+    // Not while something lies over the panel (an ad, the cover of the scene change after a
+    // collect): the key is theirs.
+    if (!kb::PressDispatcher::Of(GetHost()).BackPressed()) return;
+    if (Transition::instance && Transition::instance->InTransition()) return;
+    Collect();
+}
+
 void GameOverScript::Collect() {
+    // A double asked for and not settled: while its video is out the reward may still come, and
+    // paying now as well would pay three times the amount in all. Once the video has closed
+    // without its reward, collect pays the single amount and the double is void.
+    if (ApplovinAds* ads = ApplovinAds::instance.Get();
+        ads && ads->PendingRewardKind() == "doble") {
+        if (ads->RewardedVideoOut()) {
+            if (SoundManager::instance) SoundManager::instance->TouchLocked();
+            return;
+        }
+        ads->DropPendingReward();
+    }
     int amount = CoinAmount(Score());
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;

@@ -25,8 +25,10 @@ public:
 
     void OnCreate() override;
     void OnFirstFrame() override;
+    // Esc or the back key on the panel collects, as the button does.
+    void FrameTick() override;
 
-    // Bound to the panel's buttons.
+    // Bound to the panel's buttons. Collect is refused while a double's video is out.
     void Collect();
     void CollectX2();
 

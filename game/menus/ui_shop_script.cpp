@@ -1,9 +1,9 @@
 #include "game/menus/ui_shop_script.hpp"
 
 #include "game/audio/sound_manager.hpp"
+#include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
-#include "game/data/distances.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"

@@ -9,8 +9,8 @@
 namespace kickback {
 
 RunPose GhostPose(const RunRecord& flight, int64_t frame) {
-    if (flight.track.empty() || frame >= static_cast<int64_t>(flight.frames) - 1)
-        return flight.finalPose;
+    const int64_t steps = RunSteps(flight);
+    if (flight.track.empty() || frame >= steps - 1) return flight.finalPose;
     if (frame <= 0) return flight.track.front();
     const int64_t every = flight.trackEvery;
     const size_t i = static_cast<size_t>(frame / every);
@@ -18,7 +18,7 @@ RunPose GhostPose(const RunRecord& flight, int64_t frame) {
         // Between the last sample and the end: towards where the run came to rest.
         const RunPose& a = flight.track.back();
         const int64_t from = static_cast<int64_t>(flight.track.size() - 1) * every;
-        const int64_t span = static_cast<int64_t>(flight.frames) - 1 - from;
+        const int64_t span = steps - 1 - from;
         if (span <= 0) return flight.finalPose;
         const float t = static_cast<float>(frame - from) / static_cast<float>(span);
         const RunPose& b = flight.finalPose;
@@ -54,8 +54,9 @@ void GhostScript::OnFirstFrame() {
 void GhostScript::FrameTick() {
     RunDirector* director = RunDirector::Of(GetHost());
     if (!flight_ || !director) return;
-    // After the run ends the director stops counting; the ghost keeps flying its own course.
-    frame_ = director->InRun() ? director->RunFrame() : frame_ + 1;
+    // By the run's steps, so that a pause holds the ghost too. After the run ends the director
+    // stops counting; the ghost keeps flying its own course.
+    frame_ = director->InRun() ? director->RunStep() : frame_ + 1;
     RunPose p = GhostPose(*flight_, frame_);
     GetNode().SetPosition({p.x, p.y, 0});
     GetNode().SetRotation(p.angle);

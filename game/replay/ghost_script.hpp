@@ -13,8 +13,9 @@ class SpriteRenderer;
 
 namespace kickback {
 
-// The recorded pose at a frame of the run: between two track samples, in between them (the
-// angle the short way round); from the run's last frame on, where it ended.
+// The recorded pose at a step of the run (its frames less its paused ones): between two track
+// samples, in between them (the angle the short way round); from the run's last step on, where
+// it ended.
 RunPose GhostPose(const RunRecord& flight, int64_t frame);
 
 class GhostScript : public kb::Behaviour {

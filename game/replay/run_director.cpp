@@ -5,6 +5,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
 #include "platform/files/files.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -74,6 +75,8 @@ void RunDirector::BeginRun(kb::Host& host) {
     host_ = &host;
     inRun_ = true;
     frame_ = -1;
+    step_ = -1;
+    notedFrame_ = -1;
     nextPress_ = nextView_ = 0;
     outcome_.reset();
     if (replay_) {
@@ -150,10 +153,11 @@ void RunDirector::BeginFrame(kb::Host& host) {
     if (replay_) {
         // The player watches: their presses are not the run's, and Esc leaves.
         if (in.backPressed) host.RequestQuit();
-        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = false;
+        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
     }
     if (!inRun_) return;
     ++frame_;
+    if (!host.Paused()) ++step_;
     const auto f = static_cast<uint32_t>(frame_);
     if (replay_) {
         if (frame_ == 0) StartReplay(host);
@@ -169,7 +173,16 @@ void RunDirector::BeginFrame(kb::Host& host) {
             ++nextView_;
         }
         if (auto* cams = host.FindService<kb::CameraSet>()) cams->SetAspectSize(view);
+        // The recording ended here with the pause panel's END RUN: end it as that button does.
+        if (replay_->endedFromPause && f + 1 == replay_->frames) EndRunAsAsked();
         return;
+    }
+    if (host.Paused()) {
+        if (!current_.pauses.empty() &&
+            current_.pauses.back().frame + current_.pauses.back().count == f)
+            ++current_.pauses.back().count;
+        else
+            current_.pauses.push_back({f, 1});
     }
     if (frame_ == 0) {
         StartRecording(host);
@@ -189,18 +202,30 @@ void RunDirector::BeginFrame(kb::Host& host) {
     }
 }
 
-void RunDirector::DecideInput(kb::Host& host) {
+void RunDirector::NotePress() {
     // What the run saw: the press the dispatcher gave the world (the gun), not one an overlay
-    // such as the opening cover took. A replay presses in those frames and the dispatcher,
-    // finding the same overlays up, gives each press to the world again.
-    if (!inRun_ || replay_ || frame_ < 0) return;
-    if (kb::PressDispatcher::Of(host).WorldPress())
+    // such as the opening cover or the pause panel took. Read once the frame's press has been
+    // decided (asking earlier would decide it a second time). A replay presses in those frames
+    // and the dispatcher, finding the same overlays up, gives each press to the world again.
+    if (replay_ || frame_ < 0 || !host_ || notedFrame_ == frame_) return;
+    notedFrame_ = frame_;
+    if (kb::PressDispatcher::Of(*host_).WorldPress())
         current_.presses.push_back(static_cast<uint32_t>(frame_));
 }
 
-void RunDirector::Draw(kb::Host&) {
+void RunDirector::Draw(kb::Host& host) {
     if (!inRun_ || frame_ < 0) return;
-    if (frame_ % current_.trackEvery == 0) {
+    NotePress();
+    if (replay_) {
+        // The next frame stands paused where the recording's did.
+        const uint32_t next = static_cast<uint32_t>(frame_ + 1);
+        bool paused = false;
+        for (const RunPause& p : replay_->pauses)
+            paused = paused || (next >= p.frame && next < p.frame + p.count);
+        host.SetPaused(paused);
+    }
+    if (!host.Paused() && step_ >= 0 && step_ % current_.trackEvery == 0 &&
+        current_.track.size() <= static_cast<size_t>(step_ / current_.trackEvery)) {
         kb::Ref<kb::GameObject> gun =
             GameManager::instance ? GameManager::instance->Gun() : kb::Ref<kb::GameObject>{};
         current_.track.push_back(
@@ -217,9 +242,21 @@ void RunDirector::TakeSnapshot() {
     current_.frames = frames;
 }
 
+void RunDirector::EndRunAsAsked() {
+    GameManager* gm = GameManager::instance.Get();
+    if (!gm) return;
+    if (kb::GameObject* gun = gm->Gun().Get()) {
+        if (auto* player = gun->Get<PlayerScript>()) player->SetEnabled(false);
+    }
+    if (host_) host_->SetPaused(false);
+    gm->GameOver();
+}
+
 void RunDirector::EndRun(float score, const kb::GameObject* gun) {
     if (!inRun_) return;
+    NotePress();
     inRun_ = false;
+    if (replay_ && host_) host_->SetPaused(false);
     current_.ended = true;
     current_.frames = static_cast<uint32_t>(frame_ + 1);
     current_.score = score;
@@ -228,6 +265,7 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
     if (replay_) {
         const RunRecord& want = *replay_;
         ReplayOutcome o;
+        current_.endedFromPause = want.endedFromPause;
         o.matched = want.ended && SameBits(want.score, score) && want.frames == current_.frames &&
                     SamePose(want.finalPose, current_.finalPose);
         o.replayed = current_;

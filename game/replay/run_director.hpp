@@ -60,6 +60,12 @@ public:
     bool Replaying() const { return inRun_ && replay_ != nullptr; }
     // Frames since the run's scene was built: 0 in the first frame that runs it.
     int64_t RunFrame() const { return frame_; }
+    // Frames of the run that were not paused, less one: 0 in the first, held while paused.
+    int64_t RunStep() const { return step_; }
+    // The pause panel's END RUN is ending this run (said just before the run manager's end).
+    void NoteEndedFromPause() {
+        if (inRun_ && !replay_) current_.endedFromPause = true;
+    }
     bool DailyRun() const { return current_.daily; }
     int32_t Day() const { return current_.day; }
     // Where the daily world's pieces (kind 1 to 3) and boxes come from: generators of their
@@ -90,7 +96,6 @@ public:
     std::string WriteBugReport(const std::string& name) const;
 
     void BeginFrame(kb::Host& host) override;
-    void DecideInput(kb::Host& host) override;
     void Draw(kb::Host& host) override;
 
     void LoadOptions();
@@ -100,6 +105,8 @@ private:
     void StartReplay(kb::Host& host);
     void KeepFinishedRun();
     void TakeSnapshot();
+    void EndRunAsAsked();
+    void NotePress();
 
     std::optional<int32_t> plannedDaily_;
     uint64_t plannedAtLoad_ = 0;
@@ -111,6 +118,8 @@ private:
 
     bool inRun_ = false;
     int64_t frame_ = -1;
+    int64_t step_ = -1;
+    int64_t notedFrame_ = -1;
     size_t nextPress_ = 0, nextView_ = 0;
     RunRecord current_;
     kb::Host* host_ = nullptr;

@@ -18,7 +18,7 @@ namespace {
 constexpr char kMagic[4] = {'K', 'B', 'R', 'N'};
 constexpr uint16_t kFormat = 1;
 constexpr const char* kCodePrefix = "KB1-";
-constexpr uint8_t kFlagEnded = 1, kFlagDaily = 2, kFlagTrack = 4;
+constexpr uint8_t kFlagEnded = 1, kFlagDaily = 2, kFlagTrack = 4, kFlagEndedFromPause = 8;
 constexpr size_t kMaxText = 32;
 constexpr uint16_t kMaxView = 16384;
 
@@ -61,7 +61,8 @@ std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack) {
     w.Text(run.version.substr(0, kMaxText));
     const bool track = withTrack && !run.track.empty();
     w.U8(static_cast<uint8_t>((run.ended ? kFlagEnded : 0) | (run.daily ? kFlagDaily : 0) |
-                              (track ? kFlagTrack : 0)));
+                              (track ? kFlagTrack : 0) |
+                              (run.endedFromPause ? kFlagEndedFromPause : 0)));
     w.U64(run.seed);
     w.U64(std::bit_cast<uint64_t>(run.startTime));
     w.I32(run.gun);
@@ -90,6 +91,13 @@ std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack) {
         last = v.frame;
         w.U16(v.width);
         w.U16(v.height);
+    }
+    w.Var(run.pauses.size());
+    last = 0;
+    for (const RunPause& p : run.pauses) {
+        w.Var(p.frame - last);
+        w.Var(p.count);
+        last = p.frame + p.count;
     }
     if (track) {
         w.Var(run.trackEvery);
@@ -129,6 +137,8 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
     run.ended = flags & kFlagEnded;
     run.daily = flags & kFlagDaily;
     bool track = flags & kFlagTrack;
+    run.endedFromPause = flags & kFlagEndedFromPause;
+    if (flags > 15) return refuse("damaged: flags no version of the game writes");
     run.seed = r.U64();
     run.startTime = std::bit_cast<double>(r.U64());
     run.gun = r.I32();
@@ -161,6 +171,16 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
             return refuse("damaged: a view of no size");
         run.views.push_back(v);
     }
+    const uint64_t pauses = r.Var(run.frames + 1ull);
+    at = 0;
+    for (uint64_t i = 0; r.Ok() && i < pauses; ++i) {
+        at += r.Var(kMaxRunFrames);
+        const uint64_t count = r.Var(kMaxRunFrames);
+        if (count == 0 || at + count > run.frames)
+            return refuse("damaged: a pause outside the run");
+        run.pauses.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(count)});
+        at += count;
+    }
     if (track) {
         run.trackEvery = static_cast<uint32_t>(r.Var(kMaxRunFrames));
         if (run.trackEvery == 0) return refuse("damaged: a track with no spacing");
@@ -189,6 +209,13 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
         return refuse("made by another version of the game (" + run.version + ", this is " +
                       ThisVersion() + ")");
     return {std::move(run), {}};
+}
+
+uint32_t PausedFrames(const RunRecord& run) {
+    uint64_t n = 0;
+    for (const RunPause& p : run.pauses)
+        n += p.count;
+    return static_cast<uint32_t>(n > run.frames ? run.frames : n);
 }
 
 std::string RunToCode(const RunRecord& run) {

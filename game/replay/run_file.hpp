@@ -6,7 +6,8 @@
 //   "KBRN", u16 format, platform (u8 length + text), game version (u8 length + text), u8 flags,
 //   u64 seed, f64 start time, i32 gun, i32 guns won, f32 best, 4 x i32 upgrades, i32 day,
 //   u16 x 2 view, varint frames, f32 score, f32 x 3 final pose, presses (varint count, varint
-//   gaps), view changes (varint count, varint gap + u16 x 2 each), [track], u32 CRC-32.
+//   gaps), view changes (varint count, varint gap + u16 x 2 each), pauses (varint count,
+//   varint gap + varint length each), [track], u32 CRC-32.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,12 @@ struct RunViewChange {
     uint32_t frame = 0;
     uint16_t width = 0, height = 0;
     bool operator==(const RunViewChange&) const = default;
+};
+
+// Frames in which the host stood paused (the pause panel up): `count` frames from `frame` on.
+struct RunPause {
+    uint32_t frame = 0, count = 0;
+    bool operator==(const RunPause&) const = default;
 };
 
 struct RunRecord {
@@ -51,6 +58,8 @@ struct RunRecord {
 
     std::vector<uint32_t> presses;  // frame of each press, from 0, in order
     std::vector<RunViewChange> views;
+    std::vector<RunPause> pauses;
+    bool endedFromPause = false;  // ended with the pause panel's END RUN in its last frame
 
     // The gun's pose every `trackEvery` frames, for the ghost; not part of a shared code.
     uint32_t trackEvery = 3;
@@ -68,6 +77,13 @@ inline constexpr uint32_t kMaxRunFrames = 60u * 60 * 60 * 24;
 inline constexpr size_t kMaxRunFileBytes = 4u << 20;
 
 std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack = true);
+
+// Frames the run stood paused, and the frames it ran (its physics steps): the ghost flies by
+// these, so that a pause holds it too.
+uint32_t PausedFrames(const RunRecord& run);
+inline uint32_t RunSteps(const RunRecord& run) {
+    return run.frames - PausedFrames(run);
+}
 
 struct RunDecode {
     std::optional<RunRecord> run;

@@ -4,10 +4,10 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
+#include "game/data/coins.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
-#include "game/hud/game_over_script.hpp"
 #include "game/replay/run_director.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
@@ -96,13 +96,16 @@ void GameManager::GameOver() {
         // The run's coins are owed from this moment: the results panel pays them, and if the
         // game stops before it does, the next start does (see pending_payout.hpp). Written
         // before anything else, so that no stop after the run's end can come before it.
-        if (int amount = GameOverScript::CoinAmount(score); amount > 0)
+        if (int amount = CoinsForScore(score); amount > 0)
             WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }
     // After the coins and the record are safe: the run's replay, history and daily best.
     if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
+    if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
+        if (auto* cam = camObj->Get<CameraScript>()) cam->EndRun();
+    }
     StartRoutine("ShowGameOver", ShowGameOver());
 }
 

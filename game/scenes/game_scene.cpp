@@ -7,6 +7,7 @@
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
+#include "game/hud/pause_menu.hpp"
 #include "game/replay/ghost_script.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
@@ -20,6 +21,7 @@
 #include "game/scenes/world_templates.hpp"
 #include "game/world/crear_suelo.hpp"
 #include "game/world/creator_manager.hpp"
+#include "game/world/high_sky.hpp"
 #include "game/world/particulas_manager.hpp"
 #include "game/world/scenery.hpp"
 #include "platform/physics/collider.hpp"
@@ -38,6 +40,15 @@
 namespace kickback {
 
 namespace {
+
+// A node anywhere below `root` by its object's name, or nullptr.
+kb::Node* FindNamed(kb::Node& root, std::string_view name) {
+    for (kb::Node* child : root.Children()) {
+        if (child->Object().Name() == name) return child;
+        if (kb::Node* found = FindNamed(*child, name)) return found;
+    }
+    return nullptr;
+}
 
 // Layout of a run, in world units.
 constexpr kb::Vec3 kSpawn{-3.47f, 4.0f, 0};
@@ -126,12 +137,24 @@ void BuildGameScene(kb::Host& host) {
     degradadoSr.sprite = art::GradientOverlay();
     degradadoSr.sortingOrder = -99;
 
+    // The high sky: the camera switches "CieloAzul" on while the gun is high, and the sky's two
+    // layers fade in and out behind it, in the colours of the world beneath.
     kb::GameObject& cielo = host.Create("CieloAzul", &camObj.GetNode());
-    cielo.GetNode().SetLocalPosition({0, 0, 55});
-    cielo.GetNode().SetLocalScale({160, 80, 1});
-    auto& cieloSr = cielo.Add<kb::SpriteRenderer>();
-    cieloSr.sprite = art::BlueSky();
-    cieloSr.sortingOrder = -90;
+    kb::GameObject& cieloAlto = host.Create("CieloAlto", &camObj.GetNode());
+    auto& highSky = cieloAlto.Add<HighSky>();
+    highSky.cielo = &cielo;
+    for (int w = 1; w <= art::WorldCount(); ++w)
+        highSky.skies.push_back(art::HighSky(w));
+    for (size_t i = 0; i < highSky.layers.size(); ++i) {
+        kb::GameObject& layer =
+            host.Create("CieloAlto" + std::to_string(i + 1), &cieloAlto.GetNode());
+        layer.GetNode().SetLocalPosition({0, 0, 55});
+        layer.GetNode().SetLocalScale({160, 80, 1});
+        auto& sr = layer.Add<kb::SpriteRenderer>();
+        sr.sprite = art::HighSky(1);
+        sr.sortingOrder = -90;
+        highSky.layers[i] = &sr;
+    }
 
     // ---- world ------------------------------------------------------------------------------
     kb::GameObject& nivel = host.Create("Nivel");
@@ -233,9 +256,17 @@ void BuildGameScene(kb::Host& host) {
         b.Icon(canvas, "GunMarca", art::OffScreenMarker(), {0.42f, 1}, {0, -120}, {170, 170});
     kb::GameObject& marcaPic =
         b.Icon(marca, "GunPicture", nullptr, {0.5f, 0.5f}, {0, 0}, {110, 110});
-    marca.Add<UiOutScreen>().mySpr = marcaPic.Get<kb::Image>();
+    auto& out = marca.Add<UiOutScreen>();
+    out.mySpr = marcaPic.Get<kb::Image>();
+    // The run's own labels and the progress strip: the marker passes under them, never over.
+    for (const char* name :
+         {"TxtMetros", "BulletIcon", "TxtBullets", "BgProcesoBarra", "TxtPercent", "NextGunBadge",
+          "TxtNewGun", "Ovalo1", "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
+        if (kb::Node* n = FindNamed(canvas.GetNode(), name))
+            out.keepClearOf.push_back(&n->Object());
 
     kb::GameObject& results = BuildResultsPanel(b, canvas);
+    BuildPausePanel(b, canvas, host.Create("PauseMenu").Add<PauseMenu>());
 
     // ---- run manager ------------------------------------------------------------------------
     auto& gm = host.Create("GameManager").Add<GameManager>();

@@ -4,6 +4,7 @@
 #include "game/art/art.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/hud/history_chart.hpp"
+#include "game/hud/pause_menu.hpp"
 #include "game/hud/tap_to_fire.hpp"
 #include "game/hud/ui_game_script.hpp"
 #include "platform/ui/animator.hpp"
@@ -32,6 +33,7 @@ const kb::Color kBarDone = kb::Color::Rgb(0x5ee07a);
 const kb::Color kPanel = kb::Color::Rgb(0x1d2b44);
 const kb::Color kCollect = kb::Color::Rgb(0x37b24d);
 const kb::Color kDouble = kb::Color::Rgb(0xf08c00);
+const kb::Color kEndRun = kb::Color::Rgb(0xc0392b);
 
 kb::AnimationClip GunSizeIn() {
     // Swells, then shrinks away: the silhouette leaves before the picture arrives.
@@ -154,15 +156,17 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     card.Get<kb::Image>()->cornerRadius = 48;
 
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
+    metros.Get<kb::UiRect>()->sizeDelta.x = 820;  // inside the card
     // On the card's top edge, over the metres it celebrates.
-    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {680, 92}, kBarGold);
+    kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {760, 92}, kBarGold);
     newBest.Get<kb::Image>()->cornerRadius = 46;
     kb::GameObject& newBestText =
-        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-105, 0}, 56);
+        b.Label(newBest, "TxtNewBest", "NEW BEST!", {0.5f, 0.5f}, {-130, 0}, 56);
     newBestText.Get<kb::Text>()->color = kPanel;
     kb::GameObject& oldBest =
-        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {150, 0}, 40, kb::TextAlign::Left);
+        b.Label(newBest, "TxtOldBest", "was 0m", {0.5f, 0.5f}, {65, -2}, 40, kb::TextAlign::Left);
     oldBest.Get<kb::Text>()->color = kPanel;
+    oldBest.Get<kb::UiRect>()->sizeDelta.x = 280;  // ends inside the badge, however long the best
     newBest.SetActive(false);
     kb::GameObject& flecha =
         b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼
@@ -175,6 +179,9 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& monedas =
         b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-185, -360}, 110, kb::TextAlign::Left);
     monedas.Get<kb::Text>()->color = kBarGold;
+    // From beside the coin to short of the double button: a large balance of coins shrinks
+    // rather than running under the button.
+    monedas.Get<kb::UiRect>()->sizeDelta.x = 330;
 
     // The history chart, in the lower part of the card: the last runs as bars from a baseline.
     kb::GameObject& chart = b.Panel(card, "HistoryChart");
@@ -222,6 +229,28 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
 
     results.SetActive(false);
     return results;
+}
+
+kb::GameObject& BuildPausePanel(ui::Builder& b, kb::GameObject& canvas, PauseMenu& menu) {
+    kb::GameObject& pause = b.Panel(canvas, "Pause");
+    kb::GameObject& dim = b.Bar(pause, "Dim", {0.5f, 0.5f}, {0, 0}, {1920 * 2, 1080 * 2},
+                                kb::Color::Rgb(0x0b1830, 0.7f));
+    auto& backdrop = *dim.Get<kb::Image>();
+    backdrop.cornerRadius = 0;
+    backdrop.raycastTarget = true;
+    // An overlay: no press reaches the run beneath, the gun's any-press-fires included.
+    backdrop.capturesPointer = true;
+
+    kb::GameObject& card = b.Bar(pause, "Card", {0.5f, 0.5f}, {0, 0}, {760, 560}, kPanel);
+    card.Get<kb::Image>()->cornerRadius = 48;
+    b.Label(card, "TxtPaused", "PAUSED", {0.5f, 1}, {0, -105}, 100);
+    BuildButton(b, card, "BtnResume", "RESUME", {0.5f, 0.5f}, {0, -10}, {460, 130}, kCollect, menu,
+                "Resume");
+    BuildButton(b, card, "BtnEndRun", "END RUN", {0.5f, 0.5f}, {0, -175}, {460, 110}, kEndRun, menu,
+                "EndRun");
+    menu.panel = &pause;
+    pause.SetActive(false);
+    return pause;
 }
 
 void AddBestPulse(kb::GameObject& metres) {

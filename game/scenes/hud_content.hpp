@@ -26,6 +26,12 @@ ProgressHud BuildProgressHud(ui::Builder& b, kb::GameObject& canvas);
 // Built inactive.
 kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas);
 
+class PauseMenu;
+
+// The pause panel under `canvas`, wired to `menu` (its RESUME and END RUN). Built hidden; build it
+// after the other panels, so that it is drawn over them.
+kb::GameObject& BuildPausePanel(ui::Builder& b, kb::GameObject& canvas, PauseMenu& menu);
+
 // The "BestPulse" state on the run's metres counter.
 void AddBestPulse(kb::GameObject& metres);
 

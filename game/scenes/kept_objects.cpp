@@ -16,14 +16,15 @@ namespace {
 
 void BuildSaveNotice(kb::Host& host) {
     // Its own canvas above every scene's (and the transition's cover), so that it shows on every
-    // screen; nothing in it catches the pointer.
+    // screen; nothing in it catches the pointer. A thin strip on the bottom edge, below the
+    // menus' buttons and the run's ground, where it hides nothing a player needs.
     ui::Builder b(host);
     kb::GameObject& canvas = b.Canvas("SaveNotice", 200);
     auto& notice = canvas.Add<SaveNotice>();
-    const kb::Vec2 size{1240, 64};
-    kb::GameObject& panel = b.Bar(canvas, "SaveNoticePanel", {0.5f, 0}, {0, 24 + size.y * 0.5f},
+    const kb::Vec2 size{1100, 44};
+    kb::GameObject& panel = b.Bar(canvas, "SaveNoticePanel", {0.5f, 0}, {0, 4 + size.y * 0.5f},
                                   size, kb::Color::Rgb(0x1d2b44, 0.8f));
-    kb::GameObject& label = b.Label(panel, "TxtSaveNotice", "", {0.5f, 0.5f}, {0, 0}, 30);
+    kb::GameObject& label = b.Label(panel, "TxtSaveNotice", "", {0.5f, 0.5f}, {0, 0}, 26);
     label.Get<kb::UiRect>()->sizeDelta = {size.x - 40, size.y};
     label.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     panel.SetActive(false);  // until a save fails

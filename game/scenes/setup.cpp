@@ -9,6 +9,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/system/system.hpp"
+#include "platform/ui/backend_ttf.hpp"
 
 namespace kickback {
 
@@ -57,7 +58,10 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         rc.title = setup.title;
         // The screens are laid out from 4:3 to 21:9; a taller window shows the 4:3 view boxed.
         rc.minAspect = 4.0f / 3.0f;
-        ok = kb::AddRenderer(host, rc).Ok();
+        kb::Renderer& renderer = kb::AddRenderer(host, rc);
+        ok = renderer.Ok();
+        // The text pictures' budget counts the renderer's own copy of each, where it keeps one.
+        kb::fonts::SetPixelCopies(renderer.TexturesInMemory() ? 2 : 1);
     }
     // After the renderer: an ad card on screen takes the pointer from the frame's polled input.
     if (setup.makeAds)

@@ -42,6 +42,10 @@ kb::GameObject& Builder::Label(kb::GameObject& parent, const std::string& name,
     t.outlineWidth = fontSize * 0.06f;
     t.outlineColor = kb::Color::Rgb(0x1d2b44);
     t.shadowOffset = {0, -fontSize * 0.07f};
+    // Every label keeps inside its box: numbers grow with play (a balance of ten digits, a best
+    // of eight), and a text that outgrew its box would run over its neighbours.
+    t.bestFit = true;
+    t.minFontSize = fontSize * 0.3f;
     return o;
 }
 

@@ -16,6 +16,46 @@ namespace kb {
 
 namespace {
 
+// SDL_mixer, as Debian builds it, brings some thirty more shared libraries (FluidSynth, JACK,
+// PulseAudio, libsndfile, GLib, ...): loading them is most of what a headless start-up would cost
+// beyond SDL itself, and the headless game plays no sound. So the mixer is opened when a device
+// first asks for sound, not linked: its functions are looked up then, once. (The browser build
+// links it.)
+#define KB_MIXER_FUNCTIONS(X)                                                                     \
+    X(AllocateChannels)                                                                           \
+    X(CloseAudio) X(FreeChunk) X(HaltChannel) X(OpenAudio) X(PlayChannel) X(Playing) X(QuerySpec) \
+        X(QuickLoad_RAW) X(SetPostMix) X(Volume)
+
+struct MixerApi {
+#define KB_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+    KB_MIXER_FUNCTIONS(KB_MIXER_POINTER)
+#undef KB_MIXER_POINTER
+};
+
+// The mixer's functions, or nullptr when the library cannot be opened (then there is no sound).
+const MixerApi* Mixer() {
+    static const MixerApi* api = []() -> const MixerApi* {
+        static MixerApi a;
+#ifdef KB_MIXER_LIBRARY
+        void* lib = SDL_LoadObject(KB_MIXER_LIBRARY);
+        if (!lib) return nullptr;
+        bool whole = true;
+#define KB_MIXER_LOAD(name)                                                                \
+    a.name = reinterpret_cast<decltype(&Mix_##name)>(SDL_LoadFunction(lib, "Mix_" #name)); \
+    whole = whole && a.name;
+        KB_MIXER_FUNCTIONS(KB_MIXER_LOAD)
+#undef KB_MIXER_LOAD
+        if (!whole) return nullptr;  // kept loaded: a half-found library is not ours to unload
+#else
+#define KB_MIXER_LINK(name) a.name = &Mix_##name;
+        KB_MIXER_FUNCTIONS(KB_MIXER_LINK)
+#undef KB_MIXER_LINK
+#endif
+        return &a;
+    }();
+    return api;
+}
+
 // SDL_mixer keeps one global mixer; two backends would steal each other's channels.
 bool g_deviceTaken = false;
 
@@ -25,18 +65,18 @@ class MixerBackend : public AudioBackend {
 public:
     MixerBackend(int frequency, Uint16 format, int channels, int mixChannels)
         : frequency_(frequency), format_(format), deviceChannels_(channels), limiter_(frequency) {
-        mixChannels_ = Mix_AllocateChannels(mixChannels);
+        mixChannels_ = Mixer()->AllocateChannels(mixChannels);
         owner_.assign(static_cast<std::size_t>(mixChannels_), kNoVoice);
         // The mix is summed in floats, unclipped: the limiter keeps the sum under full scale.
-        if (format_ == AUDIO_F32SYS) Mix_SetPostMix(&MixerBackend::Limit, this);
+        if (format_ == AUDIO_F32SYS) Mixer()->SetPostMix(&MixerBackend::Limit, this);
     }
 
     ~MixerBackend() override {
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        Mixer()->SetPostMix(nullptr, nullptr);
+        Mixer()->HaltChannel(-1);
         for (auto& [key, cached] : cache_)
-            Mix_FreeChunk(cached.chunk);
-        Mix_CloseAudio();
+            Mixer()->FreeChunk(cached.chunk);
+        Mixer()->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         g_deviceTaken = false;
     }
@@ -48,8 +88,8 @@ public:
         const int channel = FreeChannel();
         if (channel < 0) return kNoVoice;
         // Volume first, so the voice never sounds at the channel's previous level.
-        Mix_Volume(channel, ToMixVolume(settings.volume, settings.muted));
-        if (Mix_PlayChannel(channel, chunk, settings.loop ? -1 : 0) < 0) return kNoVoice;
+        Mixer()->Volume(channel, ToMixVolume(settings.volume, settings.muted));
+        if (Mixer()->PlayChannel(channel, chunk, settings.loop ? -1 : 0) < 0) return kNoVoice;
         const VoiceId id = nextVoice_++;
         if (nextVoice_ == kNoVoice) nextVoice_ = 1;
         owner_[static_cast<std::size_t>(channel)] = id;
@@ -59,24 +99,24 @@ public:
 
     void Stop(VoiceId voice) override {
         const int channel = ChannelOf(voice);
-        if (channel >= 0) Mix_HaltChannel(channel);
+        if (channel >= 0) Mixer()->HaltChannel(channel);
         voices_.erase(voice);
     }
 
     void SetVolume(VoiceId voice, float volume, bool muted) override {
         const int channel = ChannelOf(voice);
-        if (channel >= 0) Mix_Volume(channel, ToMixVolume(volume, muted));
+        if (channel >= 0) Mixer()->Volume(channel, ToMixVolume(volume, muted));
     }
 
     bool IsPlaying(VoiceId voice) const override {
         const int channel = ChannelOf(voice);
-        return channel >= 0 && Mix_Playing(channel) != 0;
+        return channel >= 0 && Mixer()->Playing(channel) != 0;
     }
 
     void Update() override {
         std::erase_if(voices_, [&](const auto& entry) {
             const int ch = entry.second;
-            return owner_[static_cast<std::size_t>(ch)] != entry.first || Mix_Playing(ch) == 0;
+            return owner_[static_cast<std::size_t>(ch)] != entry.first || Mixer()->Playing(ch) == 0;
         });
     }
 
@@ -112,11 +152,11 @@ private:
 
     int FreeChannel() {
         for (int ch = 0; ch < mixChannels_; ++ch) {
-            if (Mix_Playing(ch) == 0) return ch;
+            if (Mixer()->Playing(ch) == 0) return ch;
         }
         if (mixChannels_ >= kMaxChannels) return -1;
         const int first = mixChannels_;
-        mixChannels_ = Mix_AllocateChannels(std::min(mixChannels_ * 2, kMaxChannels));
+        mixChannels_ = Mixer()->AllocateChannels(std::min(mixChannels_ * 2, kMaxChannels));
         owner_.resize(static_cast<std::size_t>(mixChannels_), kNoVoice);
         return first < mixChannels_ ? first : -1;
     }
@@ -127,7 +167,7 @@ private:
         Cached cached{clip, Convert(*clip), nullptr};
         if (cached.bytes.empty()) return nullptr;
         cached.chunk =
-            Mix_QuickLoad_RAW(cached.bytes.data(), static_cast<Uint32>(cached.bytes.size()));
+            Mixer()->QuickLoad_RAW(cached.bytes.data(), static_cast<Uint32>(cached.bytes.size()));
         if (!cached.chunk) return nullptr;
         return cache_.emplace(clip.get(), std::move(cached)).first->second.chunk;
     }
@@ -187,21 +227,23 @@ private:
 
 std::shared_ptr<AudioBackend> OpenMixerBackend(const AudioDeviceOptions& options) {
     if (g_deviceTaken) return nullptr;
+    const MixerApi* mix = Mixer();
+    if (!mix) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     const int frequency = options.frequency > 0 ? options.frequency : 44100;
     const int buffer = options.bufferFrames > 0 ? options.bufferFrames : 1024;
     // Floats: SDL sums float voices without clipping, so the limiter sees the true peak of the
     // mix (and SDL converts to whatever the hardware takes afterwards).
-    if (Mix_OpenAudio(frequency, AUDIO_F32SYS, 2, buffer) != 0) {
+    if (mix->OpenAudio(frequency, AUDIO_F32SYS, 2, buffer) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int actualFrequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (Mix_QuerySpec(&actualFrequency, &format, &channels) == 0 || actualFrequency <= 0 ||
+    if (mix->QuerySpec(&actualFrequency, &format, &channels) == 0 || actualFrequency <= 0 ||
         channels <= 0) {
-        Mix_CloseAudio();
+        mix->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
 #include <sys/socket.h>
 #include <sys/un.h>
 #define KB_LOCK_BY_NAME 1
@@ -311,6 +311,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
 bool Exists(const std::string& path) {
     struct stat st {};
     return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
 }
 
 std::string TempPathFor(const std::string& path) {

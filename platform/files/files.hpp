@@ -49,6 +49,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 
 // True when something (a file, a link, a FIFO...) exists at the path.
 bool Exists(const std::string& path);
+// The size of the regular file at the path (links followed), or -1 when there is none.
+int64_t FileSize(const std::string& path);
 
 // True when the path is a symbolic link (dangling or not).
 bool IsLink(const std::string& path);

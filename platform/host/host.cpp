@@ -1,13 +1,30 @@
 #include "platform/host/host.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kb {
 
 namespace {
 // Game time is a sum of frame times; allow for the rounding of that sum when a wait is due.
 constexpr double kTimeSlack = 1e-7;
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
+
+template <class F>
+void Host::Timed(FramePhase phase, F&& f) {
+    if (!measure_) {
+        f();
+        return;
+    }
+    const double start = WallSeconds();
+    f();
+    phaseTime_[static_cast<int>(phase)] += WallSeconds() - start;
+}
 
 Host::Host(HostConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.physicsStep;
@@ -29,19 +46,24 @@ Host::~Host() {
 
 void Host::RunFrame(float dt) {
     BusyScope busy(*this);
-    if (dt < 0) dt = 0;
+    const bool measure = measure_;
+    const double frameStart = measure ? WallSeconds() : 0;
+    phaseTime_.fill(0);
+    if (dt < 0 || paused_) dt = 0;
     ++clock_.frame;
     clock_.deltaTime = dt;
     clock_.time += dt;
 
     // By index: a service may be added while they run (one made on first use).
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->BeginFrame(*this);
+        Timed(services_[i]->Phase(), [&] { services_[i]->BeginFrame(*this); });
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->DecideInput(*this);
+        Timed(services_[i]->Phase(), [&] { services_[i]->DecideInput(*this); });
 
-    FlushCreation(pendingCreation_);
-    RunFirstFrames();
+    Timed(FramePhase::Behaviours, [&] {
+        FlushCreation(pendingCreation_);
+        RunFirstFrames();
+    });
 
     accumulator_ += std::min(dt, config_.maxFrameTime);
     const float step = clock_.fixedStep;
@@ -52,14 +74,15 @@ void Host::RunFrame(float dt) {
     if (accumulator_ < 0) accumulator_ = 0;
     stepFraction_ = step > 0 ? std::min(accumulator_ / step, 1.0f) : 0.0f;
 
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->Running()) b->FrameTick();
-    }
-
-    RunRoutines();
-    RunDelayedCalls();
+    Timed(FramePhase::Behaviours, [&] {
+        size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->started_ && b->Running()) b->FrameTick();
+        }
+        RunRoutines();
+        RunDelayedCalls();
+    });
 
     DestroyPending();
     if (!requestedScene_.empty()) {
@@ -68,22 +91,35 @@ void Host::RunFrame(float dt) {
     }
 
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->Draw(*this);
+        Timed(services_[i]->Phase(), [&] { services_[i]->Draw(*this); });
     input_.BeginFrame();
+
+    if (measure) {
+        const double total = WallSeconds() - frameStart;
+        // Whatever the four named phases did not take is "other": the remaining services,
+        // destroying, loading a scene, the loop itself.
+        double named = 0;
+        for (int i = 0; i < kFramePhases; ++i)
+            if (i != static_cast<int>(FramePhase::Other)) named += phaseTime_[i];
+        phaseTime_[static_cast<int>(FramePhase::Other)] = std::max(0.0, total - named);
+        frameStats_.Add(total, phaseTime_);
+    }
 }
 
 void Host::RunPhysicsStep(float step) {
     ++steps_;
     inPhysics_ = true;
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->BeforeStep(*this);
-    size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->Running()) b->PhysicsTick();
-    }
+        Timed(services_[i]->Phase(), [&] { services_[i]->BeforeStep(*this); });
+    Timed(FramePhase::Behaviours, [&] {
+        size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->started_ && b->Running()) b->PhysicsTick();
+        }
+    });
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->Step(*this, step);
+        Timed(services_[i]->Phase(), [&] { services_[i]->Step(*this, step); });
     inPhysics_ = false;
     // What this step moved is drawn from where it was towards where it is now.
     for (Node* node : movedInStep_)

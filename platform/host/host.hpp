@@ -20,6 +20,7 @@
 // and a Spawn runs the OnCreate of its own subtree, and only that, before it returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "platform/host/behaviour.hpp"
+#include "platform/host/frame_stats.hpp"
 #include "platform/host/input_state.hpp"
 #include "platform/host/object.hpp"
 #include "platform/host/random.hpp"
@@ -56,6 +58,8 @@ public:
     // services keep their own lists of what concerns them instead of walking every object.
     virtual void OnComponentAttached(Component&) {}
     virtual void OnComponentDestroyed(Component&) {}
+    // The part of the frame statistics its calls count to.
+    virtual FramePhase Phase() const { return FramePhase::Other; }
 };
 
 struct HostConfig {
@@ -82,6 +86,12 @@ public:
     Host& operator=(const Host&) = delete;
 
     void RunFrame(float dt);
+
+    // Game time stands still while paused: frames still run, with a frame time of 0, so no
+    // physics step, wait, delayed call or animation moves on, while the frame ticks (a pause
+    // panel's buttons) and drawing go on as before.
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool Paused() const { return paused_; }
 
     const Clock& GetClock() const { return clock_; }
     double Time() const { return clock_.time; }
@@ -146,6 +156,12 @@ public:
         return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // ---- frame statistics -----------------------------------------------------------------
+    // Off by default: measuring reads the clock a dozen times a frame.
+    void MeasureFrames(bool on) { measure_ = on; }
+    bool MeasuringFrames() const { return measure_; }
+    const FrameStats& FrameTimes() const { return frameStats_; }
+
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
@@ -177,6 +193,9 @@ private:
     void OnComponentDestroyed(Component& c);
     void NoteMovedInStep(Node& node) { movedInStep_.push_back(&node); }
     void RunPhysicsStep(float step);
+    // Runs f, and with measuring on counts its time to the phase.
+    template <class F>
+    void Timed(FramePhase phase, F&& f);
     // Counts the calls under way that walk the objects (a frame, a spawn, a load).
     struct BusyScope {
         explicit BusyScope(Host& h) : host(h) { ++host.busy_; }
@@ -232,7 +251,11 @@ private:
     std::vector<std::unique_ptr<HostService>> services_;
     std::map<std::type_index, HostService*> serviceIndex_;
     bool quitRequested_ = false;
+    bool paused_ = false;
     bool tearingDown_ = false;
+    bool measure_ = false;
+    FrameStats frameStats_;
+    std::array<double, kFramePhases> phaseTime_{};
 };
 
 // Singleton registration, the two rules of the game.

@@ -17,9 +17,11 @@ struct InputState {
     // Pointer position in window pixels, y down from the top-left corner.
     Vec2 pointerPixels;
     bool backPressed = false;  // Esc / Android back
+    // The window lost the focus or was hidden this frame, or the app went to the background.
+    bool focusLost = false;
 
     // Clears the per-frame edges; held state and position persist.
-    void BeginFrame() { pointerDown = pointerUp = backPressed = false; }
+    void BeginFrame() { pointerDown = pointerUp = backPressed = focusLost = false; }
 };
 
 }  // namespace kb

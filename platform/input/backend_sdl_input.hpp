@@ -37,6 +37,13 @@ inline WindowRequest ApplySdlEvent(const SDL_Event& e, InputState& in, const Poi
             return WindowRequest::Quit;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return WindowRequest::Quit;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                in.focusLost = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:  // a phone's home key, a call
+            in.focusLost = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
             // SDL also reports touches as mouse events; those come through the touch events.

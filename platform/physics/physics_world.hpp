@@ -46,6 +46,7 @@ public:
     ~PhysicsWorld() override;
 
     void Step(Host& host, float step) override;
+    FramePhase Phase() const override { return FramePhase::Physics; }
 
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);

@@ -40,6 +40,11 @@ public:
     }
 
     bool Headless() const override { return window_ == nullptr; }
+    bool TexturesInMemory() const override {
+        SDL_RendererInfo info{};
+        return window_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 
     // The part of the window the game draws in: all of it, or a centred 4:3 box when the window
     // is narrower than that.
@@ -322,13 +327,35 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std
     return std::make_unique<SdlBackend>(window, nullptr, renderer, true, config.minAspect);
 }
 
+namespace {
+
+// SDL_image brings TIFF, WebP, JPEG and more libraries with it, for the one PNG writer a
+// screenshot needs: it is opened at the first screenshot, not at start-up. (The browser build
+// links it.)
+decltype(&IMG_SavePNG) PngWriter() {
+    static const auto writer = []() -> decltype(&IMG_SavePNG) {
+#ifdef KB_IMAGE_LIBRARY
+        void* lib = SDL_LoadObject(KB_IMAGE_LIBRARY);
+        if (!lib) return nullptr;
+        return reinterpret_cast<decltype(&IMG_SavePNG)>(SDL_LoadFunction(lib, "IMG_SavePNG"));
+#else
+        return &IMG_SavePNG;
+#endif
+    }();
+    return writer;
+}
+
+}  // namespace
+
 bool SavePng(const Bitmap& b, const std::string& path) {
     if (b.Empty() || b.rgba.size() < static_cast<size_t>(b.width) * b.height * 4) return false;
+    const auto writePng = PngWriter();
+    if (!writePng) return false;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(b.rgba.data()), b.width, b.height,
                                            32, b.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    bool ok = writePng(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return ok;
 }

@@ -65,6 +65,9 @@ public:
     // What has been drawn since the last Clear.
     virtual Bitmap ReadPixels() = 0;
     virtual bool Headless() const = 0;
+    // Whether the device's copy of each texture sits in ordinary memory beside our picture (a
+    // software renderer), so that a cached picture costs its pixels twice.
+    virtual bool TexturesInMemory() const { return true; }
 };
 
 // Writes a bitmap as a PNG file; false when it cannot.

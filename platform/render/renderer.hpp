@@ -32,6 +32,7 @@ public:
     bool Ok() const { return backend_ != nullptr; }
     const std::string& Error() const { return error_; }
     bool Headless() const { return !backend_ || backend_->Headless(); }
+    bool TexturesInMemory() const { return backend_ && backend_->TexturesInMemory(); }
 
     IntSize OutputSize() const;
     // A position in the view's pixels, in the window's own units (see RenderBackend).
@@ -43,6 +44,8 @@ public:
 
     void BeginFrame(Host& host) override;
     void Draw(Host& host) override;
+    // The window's input, polled in BeginFrame, counts to drawing too.
+    FramePhase Phase() const override { return FramePhase::Drawing; }
     void OnComponentAttached(Component& c) override;
     void OnComponentDestroyed(Component& c) override;
 

@@ -1,5 +1,7 @@
 #include "platform/render/sprite_renderer.hpp"
 
+#include <cmath>
+
 namespace kb {
 
 Placement Placement::Of(const Node& node) {
@@ -21,12 +23,25 @@ WorldRect Placement::Around(Vec2 min, Vec2 max) const {
 
 void DrawSprite(DrawList& list, const WorldView& view, const VectorSprite& sprite,
                 const Placement& at, Color tint) {
+    // The placement's and the view's turns are the same for every vertex: their sines and cosines
+    // are taken once here, not twice a vertex (the same floats as Placement::Apply and
+    // WorldView::ToPixels give). A piece of terrain has a thousand triangles and more.
+    const float ca = std::cos(at.rotation * kDegToRad), sa = std::sin(at.rotation * kDegToRad);
+    const float turn = -view.cameraRotation * kDegToRad;
+    const float cv = std::cos(turn), sv = std::sin(turn);
+    const float halfW = view.viewport.width * 0.5f, halfH = view.viewport.height * 0.5f;
+    const float ppu = view.pixelsPerUnit;
+    const bool plain = tint == Color{};
     const auto& mesh = sprite.Mesh();
     for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
         DrawVertex v[3];
         for (int k = 0; k < 3; ++k) {
             const MeshVertex& m = mesh[i + k];
-            v[k] = {view.ToPixels(at.Apply(m.position)), m.color * tint, {}};
+            Vec2 p{m.position.x * at.scale.x, m.position.y * at.scale.y};
+            Vec2 w = at.position + Vec2{p.x * ca - p.y * sa, p.x * sa + p.y * ca};
+            Vec2 d = w - view.cameraPosition;
+            d = {d.x * cv - d.y * sv, d.x * sv + d.y * cv};
+            v[k] = {{halfW + d.x * ppu, halfH - d.y * ppu}, plain ? m.color : m.color * tint, {}};
         }
         list.Triangle(v[0], v[1], v[2]);
     }

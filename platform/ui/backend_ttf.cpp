@@ -45,6 +45,12 @@ struct Fonts {
     std::map<Key, std::list<Cached>::iterator> cache;
     size_t bytes = 0;
     size_t budget = kDefaultCacheBytes;
+    int copies = 1;
+
+    size_t Cost(const Key& key, const Texture& tex) const {
+        return tex.bitmap.rgba.size() * static_cast<size_t>(copies) + key.text.size() +
+               kEntryOverhead;
+    }
 
     void Trim(size_t limit) {
         while (bytes > limit && !used.empty()) {
@@ -122,7 +128,7 @@ TexturePtr Render(const std::string& text, const TextStyle& style) {
     }
     TexturePtr tex = Draw(text, st);
     if (!tex) return nullptr;
-    size_t bytes = tex->bitmap.rgba.size() + text.size() + kEntryOverhead;
+    size_t bytes = f.Cost(key, *tex);
     // A picture larger than the whole budget is drawn each time rather than emptying the cache.
     if (bytes > f.budget) return tex;
     f.Trim(f.budget - bytes);
@@ -151,6 +157,21 @@ void SetCacheBudget(size_t bytes) {
 
 size_t CacheBudget() {
     return State().budget;
+}
+
+void SetPixelCopies(int copies) {
+    Fonts& f = State();
+    f.copies = std::clamp(copies, 1, 2);
+    f.bytes = 0;
+    for (Cached& c : f.used) {
+        c.bytes = f.Cost(c.key, *c.texture);
+        f.bytes += c.bytes;
+    }
+    f.Trim(f.budget);
+}
+
+int PixelCopies() {
+    return State().copies;
 }
 
 }  // namespace kb::fonts

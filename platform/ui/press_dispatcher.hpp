@@ -47,6 +47,9 @@ public:
     // while no overlay is up; for an overlay's panel: only while the topmost overlay is the
     // panel or lies under it.
     bool BackPressed(const GameObject* panel = nullptr);
+    // The window lost the focus or was hidden this frame, or the app went to the background:
+    // no press, but the game reads it here too rather than from the raw input.
+    bool FocusLost() const { return host_->Input().focusLost; }
 
     // The button held down since the press went down on it, or nullptr (drawn pressed).
     Button* Pressing() const { return pressing_.Get(); }

@@ -1,5 +1,6 @@
 #include "platform/ui/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/backend_ttf.hpp"
@@ -8,30 +9,67 @@ namespace kb {
 
 namespace {
 
-fonts::TextStyle StyleFor(const Text& t, float canvasScale, bool outline) {
+fonts::TextStyle StyleFor(const Text& t, float fontSize, float canvasScale, bool outline) {
     // Drawn at the window's pixel size, so that text stays sharp at any window size.
     fonts::TextStyle s;
-    s.pixelSize = static_cast<int>(std::lround(t.fontSize * canvasScale));
+    s.pixelSize = static_cast<int>(std::lround(fontSize * canvasScale));
     s.bold = t.bold;
     if (outline)
-        s.outlinePixels = std::max(1, static_cast<int>(std::lround(t.outlineWidth * canvasScale)));
+        // A shrunk text keeps its outline in proportion.
+        s.outlinePixels = std::max(
+            1,
+            static_cast<int>(std::lround(t.outlineWidth * (fontSize / t.fontSize) * canvasScale)));
     return s;
 }
 
 }  // namespace
 
-Vec2 Text::MeasuredSize(float canvasScale) const {
+namespace {
+
+Vec2 SizeAt(const Text& t, const std::string& text, float fontSize, float canvasScale) {
     if (canvasScale <= 0) return {};
-    TexturePtr tex = fonts::Render(text_, StyleFor(*this, canvasScale, false));
+    TexturePtr tex = fonts::Render(text, StyleFor(t, fontSize, canvasScale, false));
     if (!tex) return {};
     return {tex->bitmap.width / canvasScale, tex->bitmap.height / canvasScale};
+}
+
+}  // namespace
+
+Vec2 Text::MeasuredSize(float canvasScale) const {
+    return SizeAt(*this, text_, fontSize, canvasScale);
+}
+
+float Text::FontSizeIn(const UiBox& rect, float canvasScale) const {
+    if (!bestFit || text_.empty() || fontSize <= 0 || canvasScale <= 0) return fontSize;
+    const float floor = std::min(minFontSize, fontSize);
+    // The outline stands out on both sides; the box's height allows for a line's spacing.
+    const Vec2 room{rect.Size().x - 2 * outlineWidth, rect.Size().y * 1.3f};
+    float size = fontSize;
+    Vec2 at = SizeAt(*this, text_, size, canvasScale);
+    if (at.x <= room.x && at.y <= room.y) return size;
+    // Glyph widths scale with the size, so one proportional step lands close; hinting and whole
+    // pixels can leave it a little wide, which a few pixel-sized steps down take back.
+    size = std::max(
+        floor, size * std::min(room.x / std::max(at.x, 1e-3f), room.y / std::max(at.y, 1e-3f)));
+    const float pixel = 1.0f / canvasScale;
+    for (int tries = 0; tries < 8 && size > floor; ++tries) {
+        at = SizeAt(*this, text_, size, canvasScale);
+        if (at.x <= room.x && at.y <= room.y) break;
+        size = std::max(floor, size - pixel);
+    }
+    return size;
+}
+
+Vec2 Text::MeasuredSizeIn(const UiBox& rect, float canvasScale) const {
+    return SizeAt(*this, text_, FontSizeIn(rect, canvasScale), canvasScale);
 }
 
 void Text::DrawUi(const UiDraw& at) const {
     if (text_.empty() || fontSize <= 0 || at.canvasScale <= 0) return;
     Color tint = color * at.tint;
     if (tint.a <= 0) return;
-    TexturePtr tex = fonts::Render(text_, StyleFor(*this, at.canvasScale, false));
+    const float drawnSize = FontSizeIn(at.rect, at.canvasScale);
+    TexturePtr tex = fonts::Render(text_, StyleFor(*this, drawnSize, at.canvasScale, false));
     if (!tex) return;
     float k = 1.0f / at.canvasScale;
     Vec2 size{tex->bitmap.width * k, tex->bitmap.height * k};
@@ -48,10 +86,10 @@ void Text::DrawUi(const UiDraw& at) const {
     };
     if (shadowOffset.x != 0 || shadowOffset.y != 0) {
         Color c = shadowColor * Color{1, 1, 1, tint.a};
-        quad(tex, min + shadowOffset, size, c);
+        quad(tex, min + shadowOffset * (drawnSize / fontSize), size, c);
     }
     if (outlineWidth > 0) {
-        fonts::TextStyle os = StyleFor(*this, at.canvasScale, true);
+        fonts::TextStyle os = StyleFor(*this, drawnSize, at.canvasScale, true);
         if (TexturePtr o = fonts::Render(text_, os)) {
             // The outline picture is larger by its width on every side.
             float pad = os.outlinePixels * k;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/ui_rect.hpp"
 
 namespace kb {
 
@@ -25,8 +26,19 @@ public:
     Vec2 shadowOffset{0, 0};  // canvas units; (0, 0) for no shadow
     Color shadowColor{0, 0, 0, 0.5f};
 
-    // The text's size in canvas units at a canvas scale (window pixels per canvas unit).
+    // Shrink to fit: the text is drawn at the largest size up to fontSize (and not below
+    // minFontSize) at which it fits inside its rectangle, outline included. For labels whose
+    // text has no fixed length, such as numbers that grow with play.
+    bool bestFit = false;
+    float minFontSize = 12;
+
+    // The text's size in canvas units at a canvas scale (window pixels per canvas unit), at
+    // fontSize.
     Vec2 MeasuredSize(float canvasScale = 1) const;
+    // The font size it is drawn at inside `rect`: fontSize, or smaller with bestFit.
+    float FontSizeIn(const UiBox& rect, float canvasScale) const;
+    // Its size as drawn inside `rect`.
+    Vec2 MeasuredSizeIn(const UiBox& rect, float canvasScale) const;
     void DrawUi(const UiDraw& at) const override;
 
 private:

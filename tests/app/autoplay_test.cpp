@@ -232,6 +232,19 @@ TEST(Autoplay, APersonsTapLandsAReactionTimeAfterItsJudgement) {
     EXPECT_EQ(taps, 3);
 }
 
+TEST(Autoplay, PressesResumeWhenTheWindowLosingTheFocusPausedTheRun) {
+    BotSession s(1, 3, nullptr, "Game");
+    while (s.game.Host().Time() < 3)
+        s.Frame();
+    s.game.Host().Input().focusLost = true;
+    s.game.RunFrames(1);
+    ASSERT_TRUE(s.game.Host().Paused());
+    s.Play(600);
+    ASSERT_TRUE(s.bot.Finished()) << s.bot.StuckReason();
+    EXPECT_FALSE(s.game.Host().Paused());
+    EXPECT_EQ(s.lines.size(), 2u) << "its run and the summary";
+}
+
 TEST(Autoplay, APersonReadsTheSightLineWhereTheExactBotReadsTheGun) {
     auto lines = [](BotMode mode, bool hide) {
         BotSession s(3, 6, nullptr, kFirstScene, mode);

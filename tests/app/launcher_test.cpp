@@ -116,6 +116,40 @@ TEST(Launcher, HeadlessRunWithTapsEndsByItselfAndKeepsTheBest) {
     fs::remove_all(dir);
 }
 
+TEST(Launcher, HeadlessOpensNeitherTheMixerNorTheImageLibraryButAScreenshotOpensTheOne) {
+    // The dynamic loader names every library it maps (glibc's LD_DEBUG).
+    std::string dir = MakeTempDir("kickback-libraries");
+    struct Case {
+        std::string args;
+        bool image;
+    };
+    const Case cases[] = {
+        {"--headless --frames 3", false},
+        {"--headless --frames 3 --screenshot " + dir + "/shot.png", true},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunCommand("LD_DEBUG=files " + kGame + " --data-dir " + dir + " " + c.args);
+        EXPECT_EQ(o.exitCode, 0) << c.args;
+        EXPECT_NE(o.output.find("libSDL2-2.0.so"), std::string::npos) << "no loader output";
+        EXPECT_EQ(o.output.find("libSDL2_mixer"), std::string::npos) << c.args;
+        EXPECT_EQ(o.output.find("libSDL2_image") != std::string::npos, c.image) << c.args;
+    }
+    EXPECT_TRUE(fs::exists(dir + "/shot.png"));
+    fs::remove_all(dir);
+}
+
+TEST(Launcher, StatsPrintTheFrameTimesAtExit) {
+    std::string dir = MakeTempDir("kickback-stats");
+    Outcome with = Launch("--headless --frames 30 --stats --data-dir " + dir);
+    EXPECT_EQ(with.exitCode, 0) << with.output;
+    for (const char* line : {"\nframes: 30\n", "frame time: p50 ",
+                             "mean per frame by phase: ", "\nframes over 16.7 ms: "})
+        EXPECT_NE(with.output.find(line), std::string::npos) << line << "\n" << with.output;
+    Outcome without = Launch("--headless --frames 30 --data-dir " + dir);
+    EXPECT_EQ(without.output.find("frame time"), std::string::npos) << without.output;
+    fs::remove_all(dir);
+}
+
 TEST(Launcher, TapsWithAPlaceReachTheMenusButtons) {
     // Where the upgrade screen draws its play button in the launcher's default window.
     std::optional<kb::Vec2> play;
@@ -265,9 +299,9 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
 
 TEST(LauncherOptions, HelpListsEveryFlag) {
     const std::string help = LaunchUsage();
-    for (const char* flag :
-         {"--headless", "--data-dir", "--seed", "--scene", "--seconds", "--frames", "--taps",
-          "--autoplay", "--autoplay-as", "--goals", "--screenshot", "--size", "--help"}) {
+    for (const char* flag : {"--headless", "--data-dir", "--seed", "--scene", "--seconds",
+                             "--frames", "--taps", "--autoplay", "--autoplay-as", "--goals",
+                             "--screenshot", "--size", "--stats", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }

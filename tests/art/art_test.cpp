@@ -11,6 +11,7 @@
 
 #include "game/art/art.hpp"
 #include "game/art/kit.hpp"
+#include "game/art/terrain.hpp"
 
 namespace {
 
@@ -48,6 +49,35 @@ TEST(ArtCatalogue, SpritesAreBuiltOnceAndShared) {
     EXPECT_EQ(art::AmmoBox(), art::AmmoBox());
     EXPECT_EQ(art::Gun(4).sprite, art::Gun(4).sprite);
     EXPECT_EQ(art::MuzzleFlash(art::FlashStyle::Plasma), art::Gun(9).flash);
+}
+
+TEST(ArtTerrain, AllSpawnsOfAPieceShareOnePictureAndAnyDifferenceMakesItsOwn) {
+    const std::vector<kb::Vec2> line{{0, 0}, {10, 1.5f}, {20, -0.5f}, {30, 0}};
+    std::vector<kb::Vec2> moved = line;
+    moved[2].y += 0.25f;
+    kb::Sprite ground = art::GroundPiece(3, line, -6.5f, 4);
+    EXPECT_EQ(art::GroundPiece(3, line, -6.5f, 4), ground);
+    EXPECT_EQ(art::MiddlePiece(3, line, -4.5f, 4), art::MiddlePiece(3, line, -4.5f, 4));
+    EXPECT_EQ(art::BackPiece(3, line, -1.5f, 4), art::BackPiece(3, line, -1.5f, 4));
+    struct Case {
+        const char* what;
+        kb::Sprite other;
+    };
+    const Case cases[] = {
+        {"another world", art::GroundPiece(4, line, -6.5f, 4)},
+        {"another line", art::GroundPiece(3, moved, -6.5f, 4)},
+        {"another bottom", art::GroundPiece(3, line, -7.0f, 4)},
+        {"another seed", art::GroundPiece(3, line, -6.5f, 5)},
+        {"another mark", art::GroundPiece(3, line, -6.5f, 4, art::GroundMark::End)},
+        {"another layer", art::MiddlePiece(3, line, -6.5f, 4)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(c.other, ground) << c.what;
+        EXPECT_NE(c.other->Mesh().size(), 0u) << c.what;
+    }
+    // Shared only while something holds it: the table keeps no picture alive by itself.
+    std::weak_ptr<const kb::VectorSprite> let = art::BackPiece(5, line, -1.5f, 9);
+    EXPECT_TRUE(let.expired());
 }
 
 TEST(ArtIcons, FitTheUnitBox) {

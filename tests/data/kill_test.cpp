@@ -30,8 +30,12 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneOfTheTwoRecords) {
 
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delayUs(0, 4000);
+    // Longer waits, for a machine so slow that no child got through its first save in time.
+    std::uniform_int_distribution<int> longDelayUs(4000, 40000);
     int sawA = 0, sawB = 0;
-    for (int round = 0; round < 300; ++round) {
+    // 300 rounds, and more (up to a limit) until the kill has struck in both halves of the
+    // child's cycle: a test that only ever found one record would prove nothing of the other.
+    for (int round = 0; round < 300 || ((sawA == 0 || sawB == 0) && round < 1000); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -40,7 +44,7 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneOfTheTwoRecords) {
                 SaveGameData(path, a);
             }
         }
-        usleep(static_cast<useconds_t>(delayUs(rng)));
+        usleep(static_cast<useconds_t>(round < 300 ? delayUs(rng) : longDelayUs(rng)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -64,6 +68,8 @@ TEST_F(SaveUnderKill, FileIsAlwaysOneOfTheTwoRecords) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
     RecordProperty("saw_a", sawA);
     RecordProperty("saw_b", sawB);
+    EXPECT_GT(sawA, 0) << "no kill left the first record";
+    EXPECT_GT(sawB, 0) << "no kill left the second record";
 }
 
 }  // namespace

@@ -509,6 +509,38 @@ TEST_F(Keeper, LoadsAndSavesAnIntactFileSilently) {
     EXPECT_TRUE(said.empty());
 }
 
+TEST_F(Keeper, ASaveThatChangesNothingWritesNothingUnlessTheFileWentAway) {
+    ASSERT_TRUE(SaveGameData(file(), EveryFieldChanged()));
+    SaveFileKeeper k = Make();
+    ASSERT_TRUE(k.Load());
+    GameData other = EveryFieldChanged();
+    other.SetCoins(77);
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        GameData record;
+        int writes;  // files written so far
+    };
+    const Case cases[] = {
+        {"the record as loaded", [] {}, EveryFieldChanged(), 0},
+        {"a change", [] {}, other, 1},
+        {"the same again", [] {}, other, 1},
+        {"the file removed behind the game's back", [&] { std::filesystem::remove(file()); },
+         other, 2},
+        {"the file cut short behind the game's back",
+         [&] { std::filesystem::resize_file(file(), 10); }, other, 3},
+        {"back to the first", [] {}, EveryFieldChanged(), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        EXPECT_TRUE(k.Save(c.record));
+        EXPECT_EQ(k.Writes(), c.writes);
+        EXPECT_EQ(LoadGameData(file()), c.record);
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"test3.dat"});
+}
+
 TEST_F(Keeper, EveryFileThatDoesNotLoadIsKeptAsideBeforeTheFirstSave) {
     const Bytes whole = EncodeGameData(EveryFieldChanged());
     struct Case {

@@ -1,10 +1,13 @@
 // Fuzzes the save-file decoder. Whatever decodes must encode and decode again to the same bytes,
 // so the repairs are stable and nothing read is lost on the next save.
 //
-// With KB_FUZZ_WRITE_SEEDS=DIR set, writes valid save files into DIR as seeds and exits.
+// With KB_FUZZ_WRITE_SEEDS=DIR set, writes valid save files into DIR as seeds and exits; with
+// KB_FUZZ_PRINT_MAX_LEN set, prints the largest input worth trying (the largest save file the
+// game reads) and exits.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,12 +56,38 @@ std::vector<std::vector<uint8_t>> Seeds() {
     w.Raw(std::vector<uint8_t>{17, 4, 0, 0, 0, 3, 0, 0, 0, 13, 2, 10});
     w.MessageEnd();
     seeds.push_back(w.Take());
+
+    // Long arrays of one-byte elements: within the size limit as read, four times larger as
+    // written if they were kept whole.
+    GameData shortGuns;
+    shortGuns.SetGunsArray({});
+    std::vector<uint8_t> longArray = kickback::EncodeGameData(shortGuns);
+    longArray.resize(longArray.size() - 11);  // the empty gun array and the message end
+    const int32_t count = 60001;
+    const uint8_t head[] = {15,
+                            6,
+                            0,
+                            0,
+                            0,
+                            static_cast<uint8_t>(count & 0xff),
+                            static_cast<uint8_t>((count >> 8) & 0xff),
+                            static_cast<uint8_t>((count >> 16) & 0xff),
+                            0,
+                            2};
+    longArray.insert(longArray.end(), std::begin(head), std::end(head));
+    longArray.insert(longArray.end(), static_cast<size_t>(count), 1);
+    longArray.push_back(11);
+    seeds.push_back(std::move(longArray));
     return seeds;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::getenv("KB_FUZZ_PRINT_MAX_LEN")) {
+        std::printf("%zu\n", kickback::kMaxSaveFileBytes);
+        std::exit(0);
+    }
     if (const char* dir = std::getenv("KB_FUZZ_WRITE_SEEDS")) {
         int n = 0;
         for (const auto& seed : Seeds()) {
@@ -79,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first.error().empty()) std::abort();  // a refusal always says why
         return 0;
     }
+    // What loads is written back as a file that loads again, the same, within the limit.
     const auto bytes = kickback::EncodeGameData(first.value());
+    if (bytes.size() > kickback::kMaxSaveFileBytes) std::abort();
     auto second = kickback::DecodeGameData(bytes);
     if (!second || kickback::EncodeGameData(second.value()) != bytes) std::abort();
     return 0;

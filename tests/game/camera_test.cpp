@@ -70,15 +70,14 @@ TEST(FollowCamera, FirstShotEndsIntroWhereItStands) {
 }
 
 // A first shot before the intro has even begun must not leave the intro to start later and hold
-// the close-up over the follow. A press is withheld while the scene's opening cover is up, so the
-// shot is fired directly here: whatever fires first must still call the intro off.
+// the close-up over the follow. A press cannot fire it then (the scene's opening cover takes
+// presses for 0.4 s, the intro starts at 0.25 s), so the shot is fired directly.
 TEST(FollowCamera, FirstShotBeforeTheIntroBeginsCallsItOff) {
-    for (float tapAt : {0.05f, 0.1f, 0.2f}) {
+    for (float tapAt : {0.02f, 0.1f, 0.2f}) {
         TestGame game;
         game.RunSeconds(tapAt);
-        kb::GameObject* gun = game.FindWithTag("Player");
-        ASSERT_NE(gun, nullptr);
-        gun->Get<PlayerScript>()->Shoot(true);
+        game.RunFrames(1);  // the frame a tap would fire in: the gun has had its first frame
+        game.FindWithTag("Player")->Get<PlayerScript>()->Shoot(true);
         auto& cs = *game.Find("Main Camera")->Get<CameraScript>();
         auto& cam = *game.Find("Main Camera")->Get<kb::Camera>();
         ASSERT_FALSE(cs.intro) << tapAt;

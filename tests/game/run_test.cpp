@@ -18,45 +18,12 @@
 #include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/text.hpp"
-#include "tests/support/test_game.hpp"
+#include "tests/support/game_run.hpp"
 
 namespace kickback {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-
-struct GameRun {
-    explicit GameRun(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
-    TestGame game;
-    kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
-    PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
-    kb::Rigidbody& Body() { return *Gun().Get<kb::Rigidbody>(); }
-    GameManager& Manager() { return *GameManager::instance; }
-    std::string Bullets() { return Manager().txtBullets->GetText(); }
-    std::string Metres() { return Manager().txtMetros->GetText(); }
-    // Live objects with this tag (Count) or name (CountNamed).
-    int CountWhere(const std::function<bool(const kb::GameObject&)>& match) {
-        int n = 0;
-        for (auto& o : game.Host().Objects())
-            if (!o->Destroyed() && match(*o)) ++n;
-        return n;
-    }
-    int Count(const std::string& tag) {
-        return CountWhere([&](const kb::GameObject& o) { return o.Tag() == tag; });
-    }
-    int CountNamed(const std::string& name) {
-        return CountWhere([&](const kb::GameObject& o) { return o.Name() == name; });
-    }
-    // Holds the gun still in the air, flying (past its first shot), out of the ground rule.
-    void Launch(kb::Vec2 velocity = {25, 0}) {
-        Player().primerTiro = false;
-        Body().SetGravityScale(0);
-        Body().SetAngularDrag(0);
-        Body().SetDrag(0);
-        Gun().GetNode().SetPosition({Gun().GetNode().Position().x, 10, 0});
-        Body().SetVelocity(velocity);
-    }
-};
 
 TEST(RunManager, BulletTextCountsDownAndTapsWithoutBulletsDoNothing) {
     GameRun r;

@@ -8,6 +8,8 @@
 
 #include "game/data/save_file.hpp"
 #include "platform/files/files.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -68,6 +70,49 @@ TEST(SaveLoad, NewBestSurvivesARestart) {
         again.RunFrames(2);
         EXPECT_FLOAT_EQ(again.Data().Best(), 87.5f);
     }
+}
+
+}  // namespace
+}  // namespace kickback
+
+namespace kickback {
+namespace {
+
+TEST(SaveNotice, AFailedSaveShowsANoticeOnEveryScreenThatTakesNoPressAndGoesWhenASaveWorks) {
+    TestGame game({.scene = "Update", .draw = true});
+    game.RunFrames(2);
+    auto panel = [&] { return game.Host().Find("SaveNoticePanel"); };
+    EXPECT_EQ(panel(), nullptr) << "no notice while saves work";
+    SaveLoad::instance->SaveData();
+    game.RunFrames(1);
+    EXPECT_EQ(panel(), nullptr);
+
+    // Something in the way of the temporary: the next saves fail.
+    fs::create_directory(game.SavePath() + ".tmp");
+    SaveLoad::instance->gameData.SetCoins(7);
+    SaveLoad::instance->SaveData();
+    game.RunFrames(1);
+    ASSERT_NE(panel(), nullptr);
+    const kb::GameObject* text = game.Host().Find("TxtSaveNotice");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Get<kb::Text>()->GetText(),
+              "Progress could not be saved: test3.dat.tmp is in the way");
+    // It takes no press: what lies under it gets it, as if it were not there.
+    const auto at = kb::Canvas::ScreenCentreOf(*panel());
+    ASSERT_TRUE(at);
+    const kb::GameObject* under = kb::Canvas::RaycastTopmost(game.Host(), *at);
+    EXPECT_TRUE(under == nullptr || (under != panel() && under != text));
+
+    // It stays up on the next screen, and goes once a save goes through.
+    game.Host().LoadScene("Shop");
+    game.RunFrames(2);
+    ASSERT_EQ(game.Host().SceneName(), "Shop");
+    EXPECT_NE(panel(), nullptr);
+    fs::remove(game.SavePath() + ".tmp");
+    SaveLoad::instance->SaveData();
+    game.RunFrames(1);
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_EQ(LoadGameData(game.SavePath())->Coins(), 7);
 }
 
 }  // namespace

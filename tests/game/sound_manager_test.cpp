@@ -78,13 +78,20 @@ TEST(SoundManager, BoxPlaysBothLayersTogetherAndCoinsPickAVariant) {
 }
 
 TEST(SaveLoad, StoredSwitchesMuteFromTheFirstFrame) {
-    auto record = std::make_unique<GameData>();
-    record->SetSoundOn(false);
-    record->SetMusicOn(true);
-    TestGame game({.record = std::move(record)});
-    game.RunFrames(2);
-    EXPECT_TRUE(SoundManager::instance->FxSource()->Mute());
-    EXPECT_FALSE(SoundManager::instance->MusicSource()->Mute());
+    struct Case {
+        bool soundOn, musicOn;
+    };
+    for (Case c : {Case{false, true}, Case{true, false}, Case{false, false}, Case{true, true}}) {
+        auto record = std::make_unique<GameData>();
+        record->SetSoundOn(c.soundOn);
+        record->SetMusicOn(c.musicOn);
+        TestGame game({.scene = "Update", .record = std::move(record)});
+        game.RunFrames(2);
+        EXPECT_EQ(SoundManager::instance->FxSource()->Mute(), !c.soundOn) << c.soundOn;
+        EXPECT_EQ(SoundManager::instance->MusicSource()->Mute(), !c.musicOn) << c.musicOn;
+        // The upgrade screen starts the music either way: muted, it runs silently.
+        EXPECT_TRUE(SoundManager::instance->MusicSource()->IsPlaying());
+    }
 }
 
 TEST(SaveLoad, SecondCopyInALaterSceneRemovesItselfAndKeepsUnsavedChange) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +116,13 @@ public:
             co_await NextFrame{};
         }
     }
+    // The same, counting into a number that outlives the behaviour.
+    static Routine ForeverInto(int& steps) {
+        for (;;) {
+            ++steps;
+            co_await NextFrame{};
+        }
+    }
     int ticks = 0;
 };
 
@@ -158,10 +166,14 @@ TEST(Routines, StopByNameAndOnDeactivationOrDestroy) {
     EXPECT_EQ(u.ticks, 4);  // only its first step ran
     EXPECT_FALSE(u.IsRoutineRunning("loop"));
 
-    u.StartRoutine("loop", u.Forever());
+    int steps = 0;
+    u.StartRoutine("loop", RoutineUser::ForeverInto(steps));
+    ASSERT_EQ(steps, 1);
     host.Destroy(u.Object());
-    host.RunFrame(kFrame);  // must not resume into a destroyed behaviour
-    SUCCEED();
+    for (int i = 0; i < 3; ++i)
+        host.RunFrame(kFrame);  // must not resume into a destroyed behaviour
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(host.ObjectCount(), 0u);
 }
 
 // ---- delayed calls --------------------------------------------------------------------------
@@ -194,6 +206,43 @@ TEST(DelayedCalls, ByNameAfterDelayAndCancelledByDestroy) {
     EXPECT_EQ(a.calls, 1);
     EXPECT_NEAR(a.calledAt - start, 0.25, kFrame + 1e-6);
     EXPECT_FALSE(bRef);
+}
+
+// ---- pause ----------------------------------------------------------------------------------
+
+TEST(Pause, GameTimeStandsStillWhileFramesGoOn) {
+    std::vector<std::string> log;
+    Host host;
+    host.AddService<StepProbe>(&log);
+    auto& u = host.Create("u").Add<RoutineUser>();
+    auto& c = host.Create("c").Add<Caller>();
+    auto& l = host.Create("l").Add<Logger>(&log);
+    (void)l;
+    host.RunFrame(kFrame);
+    u.StartRoutine("c", u.Counter());
+    host.RunFrame(kFrame);  // now waiting half a second
+    c.CallLater("Ping", 0.1f);
+    const double time = host.Time();
+    const uint64_t steps = host.PhysicsSteps();
+
+    host.SetPaused(true);
+    log.clear();
+    for (int i = 0; i < 120; ++i)
+        host.RunFrame(kFrame);
+    EXPECT_EQ(host.Time(), time);
+    EXPECT_EQ(host.DeltaTime(), 0.0f);
+    EXPECT_EQ(host.PhysicsSteps(), steps);
+    EXPECT_EQ(u.log.size(), 2u) << "the wait is not over";
+    EXPECT_EQ(c.calls, 0) << "nor is the delay";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "frame l"), 120) << "frame ticks go on";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "step"), 0);
+
+    host.SetPaused(false);
+    for (int i = 0; i < 40; ++i)
+        host.RunFrame(kFrame);
+    EXPECT_EQ(c.calls, 1);
+    EXPECT_EQ(u.log.size(), 3u);
+    EXPECT_NEAR(host.Time() - time, 40 * kFrame, 1e-4);
 }
 
 // ---- scenes and singletons -------------------------------------------------------------------

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/camera/camera_script.hpp"
+#include "game/hud/game_over_script.hpp"
+#include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -34,7 +39,7 @@ std::string Describe(const kb::UiBox& b) {
 
 // Where a text's glyphs fall inside its rectangle, as the text draws them.
 kb::UiBox GlyphBox(const kb::Text& t, const kb::UiBox& box, float scale) {
-    kb::Vec2 size = t.MeasuredSize(scale);
+    kb::Vec2 size = t.MeasuredSizeIn(box, scale);
     float cy = (box.min.y + box.max.y) * 0.5f;
     float x0 = t.alignment == kb::TextAlign::Left    ? box.min.x
                : t.alignment == kb::TextAlign::Right ? box.max.x - size.x
@@ -125,7 +130,8 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
                 if (auto* t = o->Get<kb::Text>()) {
                     std::string shown = t->GetText();
                     if (o->Name() == "TxtPercent") t->SetText("100%");
-                    if (o->Name() == "TxtMetros") t->SetText("8888m");
+                    if (o->Name() == "TxtMetros") t->SetText("99999999m");
+                    if (o->Name() == "TxtBullets") t->SetText("x9999");
                     box = GlyphBox(*t, box, canvas->Scale());
                     t->SetText(shown);
                 }
@@ -158,6 +164,159 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
             }
         }
         EXPECT_GT(prompts, 0) << "a new record's first run shows the prompt";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The results panel at its largest figures: every figure inside its own box, clear of the coin,
+// the buttons and the card's edge. Pictures go to the build folder for a person to look at.
+TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
+    const Shape& shape = GetParam();
+    std::string dir = MakeTempDir("kickback-layout");
+    kb::SetPersistentDataPath(dir);
+    {
+        kb::Host host;
+        GameSetup setup;
+        setup.width = shape.width;
+        setup.height = shape.height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        ASSERT_TRUE(InstallGame(host, setup));
+        auto* renderer = host.FindService<kb::Renderer>();
+        renderer->SetDrawing(false);
+        ASSERT_TRUE(host.LoadSceneNow("Game"));
+        for (int frame = 0; frame < 60; ++frame)
+            host.RunFrame(1.0f / 60.0f);
+        GameManager::instance->GameOver();
+        for (int frame = 0; frame < 150; ++frame)  // the count is over
+            host.RunFrame(1.0f / 60.0f);
+        kb::GameObject* panel = host.Find("GameOver");
+        ASSERT_NE(panel, nullptr);
+        auto* script = panel->Get<GameOverScript>();
+        script->txtMetros->SetText("99999999m");
+        script->txtMonedas->SetText("2147483647");
+        script->btnCollectX2->SetActive(true);  // offered: the tightest layout
+        // A new best over the largest old one.
+        for (const auto& obj : host.Objects()) {
+            if (obj->Name() == "NewBest") obj->SetActive(true);
+            if (obj->Name() == "TxtOldBest") obj->Get<kb::Text>()->SetText("was 99999999m");
+        }
+        host.RunFrame(1.0f / 60.0f);
+
+        const kb::Canvas* canvas = host.Find("Canvas")->Get<kb::Canvas>();
+        const float scale = canvas->Scale();
+        auto boxOf = [&](const char* name) {
+            kb::GameObject* o = nullptr;
+            for (const auto& obj : host.Objects())
+                if (obj->Name() == name && obj->GetNode().IsDescendantOf(panel->GetNode()))
+                    o = obj.get();
+            EXPECT_NE(o, nullptr) << name;
+            kb::UiBox box = kb::CanvasBoxOf(o->GetNode());
+            if (auto* t = o->Get<kb::Text>()) {
+                kb::Vec2 size = t->MeasuredSizeIn(box, scale);
+                EXPECT_LE(size.x, box.Size().x + 1) << shape.name << ": " << name << " overflows";
+                box = GlyphBox(*t, box, scale);
+            }
+            return box;
+        };
+        const kb::UiBox card = boxOf("Card");
+        const char* parts[] = {"TxtMetros", "CoinIcon", "TxtMonedas", "BtnCollectX2", "BtnCollect"};
+        for (size_t i = 0; i < std::size(parts); ++i) {
+            kb::UiBox a = boxOf(parts[i]);
+            EXPECT_TRUE(card.Contains(a.min) && card.Contains(a.max))
+                << shape.name << ": " << parts[i] << " " << Describe(a) << " leaves the card";
+            for (size_t j = i + 1; j < std::size(parts); ++j)
+                EXPECT_FALSE(Overlap(a, boxOf(parts[j])))
+                    << shape.name << ": " << parts[i] << " meets " << parts[j];
+        }
+        // The new-best badge on the card's top edge: its texts inside it, apart, and clear of the
+        // metres beneath.
+        const kb::UiBox badge = boxOf("NewBest");
+        const kb::UiBox was = boxOf("TxtOldBest"), title = boxOf("TxtNewBest");
+        for (const kb::UiBox& t : {was, title})
+            EXPECT_TRUE(badge.Contains(t.min) && badge.Contains(t.max))
+                << shape.name << ": " << Describe(t) << " leaves the badge " << Describe(badge);
+        EXPECT_FALSE(Overlap(was, title)) << shape.name;
+        EXPECT_FALSE(Overlap(badge, boxOf("TxtMetros"))) << shape.name;
+
+        renderer->SetDrawing(true);
+        host.RunFrame(1.0f / 60.0f);
+        std::filesystem::create_directories(std::string(KB_BINARY_DIR) + "/pictures");
+        kb::SavePng(renderer->Capture(), std::string(KB_BINARY_DIR) + "/pictures/results-largest-" +
+                                             shape.name + ".png");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The off-screen marker over a gun far above the view: whole inside the view's top, clear of every
+// HUD text and bar wherever the gun is across the view, and gone once the run is over.
+TEST_P(HudLayout, OffScreenMarkerSitsInsideTheTopClearOfTheHud) {
+    const Shape& shape = GetParam();
+    std::string dir = MakeTempDir("kickback-layout");
+    kb::SetPersistentDataPath(dir);
+    {
+        kb::Host host;
+        GameSetup setup;
+        setup.width = shape.width;
+        setup.height = shape.height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        ASSERT_TRUE(InstallGame(host, setup));
+        auto* renderer = host.FindService<kb::Renderer>();
+        renderer->SetDrawing(false);
+        ASSERT_TRUE(host.LoadSceneNow("Game"));
+        for (int frame = 0; frame < 60; ++frame)
+            host.RunFrame(1.0f / 60.0f);
+        kb::GameObject* camObj = host.Find("Main Camera");
+        kb::GameObject* gun = host.FindWithTag("Player");
+        ASSERT_TRUE(camObj && gun);
+        camObj->Get<CameraScript>()->EndIntro();
+        gun->Get<PlayerScript>()->SetEnabled(false);
+        gun->Get<kb::Rigidbody>()->SetGravityScale(0);
+        host.Find("TxtMetros")->Get<kb::Text>()->SetText("99999999m");
+        const float gunX = gun->GetNode().Position().x;
+        auto hold = [&](float x, float y, int frames) {
+            for (int i = 0; i < frames; ++i) {
+                gun->GetNode().SetPosition({x, y, 0});
+                gun->Get<kb::Rigidbody>()->SetVelocity({0, 0});
+                host.RunFrame(1.0f / 60.0f);
+            }
+        };
+        hold(gunX, 150, 240);  // the zoom tops out; the gun is far above the view
+        kb::GameObject* marca = camObj->Get<CameraScript>()->uiGunMarca.Get();
+        ASSERT_TRUE(marca->ActiveSelf());
+
+        const kb::Canvas* canvas = host.Find("Canvas")->Get<kb::Canvas>();
+        const float scale = canvas->Scale();
+        const kb::UiBox screen = canvas->Rect();
+        auto check = [&](const std::string& where) {
+            kb::UiBox m = kb::CanvasBoxOf(marca->GetNode());
+            EXPECT_TRUE(screen.Contains(m.min) && screen.Contains(m.max))
+                << shape.name << " " << where << ": the marker " << Describe(m) << " is cut";
+            EXPECT_GT(m.max.y, screen.max.y - screen.Size().y * 0.5f)
+                << shape.name << " " << where << ": the marker left the top half";
+            for (auto* out = marca->Get<UiOutScreen>(); const auto& o : out->keepClearOf) {
+                if (!o || !o->ActiveInHierarchy()) continue;
+                kb::UiBox b = kb::CanvasBoxOf(o->GetNode());
+                if (auto* t = o->Get<kb::Text>()) b = GlyphBox(*t, b, scale);
+                EXPECT_FALSE(Overlap(m, b)) << shape.name << " " << where << ": the marker "
+                                            << Describe(m) << " covers " << o->Name();
+            }
+        };
+        check("following");
+        renderer->SetDrawing(true);
+        hold(gunX, 150, 1);
+        renderer->SetDrawing(false);
+        std::filesystem::create_directories(std::string(KB_BINARY_DIR) + "/pictures");
+        kb::SavePng(renderer->Capture(),
+                    std::string(KB_BINARY_DIR) + "/pictures/marker-" + shape.name + ".png");
+        auto& out = *marca->Get<UiOutScreen>();
+        for (float vx : {-0.3f, 0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f, 1.4f}) {
+            out.Place(vx, true);
+            check("at viewport x " + std::to_string(vx));
+        }
+
+        GameManager::instance->GameOver();
+        hold(gunX, 150, 30);
+        EXPECT_FALSE(marca->ActiveSelf()) << "hidden once the run is over";
     }
     std::filesystem::remove_all(dir);
 }

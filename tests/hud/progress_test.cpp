@@ -131,8 +131,8 @@ TEST(Progress, ReachingTheTargetWinsTheGunSavesAtOnceAndFreezesTheWorld) {
 TEST(Progress, CelebrationFillsTheSecondBarLightsTheOvalsAndShowsTheNewGun) {
     ProgressGame g({500, 900}, 1);
     UiGameScript& hud = g.Hud();
-    ASSERT_GE(hud.ovalos.size(), 2u);
-    g.MoveGunTo(600);  // the unlock frame: every routine has taken its first step
+    ASSERT_GE(hud.ovalos.size(), 4u);
+    g.MoveGunTo(600);  // the unlock frame, time 0: every routine has taken its first step
     EXPECT_TRUE(hud.txtNewGun->ActiveSelf());
     EXPECT_TRUE(hud.ovalos[0]->ActiveSelf());
     EXPECT_FALSE(hud.ovalos[1]->ActiveSelf());
@@ -141,15 +141,35 @@ TEST(Progress, CelebrationFillsTheSecondBarLightsTheOvalsAndShowsTheNewGun) {
     EXPECT_EQ(hud.nextGun->CurrentState(), "uiGunSizeIn");
     EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGunsWhite[1]);
 
-    g.game.RunSeconds(0.5f);
+    // Each timed step is checked a few frames before its time as well as at it, so that a
+    // shorter wait fails as surely as a longer one.
+    g.game.RunSeconds(0.45f);
+    EXPECT_FALSE(hud.ovalos[1]->ActiveSelf());
+    EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGunsWhite[1]);
+    EXPECT_EQ(hud.nextGun->CurrentState(), "uiGunSizeIn");
+    g.game.RunSeconds(0.05f);  // 0.5 s
     EXPECT_TRUE(hud.ovalos[1]->ActiveSelf());
     // The picture changes to the coloured one of the gun just won, and the icon grows back.
     EXPECT_EQ(hud.imgNextGun->overrideSprite, hud.sprNextGuns[1]);
     EXPECT_EQ(hud.nextGun->CurrentState(), "uiGunSizeOut");
 
-    g.game.RunSeconds(0.6f);
+    // The second bar fills in about a second.
+    g.game.RunSeconds(0.4f);  // 0.9 s
+    EXPECT_GT(hud.imgBarraComplete->fillAmount, 0.85f);
+    EXPECT_LT(hud.imgBarraComplete->fillAmount, 1);
+    g.game.RunSeconds(0.2f);  // 1.1 s
     EXPECT_FLOAT_EQ(hud.imgBarraComplete->fillAmount, 1);
-    g.game.RunSeconds(0.5f * static_cast<float>(hud.ovalos.size()));
+    EXPECT_TRUE(hud.ovalos[2]->ActiveSelf());
+
+    // Oval k lights at k / 2 seconds.
+    g.game.RunSeconds(0.35f);  // 1.45 s
+    for (size_t k = 3; k < hud.ovalos.size(); ++k) {
+        EXPECT_FALSE(hud.ovalos[k]->ActiveSelf()) << k << " lit before its time";
+        g.game.RunSeconds(0.05f);
+        EXPECT_TRUE(hud.ovalos[k]->ActiveSelf()) << k;
+        g.game.RunSeconds(0.45f);
+    }
+    g.game.RunSeconds(0.1f);  // the last oval's half second is over too
     for (const auto& o : hud.ovalos)
         EXPECT_TRUE(o->ActiveSelf());  // they stay lit
     EXPECT_EQ(hud.OvalsLit(), static_cast<int>(hud.ovalos.size()));

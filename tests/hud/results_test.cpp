@@ -35,14 +35,35 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_FALSE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 0);
 
-    g.game.RunSeconds(0.85f);  // the wait is over: the arrow and the first step
+    // Each timed step is checked a few frames before its time as well as at it, so that a
+    // shorter wait fails as surely as a longer one.
+    g.game.RunSeconds(0.8f);  // still waiting
+    EXPECT_FALSE(g.Arrow());
+    EXPECT_EQ(g.Script().CurrentStep(), 0);
+    EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 0);
+    g.game.RunSeconds(0.05f);  // 0.85 s: the wait is over: the arrow and the first step
     EXPECT_TRUE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
-    EXPECT_GE(g.Script().CurrentStep(), 1);
+    EXPECT_EQ(g.Script().CurrentStep(), 1);
 
-    // Up to the last step: the coins reach 30/35 of the score and the metres 5/35.
-    while (g.Script().CurrentStep() < 30)
-        g.game.RunFrames(1);
+    // A step every 0.025 s, timed in frames of 1/400 s: ten frames apart, or eleven where the
+    // frame clock rounds past a step's time. Up to the last step the coins reach 30/35 of the
+    // score and the metres 5/35.
+    constexpr float kFine = 1.0f / 400.0f;
+    int sinceStep = -1;  // the first step of this loop is timed from an unknown moment
+    for (int frames = 0; g.Script().CurrentStep() < 30 && frames < 600; ++frames) {
+        const int before = g.Script().CurrentStep();
+        g.game.Host().RunFrame(kFine);
+        if (sinceStep >= 0) ++sinceStep;
+        if (g.Script().CurrentStep() == before) continue;
+        EXPECT_EQ(g.Script().CurrentStep(), before + 1);
+        if (sinceStep >= 0) {
+            EXPECT_GE(sinceStep, 10) << "step " << before + 1 << " came early";
+            EXPECT_LE(sinceStep, 11) << "step " << before + 1 << " came late";
+        }
+        sinceStep = 0;
+    }
+    ASSERT_EQ(g.Script().CurrentStep(), 30);
     EXPECT_EQ(g.Monedas(), "60");
     EXPECT_EQ(g.Metros(), "10m");
     EXPECT_TRUE(g.Arrow());
@@ -120,6 +141,15 @@ TEST(Results, DoublePaysTwiceTheAmountOnceAndNeverThreeTimes) {
     EXPECT_EQ(ApplovinAds::instance->PendingRewardAmount(), 140);
     EXPECT_EQ(g.game.Data().Coins(), 0);  // nothing paid until the video's reward
 
+    // A collect while the video is out is refused: with the reward still to come it would pay
+    // three times the amount in all.
+    g.Script().Collect();
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Data().Coins(), 0);
+    EXPECT_EQ(g.game.Saves(), saves);
+    EXPECT_EQ(g.game.Host().SceneName(), "Results");
+    EXPECT_EQ(g.game.Audio().CountPlayed("touchlocked"), 1);
+
     g.Sdk().FireRewardReceived();
     g.Sdk().FireRewardReceived();  // a second report of the same video
     g.game.RunFrames(1);
@@ -158,6 +188,7 @@ TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
     g.Sdk().FireRewardedDisplayed();
     g.Sdk().FireRewardedHidden();  // closed before its reward
     g.game.RunFrames(2);
+    EXPECT_FALSE(ApplovinAds::instance->RewardedVideoOut());
     // The next video loads, and every check of the video buttons finds it ready.
     g.Sdk().SetRewardedReady(true);
     g.Sdk().FireRewardedLoaded();
@@ -165,8 +196,16 @@ TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
     ApplovinButton::instance->CheckButtons();
     EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
     EXPECT_EQ(g.game.Data().Coins(), 0);
+    // With the video closed, collect is no longer refused: it pays once and voids the double,
+    // so a late report of the closed video pays nothing more.
     g.Script().Collect();
     EXPECT_EQ(g.game.Data().Coins(), 70);
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    g.Sdk().FireRewardReceived();
+    g.game.RunFrames(1);
+    EXPECT_EQ(g.game.Data().Coins(), 70);
+    g.game.RunSeconds(0.6f);
+    EXPECT_EQ(g.game.Host().SceneName(), "Update");
 }
 
 // Over the desktop's local network: a results panel that shows an interstitial still offers

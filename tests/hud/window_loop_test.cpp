@@ -183,8 +183,10 @@ TEST(WindowLoop, ClicksPlayARunCollectItsCoinsAndBuyAnUpgrade) {
         std::string window = WindowId(display);
         ASSERT_FALSE(window.empty()) << "no game window appeared";
 
-        // Each click is repeated until it has done its work: a click that comes while a scene
-        // is still opening is dropped, as a player's would be, and a loaded machine opens late.
+        // Each click is repeated until it has done its work, which the save file shows: a click
+        // that comes while a scene is still opening, or before the button it aims at is up, is
+        // dropped as a player's would be, and a loaded machine opens late. So nothing waits a
+        // fixed time: each step waits for its own effect, up to a limit.
         auto clickUntil = [&](kb::Vec2 at, auto done, int tries) {
             for (int i = 0; i < tries && !done(); ++i) {
                 display.Click(window, at);
@@ -197,20 +199,18 @@ TEST(WindowLoop, ClicksPlayARunCollectItsCoinsAndBuyAnUpgrade) {
             play, [&] { return record().GetGuns(0) == 1; }, 20))
             << "no run began";
         // Every click fires while bullets last; the run then ends by itself and saves its best.
-        std::this_thread::sleep_for(1000ms);
         ASSERT_TRUE(clickUntil(
             {kWidth * 0.5f, kHeight * 0.6f}, [&] { return record().Best() > 0; }, 60))
             << "the run never ended";
         int paid = GameOverScript::CoinAmount(record().Best());
         ASSERT_GT(paid, 0);
-        std::this_thread::sleep_for(2500ms);  // the panel is up and its count is over
+        // Collect pays the whole amount whenever it comes, so it need not wait for the count.
         ASSERT_TRUE(clickUntil(
-            collect, [&] { return record().Coins() == 99 + paid; }, 10))
+            collect, [&] { return record().Coins() == 99 + paid; }, 20))
             << "collect did not pay " << paid;
 
-        std::this_thread::sleep_for(1500ms);  // back on the menu
         EXPECT_TRUE(clickUntil(
-            buy, [&] { return record().GetCantUpdate(0) == 1; }, 10))
+            buy, [&] { return record().GetCantUpdate(0) == 1; }, 20))
             << "the bullet upgrade was not bought";
         EXPECT_EQ(record().Coins(), 99 + paid - 100);
         EXPECT_EQ(record().GetUpdate(0), 4);

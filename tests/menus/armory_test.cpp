@@ -1,7 +1,8 @@
 // The armory: card states from the record, choosing a gun, and the info panel.
+#include <cmath>
+
 #include "game/data/distances.hpp"
 #include "game/menus/ui_shop_script.hpp"
-#include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -125,13 +126,14 @@ TEST(Armory, LockedGunSaysWhatItNeeds) {
         int mundo, gun;
         std::string need;  // empty: the name of gun `gun` - 1
     };
-    // The distance is the stage end in metres, rounded as the game shows metres.
+    // The stage that wins the next gun, in metres: its end in world units × 0.75.
     auto metres = [](int mundo) {
-        return kb::FormatWhole(static_cast<float>(kStageEnds[mundo - 1]) * kMetresPerUnit) + "m";
+        return std::to_string(std::lround(kStageEnds[static_cast<size_t>(mundo - 1)] * 0.75)) + "m";
     };
     const Case cases[] = {
         {1, 2, metres(1)}, {1, 3, ""}, {1, 9, ""}, {3, 4, metres(3)}, {3, 5, ""}, {8, 9, metres(8)},
     };
+    ASSERT_EQ(metres(1), "86m");  // the first goal, 115 units
     for (const Case& c : cases) {
         SCOPED_TRACE("won " + std::to_string(c.mundo) + ", gun " + std::to_string(c.gun));
         Armory a(Record([&](GameData& d) { d.SetMundo(c.mundo); }));

@@ -76,6 +76,35 @@ TEST(DemoGuns, FlyWithThePlayersUpgradesAndSpinAfterEveryShot) {
     }
 }
 
+// Unlike the run's gun, a demo gun keeps its ground and minimum spin with no bullets left (it
+// never runs dry), so it rolls on and tumbles like a gun still in play.
+TEST(DemoGuns, AtNoBulletsTheGroundAndMinimumSpinStillApply) {
+    TestGameOptions o;
+    o.scene = "Update";
+    o.record = Record([](GameData& d) { d.SetUpdate(UpgradeSlot::Bullets, 0); });
+    TestGame game(std::move(o));
+    game.RunSeconds(0.6f);
+    PlayerMenu& p = *DemoGuns(game.Host())[0];
+    p.totBullets = 0;
+    struct Case {
+        const char* what;
+        float y;
+        kb::Vec2 velocity;
+        float spin, expected;
+    };
+    for (const Case& c : {Case{"lying on low ground", 1, {5, 0}, 0, 350},
+                          Case{"sliding fast on low ground", 1, {25, 0}, 0, 0},
+                          Case{"slow spin clockwise, high", 10, {25, 0}, 5, 20},
+                          Case{"slow spin anticlockwise, high", 10, {25, 0}, -5, -20},
+                          Case{"too fast a spin", 10, {25, 0}, 900, 780}}) {
+        p.GetNode().SetPosition({0, c.y, 0});
+        p.myBody->SetVelocity(c.velocity);
+        p.myBody->SetAngularVelocity(c.spin);
+        p.PhysicsTick();
+        EXPECT_FLOAT_EQ(p.myBody->AngularVelocity(), c.expected) << c.what;
+    }
+}
+
 TEST(DemoGuns, TheSpinRulesOfTheRunHold) {
     TestGameOptions o;
     o.scene = "Update";

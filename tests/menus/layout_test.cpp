@@ -50,7 +50,7 @@ std::vector<std::string> LayoutFaults(kb::Host& host) {
                 r.min.y < all.min.y - tolerance || r.max.y > all.max.y + tolerance)
                 faults.push_back(what + " is cut off by the window's edge");
             if (text) {
-                kb::Vec2 size = text->MeasuredSize(scale);
+                kb::Vec2 size = text->MeasuredSizeIn(r, scale);
                 if (size.x > r.Size().x + tolerance || size.y > r.Size().y * 1.3f + tolerance)
                     faults.push_back(
                         what + " overflows its box: " + std::to_string(static_cast<int>(size.x)) +
@@ -83,42 +83,45 @@ TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
     };
     std::string dir = std::string(KB_BINARY_DIR) + "/menu-pictures";
     std::filesystem::create_directories(dir);
-    for (const Screen& s : screens) {
-        SCOPED_TRACE(std::string(s.name) + " at " + shape.name);
-        std::string data = MakeTempDir("kickback-layout");
-        kb::SetPersistentDataPath(data);
-        GameData record;
-        record.SetMundo(3);
-        record.SetArma(2);
-        record.SetCoins(1234);
-        record.SetBest(256.4f);
-        SaveGameData(data + std::string(kSaveFileName), record);
-        kb::Host host(kb::HostConfig{.seed = 5});
-        GameSetup setup;
-        setup.width = shape.width;
-        setup.height = shape.height;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        InstallGame(host, setup);
-        auto* renderer = host.FindService<kb::Renderer>();
-        renderer->SetDrawing(false);
-        host.LoadSceneNow(s.scene);
-        for (int i = 0; i < 45; ++i)
-            host.RunFrame(1.0f / 60);
-        if (s.open) s.open(host);
-        for (int i = 0; i < 60; ++i)
-            host.RunFrame(1.0f / 60);
-        for (const std::string& f : LayoutFaults(host))
-            ADD_FAILURE() << f;
-        kb::Bitmap frame = renderer->Capture();
-        ASSERT_FALSE(frame.Empty());
-        // Not one flat colour: the screen is there.
-        std::set<uint32_t> colours;
-        for (size_t i = 0; i + 3 < frame.rgba.size(); i += 4 * 97)
-            colours.insert(frame.rgba[i] | frame.rgba[i + 1] << 8 | frame.rgba[i + 2] << 16);
-        EXPECT_GT(colours.size(), 20u);
-        kb::SavePng(frame, dir + "/" + s.name + "-" + shape.name + ".png");
-        std::filesystem::remove_all(data);
-    }
+    // A player of a few runs, and one with the largest balance and best the record can show.
+    for (bool largest : {false, true})
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(s.name) + " at " + shape.name + (largest ? ", largest" : ""));
+            std::string data = MakeTempDir("kickback-layout");
+            kb::SetPersistentDataPath(data);
+            GameData record;
+            record.SetMundo(3);
+            record.SetArma(2);
+            record.SetCoins(largest ? 2147483647 : 1234);
+            record.SetBest(largest ? 99999999.0f : 256.4f);
+            SaveGameData(data + std::string(kSaveFileName), record);
+            kb::Host host(kb::HostConfig{.seed = 5});
+            GameSetup setup;
+            setup.width = shape.width;
+            setup.height = shape.height;
+            setup.audio = std::make_shared<kb::NullAudioBackend>();
+            InstallGame(host, setup);
+            auto* renderer = host.FindService<kb::Renderer>();
+            renderer->SetDrawing(false);
+            host.LoadSceneNow(s.scene);
+            for (int i = 0; i < 45; ++i)
+                host.RunFrame(1.0f / 60);
+            if (s.open) s.open(host);
+            for (int i = 0; i < 60; ++i)
+                host.RunFrame(1.0f / 60);
+            for (const std::string& f : LayoutFaults(host))
+                ADD_FAILURE() << f;
+            kb::Bitmap frame = renderer->Capture();
+            ASSERT_FALSE(frame.Empty());
+            // Not one flat colour: the screen is there.
+            std::set<uint32_t> colours;
+            for (size_t i = 0; i + 3 < frame.rgba.size(); i += 4 * 97)
+                colours.insert(frame.rgba[i] | frame.rgba[i + 1] << 8 | frame.rgba[i + 2] << 16);
+            EXPECT_GT(colours.size(), 20u);
+            kb::SavePng(frame,
+                        dir + "/" + s.name + (largest ? "-largest-" : "-") + shape.name + ".png");
+            std::filesystem::remove_all(data);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout, ::testing::ValuesIn(kShapes),

@@ -77,6 +77,30 @@ TEST(PointerMapping, MouseTouchAndKeysBecomeOnePrimaryPointer) {
     EXPECT_FALSE(in.pointerDown) << "key repeat is not a new press";
     kb::ApplySdlEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE), in, Plain(100, 100));
     EXPECT_TRUE(in.backPressed);
+    in.BeginFrame();
+    kb::ApplySdlEvent(Key(SDL_KEYDOWN, SDLK_AC_BACK), in, Plain(100, 100));
+    EXPECT_TRUE(in.backPressed) << "the Android back key";
+    // The window going out of sight or out of focus, or the app into the background.
+    struct Away {
+        Uint32 type;
+        Uint8 window;
+        bool lost;
+    };
+    for (Away a : {Away{SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, true},
+                   Away{SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN, true},
+                   Away{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, true},
+                   Away{SDL_APP_WILLENTERBACKGROUND, 0, true},
+                   Away{SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                   Away{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESIZED, false}}) {
+        in.BeginFrame();
+        SDL_Event e{};
+        e.type = a.type;
+        e.window.event = a.window;
+        kb::ApplySdlEvent(e, in, Plain(100, 100));
+        EXPECT_EQ(in.focusLost, a.lost) << a.type << " " << int(a.window);
+    }
+    in.BeginFrame();
+    EXPECT_FALSE(in.focusLost) << "an edge of one frame";
     EXPECT_EQ(kb::ApplySdlEvent(Key(SDL_KEYDOWN, SDLK_F11), in, Plain(100, 100)),
               kb::WindowRequest::ToggleFullscreen);
     SDL_Event quit{};

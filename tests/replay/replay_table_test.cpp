@@ -1,5 +1,6 @@
 // A recorded run, played again in a host of its own, ends at the metres, frame and pose the run
-// ended at: runs with hand taps, boxes, ground hits, a world change and a gun won.
+// ended at: runs with hand taps, boxes, ground hits, a world change, a gun won, a pause and a run
+// ended from the pause panel.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "game/data/save_load.hpp"
+#include "game/hud/pause_menu.hpp"
 #include "game/replay/playback.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/world/creator_manager.hpp"
@@ -26,8 +28,11 @@ struct LiveRun {
 
 // Plays one run in the "Game" scene with presses at the given frames.
 // A daily run starts from the upgrade screen, a second into the game, as a player's would.
+// `during` acts in each frame before it runs (the pause panel's buttons, the back key).
+using During = std::function<void(TestGame&, int frame)>;
+
 LiveRun PlayLive(std::function<void(GameData&)> edit, std::vector<int> tapFrames, uint64_t seed = 7,
-                 bool daily = false) {
+                 bool daily = false, During during = {}) {
     TestGame game({.scene = daily ? "Update" : "Game", .seed = seed, .record = RecordWith(edit)});
     if (daily) {
         game.RunSeconds(1);
@@ -48,6 +53,7 @@ LiveRun PlayLive(std::function<void(GameData&)> edit, std::vector<int> tapFrames
             game.Host().Input().pointerDown = true;
             ++next;
         }
+        if (during) during(game, frame);
         game.RunFrames(1);
     }
     live.boxes = game.Audio().CountPlayed("box1");
@@ -84,7 +90,16 @@ struct Case {
     std::function<void(const LiveRun&)> covers;
     uint64_t seed = 7;
     bool daily = false;
+    During during = {};
 };
+
+// Esc opens the pause panel at frame `at`; its button `op` is pressed `hold` frames later.
+During PauseThen(int at, int hold, void (PauseMenu::*op)()) {
+    return [=](TestGame& game, int frame) {
+        if (frame == at) game.Host().Input().backPressed = true;
+        if (frame == at + hold) (game.Find("PauseMenu")->Get<PauseMenu>()->*op)();
+    };
+}
 
 TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
     const std::vector<Case> cases = {
@@ -121,6 +136,23 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
          [](const LiveRun&) {},
          7,
          true},
+        {"paused in flight and resumed",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) {
+             ASSERT_EQ(r.record.pauses.size(), 1u);
+             EXPECT_GE(r.record.pauses[0].count, 50u);
+         },
+         7,
+         false,
+         PauseThen(90, 60, &PauseMenu::Resume)},
+        {"ended with the pause panel's END RUN",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) { EXPECT_TRUE(r.record.endedFromPause); },
+         7,
+         false,
+         PauseThen(100, 30, &PauseMenu::EndRun)},
         {"a daily world, begun from the menu",
          {},
          {40, 75, 110},
@@ -133,7 +165,7 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LiveRun live = PlayLive(c.edit, c.taps, c.seed, c.daily);
+        LiveRun live = PlayLive(c.edit, c.taps, c.seed, c.daily, c.during);
         c.covers(live);
         PlayBackResult back = PlayBack(live.record);
         ASSERT_TRUE(back.outcome);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/render/renderer.hpp"
 #include "platform/ui/backend_ttf.hpp"
 
 namespace {
@@ -13,11 +14,16 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kb::fonts::Available());
         saved_ = kb::fonts::CacheBudget();
+        copies_ = kb::fonts::PixelCopies();
     }
-    void TearDown() override { kb::fonts::SetCacheBudget(saved_); }
+    void TearDown() override {
+        kb::fonts::SetPixelCopies(copies_);
+        kb::fonts::SetCacheBudget(saved_);
+    }
 
 private:
     size_t saved_ = 0;
+    int copies_ = 1;
 };
 
 TEST_F(TextCache, NeverHoldsMoreBytesThanItsBudget) {
@@ -48,6 +54,38 @@ TEST_F(TextCache, KeepsWhatIsDrawnEveryFrameAndRedrawsWhatWentTheSame) {
     EXPECT_NE(again, gone) << "pushed out by the texts that came after it";
     EXPECT_EQ(again->bitmap.width, gone->bitmap.width);
     EXPECT_EQ(again->bitmap.rgba, gone->bitmap.rgba);
+}
+
+TEST_F(TextCache, WithTheRenderersCopyCountedTheSameBudgetHoldsHalfThePictures) {
+    const kb::fonts::TextStyle style{64, true, 0};
+    const size_t one = kb::fonts::Render("12345m", style)->bitmap.rgba.size();
+    kb::fonts::SetCacheBudget(one * 21);
+    for (int copies : {1, 2}) {
+        kb::fonts::SetPixelCopies(copies);
+        for (int metres = 0; metres < 100; ++metres)
+            kb::fonts::Render(std::to_string(20000 + metres) + "m", style);
+        // Every picture and its copies, within the budget.
+        EXPECT_LE(kb::fonts::CachedBytes(), kb::fonts::CacheBudget()) << copies;
+        EXPECT_GE(kb::fonts::CachedBytes(), kb::fonts::CachedCount() * one * copies) << copies;
+        EXPECT_LE(kb::fonts::CachedCount(), 20u / copies) << copies;
+        EXPECT_GE(kb::fonts::CachedCount(), 16u / copies) << copies;
+    }
+    // Counting the copies of what is already held trims it at once.
+    kb::fonts::SetPixelCopies(1);
+    for (int metres = 0; metres < 100; ++metres)
+        kb::fonts::Render(std::to_string(30000 + metres) + "m", style);
+    kb::fonts::SetPixelCopies(2);
+    EXPECT_LE(kb::fonts::CachedBytes(), kb::fonts::CacheBudget());
+    EXPECT_LE(kb::fonts::CachedCount(), 10u);
+}
+
+TEST_F(TextCache, TheSoftwareRendererSaysItHoldsItsTexturesInMemory) {
+    kb::Host host;
+    kb::RenderConfig config;
+    config.headless = true;
+    kb::Renderer& renderer = kb::AddRenderer(host, config);
+    ASSERT_TRUE(renderer.Ok());
+    EXPECT_TRUE(renderer.TexturesInMemory());
 }
 
 TEST_F(TextCache, APictureLargerThanTheBudgetIsDrawnButNotKept) {

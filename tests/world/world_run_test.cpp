@@ -24,61 +24,12 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/particles.hpp"
-#include "tests/support/test_game.hpp"
+#include "tests/support/game_run.hpp"
 
 namespace kickback {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-
-struct Flight {
-    explicit Flight(TestGameOptions o = {}) : game(std::move(o)) { game.RunUntilUncovered(); }
-    TestGame game;
-    kb::GameObject& Gun() { return *game.FindWithTag("Player"); }
-    PlayerScript& Player() { return *Gun().Get<PlayerScript>(); }
-    kb::Rigidbody& Body() { return *Gun().Get<kb::Rigidbody>(); }
-    kb::PhysicsWorld& World() { return *game.Host().FindService<kb::PhysicsWorld>(); }
-    // Flying, weightless, at height y with velocity v: the camera follows and terrain grows.
-    void Fly(float y, kb::Vec2 v) {
-        Player().primerTiro = false;
-        if (kb::GameObject* cam = game.Find("Main Camera"))
-            if (auto* cs = cam->Get<CameraScript>()) cs->EndIntro();
-        Body().SetGravityScale(0);
-        Body().SetDrag(0);
-        Body().SetAngularDrag(0);
-        Body().SetAngularVelocity(0);
-        Gun().GetNode().SetPosition({Gun().GetNode().Position().x, y, 0});
-        Body().SetVelocity(v);
-    }
-    // Flies on to world x.
-    void FlyTo(float x, float y = 12, float speed = 120) {
-        Fly(y, {speed, 0});
-        while (Gun().GetNode().Position().x < x) {
-            Player().totBullets = 3;  // keep the run going
-            Body().SetVelocity({speed, 0});
-            Body().SetAngularVelocity(0);
-            Gun().GetNode().SetRotation(0);
-            game.RunFrames(1);
-        }
-    }
-    // Active pieces of one kind, ordered by x.
-    std::vector<kb::GameObject*> Pieces(int32_t kind) {
-        std::vector<kb::GameObject*> out;
-        for (auto& o : game.Host().Objects())
-            if (auto* c = o->Get<CrearSuelo>(); c && c->nSuelo == kind && o->ActiveInHierarchy())
-                out.push_back(o.get());
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) {
-            return a->GetNode().Position().x < b->GetNode().Position().x;
-        });
-        return out;
-    }
-    int Count(const std::string& name) {
-        int n = 0;
-        for (auto& o : game.Host().Objects())
-            if (!o->Destroyed() && o->Name() == name) ++n;
-        return n;
-    }
-};
 
 // ---- the pieces themselves ----------------------------------------------------------------------
 
@@ -217,7 +168,7 @@ TEST(WorldPieces, SolidPartsAreConvexAndFillTheGroundUnderTheSurfaceExactly) {
 TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind) {
     // Every gun already won: no unlock on the way freezes the world (the progress display's
     // rule), so the flight passes through every stage.
-    Flight r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
     // The middle of the fifth stage, far enough from both its ends that the whole view and the
     // terrain built ahead of it are world 5's.
     const float middle = 0.5f * static_cast<float>(kStageEnds[3] + kStageEnds[4]);
@@ -256,7 +207,7 @@ TEST(WorldChain, FlightGrowsEachLayerAheadWithoutGapsAndSwitchesOffWhatIsBehind)
 }
 
 TEST(WorldChain, TheRunPassesIntoTheSecondWorldAtTheFirstStageEnd) {
-    Flight r;
+    GameRun r;
     int32_t end = CreatorManager::instance->distances[0];
     r.FlyTo(static_cast<float>(end) - 120);
     EXPECT_EQ(CreatorManager::instance->nMundoSuelo, 1);
@@ -275,7 +226,7 @@ TEST(WorldChain, TheRunPassesIntoTheSecondWorldAtTheFirstStageEnd) {
 // ---- the ground-hit ray and the contacts ------------------------------------------------------
 
 TEST(GroundContact, TheShotsRayMeetsTheSolidGroundNeverATriggerStripOrAMarker) {
-    Flight r;
+    GameRun r;
     r.FlyTo(600, 10, 60);
     r.Body().SetVelocity({0, 0});
     // Straight above the newest ground piece's trigger strip, inside the creation marker.
@@ -289,12 +240,12 @@ TEST(GroundContact, TheShotsRayMeetsTheSolidGroundNeverATriggerStripOrAMarker) {
         auto expected = r.World().Raycast({x, 9}, {0, -1}, layers::Mask(layers::kGround));
         ASSERT_TRUE(expected);
         ASSERT_FALSE(expected->collider->IsTrigger());
-        int before = r.Count("ExploSuelo");
+        int before = r.CountNamed("ExploSuelo");
         r.Player().Shoot(true);
         kb::GameObject* boom = nullptr;
         for (auto& o : r.game.Host().Objects())
             if (o->Name() == "ExploSuelo" && !o->Destroyed()) boom = o.get();
-        ASSERT_EQ(r.Count("ExploSuelo"), before + 1);
+        ASSERT_EQ(r.CountNamed("ExploSuelo"), before + 1);
         EXPECT_LT(boom->GetNode().Position().y, -0.3f) << "at x " << x;
         EXPECT_NEAR(boom->GetNode().Position().y, expected->point.y, 0.05f) << "at x " << x;
         r.game.RunFrames(1);
@@ -303,18 +254,18 @@ TEST(GroundContact, TheShotsRayMeetsTheSolidGroundNeverATriggerStripOrAMarker) {
 
 TEST(GroundContact, TheRayIsCastFromLocalHeight25ButNotFrom25Point01) {
     for (auto [y, expected] : {std::pair{25.0f, 1}, {25.01f, 0}}) {
-        Flight r;
+        GameRun r;
         r.Fly(y, {0, 0});
         r.Gun().GetNode().SetRotation(90);
         r.Player().Shoot(true);
         EXPECT_EQ(r.game.Audio().CountPlayed("explosion"), expected) << y;
-        EXPECT_EQ(r.Count("ExploSuelo"), expected) << y;
-        EXPECT_EQ(r.Count("ParticulaSueloExplosion"), expected) << y;
+        EXPECT_EQ(r.CountNamed("ExploSuelo"), expected) << y;
+        EXPECT_EQ(r.CountNamed("ParticulaSueloExplosion"), expected) << y;
     }
 }
 
 TEST(GroundContact, TheBurstTakesTheColourOfThePieceHitWhereTheRayMeetsIt) {
-    Flight r;
+    GameRun r;
     r.Fly(6, {0, 0});
     r.Gun().GetNode().SetRotation(90);
     r.Player().Shoot(true);
@@ -327,6 +278,28 @@ TEST(GroundContact, TheBurstTakesTheColourOfThePieceHitWhereTheRayMeetsIt) {
     EXPECT_EQ(r.game.Audio().CountPlayed("suelo1") + r.game.Audio().CountPlayed("suelo2"), 0);
 }
 
+TEST(GroundContact, TheBurstTakesTheStruckPiecesColourNotTheStageBeingBuilt) {
+    GameRun r;
+    ASSERT_EQ(CreatorManager::instance->nMundoSuelo, 1);  // the first stage is being built
+    // A slab of world 5's ground under the gun, above the first stage's own ground.
+    const float x = r.Gun().GetNode().Position().x;
+    kb::GameObject& slab = r.game.Host().Create("World5Slab");
+    slab.SetTag("suelo5");
+    slab.SetLayer(layers::kGround);
+    slab.GetNode().SetPosition({x, 2, 0});
+    slab.Add<kb::BoxCollider>(kb::Vec2{6, 1});
+    r.game.RunFrames(1);
+    r.Fly(6, {0, 0});
+    r.Gun().GetNode().SetRotation(90);  // muzzle straight down
+    r.Player().Shoot(true);
+    kb::GameObject* burst = r.game.Find("ParticulaSueloExplosion");
+    ASSERT_TRUE(burst);
+    EXPECT_NEAR(burst->GetNode().Position().y, 2.5f, 1e-3f);  // on the slab's top
+    const auto& colours = ParticulasManager::instance->coloresSueloExplosion;
+    ASSERT_NE(colours[4], colours[0]);
+    EXPECT_EQ(burst->Get<kb::ParticleSystem>()->startColor, colours[4]);
+}
+
 TEST(GroundContact, ColourIndexByTag) {
     for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(GroundColourIndex("suelo" + std::to_string(i)), i - 1);
@@ -335,7 +308,7 @@ TEST(GroundContact, ColourIndexByTag) {
 }
 
 TEST(GroundContact, DustAtEveryContactPointAndTheGroundSoundHeardOncePerHalfSecond) {
-    Flight r;
+    GameRun r;
     kb::GameObject& ground = r.game.Host().Create("Ground9");
     ground.SetTag("suelo9");
     kb::Collision hit{&ground, nullptr, nullptr, {{1, 2}, {3, 4}, {5, 6}}, {}};
@@ -359,26 +332,26 @@ TEST(GroundContact, DustAtEveryContactPointAndTheGroundSoundHeardOncePerHalfSeco
     EXPECT_EQ(heard(), 2);
     // An untagged object gives nothing at all.
     kb::GameObject& rock = r.game.Host().Create("Rock");
-    int before = r.Count("ParticulaSuelo");
+    int before = r.CountNamed("ParticulaSuelo");
     r.Player().OnCollisionContact({&rock, nullptr, nullptr, {{0, 0}}, {}});
-    EXPECT_EQ(r.Count("ParticulaSuelo"), before);
+    EXPECT_EQ(r.CountNamed("ParticulaSuelo"), before);
 }
 
 TEST(GroundContact, ALandingOnRealTerrainRaisesDust) {
-    Flight r;
+    GameRun r;
     r.game.Tap();  // launched into the air; it comes down on the first piece
     int dust = 0;
     for (int i = 0; i < 600 && dust == 0; ++i) {
         r.game.RunFrames(1);
-        dust = r.Count("ParticulaSuelo");
+        dust = r.CountNamed("ParticulaSuelo");
     }
     EXPECT_GT(dust, 0);
 }
 
 TEST(BoxPower, ABoxAtZeroBulletsPushesAlongXAndABoughtUpgradePushesHarder) {
     for (int power : {200, 205, 400}) {
-        Flight r({.record = RecordWith(
-                      [power](GameData& d) { d.SetUpdate(UpgradeSlot::BoxPower, power); })});
+        GameRun r({.record = RecordWith(
+                       [power](GameData& d) { d.SetUpdate(UpgradeSlot::BoxPower, power); })});
         r.Fly(10, {-8, 0});  // moving left after a bounce
         r.Gun().GetNode().SetRotation(135);
         r.Player().totBullets = 0;
@@ -395,7 +368,7 @@ TEST(BoxPower, ABoxAtZeroBulletsPushesAlongXAndABoughtUpgradePushesHarder) {
 }
 
 TEST(Boxes, BoxesBehindTheViewAreRemovedAndTheOnesAheadStay) {
-    Flight r;
+    GameRun r;
     r.FlyTo(2000);
     GameManager& gm = *GameManager::instance;
     EXPECT_LE(gm.BoxesAlive(), 5u);
@@ -413,12 +386,12 @@ TEST(Boxes, BoxesBehindTheViewAreRemovedAndTheOnesAheadStay) {
 // ---- scenery ---------------------------------------------------------------------------------
 
 TEST(Pennant, NoPennantWithoutABest) {
-    Flight r;
-    EXPECT_EQ(r.Count("Banderin"), 0);
+    GameRun r;
+    EXPECT_EQ(r.CountNamed("Banderin"), 0);
 }
 
 TEST(Pennant, StandsAtTheBestDistanceAndSettlesOnTheGroundOnce) {
-    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(10); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(10); })});
     kb::GameObject* flag = r.game.Find("Banderin");
     ASSERT_TRUE(flag);
     EXPECT_FLOAT_EQ(flag->GetNode().Position().x, 13.4f);
@@ -432,7 +405,7 @@ TEST(Pennant, StandsAtTheBestDistanceAndSettlesOnTheGroundOnce) {
 }
 
 TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
-    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
     kb::GameObject* flag = r.game.Find("Banderin");
     ASSERT_TRUE(flag);
     EXPECT_FALSE(flag->Get<Banderin>()->checkComplete);
@@ -443,7 +416,7 @@ TEST(Pennant, WaitsAtHeightZeroUntilTheGroundUnderItIsBuilt) {
 }
 
 TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
-    Flight r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
+    GameRun r({.record = RecordWith([](GameData& d) { d.SetBest(400); })});
     kb::GameObject* flag = r.game.Find("Banderin");
     ASSERT_TRUE(flag);
     const float x = flag->GetNode().Position().x;
@@ -470,7 +443,7 @@ TEST(Pennant, CastsNoRayUntilTheGroundUnderItIsBuiltThenSettlesInThatFrame) {
 }
 
 TEST(Parallax, TheMovingLayersChainAndRetireTheirPiecesWithoutMovingAShapeInThePhysicsWorld) {
-    Flight r;
+    GameRun r;
     r.FlyTo(300);
     const uint64_t synced = r.World().PosesSynced();
     const uint64_t frames = 240;  // 240 frames at 120 units a second: 480 units further
@@ -544,7 +517,7 @@ TEST(Parallax, ALayerMovesByItsFractionOfTheCamerasX) {
 // ---- the view's shake in flight -----------------------------------------------------------
 
 TEST(Shake, TheWholeOffsetShowsInTheViewWhileTheCameraFollows) {
-    Flight r;
+    GameRun r;
     r.game.RunSeconds(1.0f);  // the intro is zooming out
     r.game.Tap();             // first shot: the intro ends and the follow takes over
     r.game.RunSeconds(0.5f);

@@ -1,0 +1,402 @@
+// Draws the README's pictures: each from a seeded headless game, so that they come out the same
+// every time and none goes stale when the game changes. scripts/pictures runs it.
+//
+//   kickback-pictures OUTDIR [FILE...]   draws every picture of the table (or the named ones)
+//   kickback-pictures --list              the table: file, size and caption, one a line
+//
+// A new picture is one more row of kShots: its file, its window size, the record it starts from,
+// and what to play before the frame that becomes the picture. The README names its pictures by
+// the same files (scripts/pictures refuses one the table does not make).
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/ads/applovin_ads.hpp"
+#include "game/camera/camera_script.hpp"
+#include "game/data/distances.hpp"
+#include "game/data/save_file.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
+#include "game/scenes/setup.hpp"
+#include "game/world/creator_manager.hpp"
+#include "platform/ads/local_sdk.hpp"
+#include "platform/audio/null_backend.hpp"
+#include "platform/files/files.hpp"
+#include "platform/host/host.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/ui/canvas.hpp"
+
+namespace kickback {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// One headless game in a data folder of its own, played frame by frame.
+class Game {
+public:
+    Game(const std::string& scene, int width, int height, uint64_t seed, const GameData& record)
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("kickback-pictures-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(folder_);
+        kb::SetPersistentDataPath(folder_.string());
+        SaveGameData(kb::PersistentDataPath() + std::string(kSaveFileName), record);
+        host_ = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed});
+        GameSetup setup;
+        setup.headless = true;
+        setup.width = width;
+        setup.height = height;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        setup.adSeed = seed;
+        InstallGame(*host_, setup);
+        // Only the frame that becomes the picture is drawn.
+        if (auto* r = host_->FindService<kb::Renderer>()) r->SetDrawing(false);
+        host_->LoadSceneNow(scene);
+    }
+    ~Game() {
+        host_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    kb::Host& Host() { return *host_; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            host_->RunFrame(kFrame);
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+    // Until `done` holds, for at most `limit` seconds; false when it never did.
+    bool Until(const std::function<bool()>& done, float limit = 30) {
+        for (int i = 0; i < static_cast<int>(limit / kFrame) && !done(); ++i)
+            Frames(1);
+        return done();
+    }
+    // A press and a release at a window pixel, as a finger's tap.
+    void TapAt(kb::Vec2 pixels) {
+        host_->Input().pointerPixels = pixels;
+        host_->Input().pointerDown = true;
+        Frames(1);
+    }
+    // Taps the element at a path of names ("Card6/BtnInfo"); false when it is not on screen.
+    bool Tap(const std::string& path) {
+        kb::GameObject* o = FindPath(path);
+        auto at = o ? kb::Canvas::ScreenCentreOf(*o) : std::nullopt;
+        if (!at) return false;
+        TapAt(*at);
+        return true;
+    }
+    void Back() {
+        host_->Input().backPressed = true;
+        Frames(1);
+    }
+    kb::GameObject* FindPath(const std::string& path) {
+        size_t slash = path.find('/');
+        kb::GameObject* o = host_->Find(path.substr(0, slash));
+        while (o && slash != std::string::npos) {
+            size_t next = path.find('/', slash + 1);
+            kb::Node* child = o->GetNode().FindChild(path.substr(slash + 1, next - slash - 1));
+            o = child && child->Object().ActiveInHierarchy() ? &child->Object() : nullptr;
+            slash = next;
+        }
+        return o;
+    }
+    kb::GameObject* Gun() { return host_->FindWithTag("Player"); }
+
+    // Carries the gun through the air to world x at `height`, level and turning, as a long
+    // flight would, without waiting the minutes a real one takes to get there.
+    void FlyTo(float x, float speed = 150, float height = 6, float spin = 0) {
+        kb::GameObject* gun = Gun();
+        if (!gun) return;
+        auto* player = gun->Get<PlayerScript>();
+        auto* body = gun->Get<kb::Rigidbody>();
+        if (player->primerTiro) {
+            player->primerTiro = false;
+            if (auto* cam = host_->Find("Main Camera")) cam->Get<CameraScript>()->EndIntro();
+            body->SetGravityScale(0);
+            body->SetDrag(0);
+        }
+        while (gun->GetNode().Position().x < x) {
+            player->totBullets = 3;
+            gun->GetNode().SetPosition({gun->GetNode().Position().x, height, 0});
+            body->SetVelocity({speed, 0});
+            body->SetAngularVelocity(spin);
+            Frames(1);
+        }
+    }
+    // Holds the gun where it is, tumbling, while the colours and the view settle.
+    void Hover(float seconds, float height, float spin = 200) {
+        kb::GameObject* gun = Gun();
+        if (!gun) return;
+        auto* body = gun->Get<kb::Rigidbody>();
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            gun->Get<PlayerScript>()->totBullets = 3;
+            gun->GetNode().SetPosition({gun->GetNode().Position().x, height, 0});
+            body->SetVelocity({0, 0});
+            body->SetAngularVelocity(spin);
+            Frames(1);
+        }
+    }
+    // Flies the gun out to this many metres and ends the run there, as coming to rest would.
+    void EndRunAt(float metres) {
+        FlyTo(metres / kMetresPerUnit, 60, 4, 300);
+        if (kb::GameObject* gun = Gun()) {
+            gun->Get<kb::Rigidbody>()->SetVelocity({0, 0});
+            gun->Get<kb::Rigidbody>()->SetGravityScale(2.5f);
+        }
+        GameManager::instance->GameOver();
+    }
+    kb::LocalAdSdk* Ads() { return dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(*host_)); }
+    bool RewardedReady() {
+        kb::LocalAdSdk* ads = Ads();
+        return ads && ApplovinAds::instance &&
+               ads->IsRewardedAdReady(ApplovinAds::instance->RewardedUnit());
+    }
+
+    bool Save(const std::string& file) {
+        auto* r = host_->FindService<kb::Renderer>();
+        if (!r) return false;
+        r->Render();
+        return r->SaveScreenshot(file);
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<kb::Host> host_;
+};
+
+GameData Record(const std::function<void(GameData&)>& edit = {}) {
+    GameData d;
+    if (edit) edit(d);
+    return d;
+}
+
+// A player some way into the game: a few guns won, a best, coins to spend.
+GameData Played() {
+    return Record([](GameData& d) {
+        d.SetMundo(4);
+        d.SetArma(4);
+        for (int g = 0; g < 4; ++g)
+            d.SetGuns(g, 1);
+        d.SetBest(742);
+        d.SetCoins(1380);
+    });
+}
+
+struct Shot {
+    std::string file;
+    std::string caption;
+    int width, height;
+    const char* scene;
+    std::function<GameData()> record;
+    // Plays up to the frame that becomes the picture; false when what it shows never came.
+    std::function<bool(Game&)> play;
+};
+
+bool World(Game& g, int w) {
+    // A quarter of the way into its stage: the terrain is built some way ahead of the view, so
+    // half way in its successor is already being laid. The first stage is shorter than that
+    // reach (a new player's first goal): its picture is taken a little way into the run.
+    const auto& d = CreatorManager::instance->distances;
+    g.Seconds(1.0f);
+    const float from = w == 1 ? 0.0f : static_cast<float>(d[static_cast<size_t>(w - 2)]);
+    const float to = static_cast<float>(d[static_cast<size_t>(w - 1)]);
+    g.FlyTo(w == 1 ? 12.0f : from + (to - from) * 0.25f);
+    g.Hover(9.0f, 1.5f);
+    return true;
+}
+
+std::vector<Shot> Shots() {
+    std::vector<Shot> shots = {
+        {"game-intro.png", "Game, intro", 1280, 720, "Game", [] { return Record(); },
+         [](Game& g) {
+             g.Seconds(1.6f);
+             return true;
+         }},
+        {"game-flight.png", "Game, in flight, the sight line out of the muzzle", 1280, 720, "Game",
+         [] { return Record(); },
+         [](Game& g) {
+             g.Seconds(1.6f);
+             g.TapAt({640, 430});
+             g.Seconds(1.6f);
+             return g.Gun() && !g.Gun()->Get<PlayerScript>()->primerTiro;
+         }},
+        {"game-hud.png", "Game, the bar towards the next gun", 1280, 720, "Game",
+         [] { return Record(); },
+         [](Game& g) {
+             g.Seconds(1.0f);
+             g.FlyTo(static_cast<float>(kStageEnds[0]) * 0.62f, 120, 4, 300);
+             g.Hover(0.5f, 4, 300);
+             return true;
+         }},
+        {"game-new-gun.png",
+         "Game, a gun won: the second bar, the caption, the ovals, the gun in "
+         "colour",
+         1280, 720, "Game", [] { return Record(); },
+         [](Game& g) {
+             g.Seconds(1.0f);
+             g.FlyTo(static_cast<float>(kStageEnds[0]) + 1, 120, 4, 300);
+             g.FlyTo(static_cast<float>(kStageEnds[0]) + 60, 25, 4, 300);
+             return SaveLoad::instance->gameData.Mundo() == 2;
+         }},
+        {"game-pause.png", "Game, paused (Esc, the back key, or the window out of sight)", 1280,
+         720, "Game", [] { return Record(); },
+         [](Game& g) {
+             g.Seconds(1.6f);
+             g.TapAt({640, 430});
+             g.Seconds(1.0f);
+             g.Back();
+             return g.Host().Paused();
+         }},
+        {"results-count.png", "Game, the results panel counting metres into coins", 1280, 720,
+         "Game", [] { return Record(); },
+         [](Game& g) {
+             g.Seconds(1.0f);
+             g.EndRunAt(71);
+             g.Seconds(0.25f + 0.85f + 0.3f);
+             return g.Host().Find("GameOver") != nullptr;
+         }},
+        {"results-new-best.png", "Game, the results panel of a new best", 1280, 720, "Game",
+         [] { return Record([](GameData& d) { d.SetBest(52); }); },
+         [](Game& g) {
+             g.Seconds(1.0f);
+             g.EndRunAt(79);
+             g.Seconds(0.25f + 0.5f);
+             return g.Host().Find("NewBest") != nullptr;
+         }},
+        {"ad-card.png", "A video of the desktop's local ad network, counting down", 1280, 720,
+         "Game", [] { return Record(); },
+         [](Game& g) {
+             if (!g.Until([&] { return g.RewardedReady(); })) return false;
+             ApplovinAds::instance->ShowReward("coins", 500);
+             g.Seconds(2.5f);
+             return g.Ads()->CardShowing();
+         }},
+        {"menu-watch-video.png", "Update, the watch-video offer (from the + beside the coins)",
+         1280, 720, "Update", Played,
+         [](Game& g) {
+             if (!g.Until([&] { return g.RewardedReady(); })) return false;
+             g.Seconds(0.5f);
+             if (!g.Tap("BtnAddCoins")) return false;
+             g.Seconds(0.4f);
+             return g.Host().Find("MenuWatch") != nullptr;
+         }},
+        {"menu-update.png", "Update, the main menu (16:9)", 1280, 720, "Update", Played,
+         [](Game& g) {
+             g.Seconds(1.5f);
+             return true;
+         }},
+        {"menu-update-4x3.png", "Update at 4:3", 1024, 768, "Update", Played,
+         [](Game& g) {
+             g.Seconds(1.5f);
+             return true;
+         }},
+        {"menu-update-21x9.png", "Update at 21:9", 1680, 720, "Update", Played,
+         [](Game& g) {
+             g.Seconds(1.5f);
+             return true;
+         }},
+        {"menu-settings.png", "Update, settings panel", 1280, 720, "Update", Played,
+         [](Game& g) {
+             g.Seconds(1.2f);
+             if (!g.Tap("BtnSettings")) return false;
+             g.Seconds(0.6f);
+             return true;
+         }},
+        {"menu-shop.png", "Shop, the armory", 1280, 720, "Shop", Played,
+         [](Game& g) {
+             g.Seconds(1.5f);
+             return true;
+         }},
+        {"menu-shop-info.png", "Shop, info panel of a locked gun", 1280, 720, "Shop", Played,
+         [](Game& g) {
+             g.Seconds(1.2f);
+             if (!g.Tap("Card6/BtnInfo")) return false;
+             g.Seconds(0.8f);
+             return true;
+         }},
+        {"menu-shop-portrait.png", "Shop in a portrait window (letterboxed)", 720, 1280, "Shop",
+         Played,
+         [](Game& g) {
+             g.Seconds(1.5f);
+             return true;
+         }},
+    };
+    static const char* const kWorlds[] = {"meadow", "desert", "snow",  "autumn", "volcano",
+                                          "swamp",  "moon",   "candy", "crystal"};
+    for (int w = 1; w <= 9; ++w) {
+        shots.push_back({"world-" + std::to_string(w) + ".png",
+                         "Game, world " + std::to_string(w) + " (" + kWorlds[w - 1] + ")", 1280,
+                         720, "Game",
+                         // Every gun already won: no unlock on the way freezes the world.
+                         [] { return Record([](GameData& d) { d.SetMundo(9); }); },
+                         [w](Game& g) { return World(g, w); }});
+    }
+    shots.push_back({"world-change.png",
+                     "Game, passing from world 1 into world 2: the end gate, the desert "
+                     "beginning, the sky blending",
+                     1280, 720, "Game",
+                     // Every gun won: the passage without the celebration of gun 2 over it.
+                     [] { return Record([](GameData& d) { d.SetMundo(9); }); },
+                     [](Game& g) {
+                         g.Seconds(1.0f);
+                         g.FlyTo(static_cast<float>(kStageEnds[0]) + 35, 150, 2.5f);
+                         return CreatorManager::instance->ChangeColor;
+                     }});
+    return shots;
+}
+
+}  // namespace
+}  // namespace kickback
+
+int main(int argc, char** argv) {
+    using namespace kickback;
+    const std::vector<Shot> shots = Shots();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const Shot& s : shots)
+            std::printf("%s %dx%d %s\n", s.file.c_str(), s.width, s.height, s.caption.c_str());
+        return 0;
+    }
+    if (args.empty() || args[0].empty() || args[0][0] == '-') {
+        std::fprintf(stderr, "usage: kickback-pictures OUTDIR [FILE...] | --list\n");
+        return 2;
+    }
+    const std::filesystem::path out = args[0];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    std::vector<std::string> wanted(args.begin() + 1, args.end());
+    int failed = 0, made = 0;
+    for (const std::string& w : wanted) {
+        bool known = false;
+        for (const Shot& s : shots)
+            known = known || w == s.file;
+        if (!known) {
+            std::fprintf(stderr, "kickback-pictures: no picture %s in the table\n", w.c_str());
+            ++failed;
+        }
+    }
+    for (const Shot& s : shots) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), s.file) == wanted.end())
+            continue;
+        Game game(s.scene, s.width, s.height, 1, s.record());
+        const bool shown = s.play(game);
+        const std::string file = (out / s.file).string();
+        if (!shown || !game.Save(file)) {
+            std::fprintf(stderr, "kickback-pictures: %s: %s\n", s.file.c_str(),
+                         shown ? "could not be written" : "what it shows never came");
+            ++failed;
+            continue;
+        }
+        ++made;
+        std::printf("%s\n", file.c_str());
+    }
+    std::fprintf(stderr, "kickback-pictures: %d drawn, %d failed\n", made, failed);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,129 @@
+// Pause during a run: what opens it, that the run's time stands still under it, and its two ways
+// on; and the back key on the results panel.
+#include <gtest/gtest.h>
+
+#include "game/data/save_load.hpp"
+#include "game/hud/game_over_script.hpp"
+#include "game/hud/pause_menu.hpp"
+#include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "tests/hud/tap_helpers.hpp"
+
+namespace kickback::hudtest {
+namespace {
+
+struct PausedRun {
+    PausedRun() : game({.scriptedAds = true}) {
+        game.RunSeconds(1.0f);  // past the scene's opening cover
+        TapAt(game, {640, 400});
+        game.RunSeconds(0.3f);
+    }
+    kb::GameObject& Gun() { return *GameManager::instance->Gun(); }
+    PauseMenu& Menu() { return *game.Find("PauseMenu")->Get<PauseMenu>(); }
+    int Bullets() { return Gun().Get<PlayerScript>()->totBullets; }
+    TestGame game;
+};
+
+using Trigger = void (*)(kb::InputState&);
+const std::pair<const char*, Trigger> kTriggers[] = {
+    {"Esc or back", [](kb::InputState& in) { in.backPressed = true; }},
+    {"focus lost or hidden", [](kb::InputState& in) { in.focusLost = true; }},
+};
+
+TEST(Pause, EscOrLosingTheFocusStopsTheRunAndResumeGoesOnWhereItStood) {
+    for (auto [name, trigger] : kTriggers) {
+        SCOPED_TRACE(name);
+        PausedRun r;
+        ASSERT_EQ(r.Bullets(), 2) << "the first shot flew";
+        trigger(r.game.Host().Input());
+        r.game.RunFrames(1);
+        ASSERT_TRUE(r.Menu().Open());
+        ASSERT_TRUE(r.game.Host().Paused());
+
+        const kb::Vec3 at = r.Gun().GetNode().Position();
+        const double time = r.game.Host().Time();
+        const uint64_t steps = r.game.Host().PhysicsSteps();
+        r.game.RunSeconds(1.0f);
+        TapAt(r.game, {300, 600});  // on the dimmed run: the panel takes it, the gun fires not
+        r.game.RunSeconds(1.0f);
+        EXPECT_EQ(r.Gun().GetNode().Position().x, at.x);
+        EXPECT_EQ(r.Gun().GetNode().Position().y, at.y);
+        EXPECT_EQ(r.game.Host().Time(), time) << "waits and delayed calls stand still";
+        EXPECT_EQ(r.game.Host().PhysicsSteps(), steps);
+        EXPECT_EQ(r.Bullets(), 2);
+        EXPECT_TRUE(r.Menu().Open());
+
+        TapOn(r.game, "Pause/Card/BtnResume");
+        EXPECT_FALSE(r.Menu().Open());
+        EXPECT_FALSE(r.game.Host().Paused());
+        EXPECT_EQ(r.Bullets(), 2) << "the press on RESUME is not a shot";
+        r.game.RunSeconds(0.2f);
+        EXPECT_NE(r.Gun().GetNode().Position().x, at.x) << "the flight goes on";
+        EXPECT_GT(r.game.Host().Time(), time);
+    }
+}
+
+TEST(Pause, BackAgainResumes) {
+    PausedRun r;
+    r.game.Host().Input().backPressed = true;
+    r.game.RunFrames(1);
+    ASSERT_TRUE(r.Menu().Open());
+    r.game.Host().Input().backPressed = true;
+    r.game.RunFrames(1);
+    EXPECT_FALSE(r.Menu().Open());
+    EXPECT_FALSE(r.game.Host().Paused());
+}
+
+TEST(Pause, EndRunEndsItAsComingToRestWouldAndTheResultsPayItsCoins) {
+    PausedRun r;
+    r.game.RunSeconds(0.5f);
+    const int coinsBefore = r.game.Data().Coins();
+    r.game.Host().Input().backPressed = true;
+    r.game.RunFrames(1);
+    TapOn(r.game, "Pause/Card/BtnEndRun");
+    EXPECT_FALSE(r.game.Host().Paused());
+    EXPECT_TRUE(GameManager::instance->IsGameOver());
+    EXPECT_FALSE(r.Gun().Get<PlayerScript>()->Enabled()) << "the gun fires no more";
+    const float score = GameManager::instance->GetScore();
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(r.game.Data().Best(), score) << "the best is kept as at any end";
+    r.game.RunSeconds(0.3f);
+    ASSERT_NE(r.game.Find("GameOver"), nullptr) << "the results panel follows";
+
+    // The back key there collects, as COLLECT does; the run cannot be paused any more.
+    r.game.Host().Input().backPressed = true;
+    r.game.RunFrames(1);
+    EXPECT_FALSE(r.Menu().Open());
+    EXPECT_EQ(r.game.Data().Coins(), coinsBefore + GameOverScript::CoinAmount(score));
+    r.game.Host().Input().backPressed = true;  // again, under the cover of the scene change
+    r.game.RunFrames(1);
+    EXPECT_EQ(r.game.Data().Coins(), coinsBefore + GameOverScript::CoinAmount(score))
+        << "paid once";
+    r.game.RunSeconds(1.5f);
+    EXPECT_EQ(r.game.Host().SceneName(), "Update");
+}
+
+TEST(Pause, NothingPausesOnceTheRunHasEndedAndFocusLostUnderTheCoverWaitsForIt) {
+    {
+        PausedRun r;
+        GameManager::instance->GameOver();
+        r.game.RunFrames(1);
+        r.game.Host().Input().focusLost = true;
+        r.game.RunSeconds(1.0f);
+        EXPECT_FALSE(r.Menu().Open());
+        EXPECT_FALSE(r.game.Host().Paused());
+    }
+    TestGame game({.scriptedAds = true});
+    game.RunFrames(2);
+    game.Host().Input().focusLost = true;  // under the scene's opening cover
+    game.RunFrames(1);
+    PauseMenu& menu = *game.Find("PauseMenu")->Get<PauseMenu>();
+    EXPECT_FALSE(menu.Open()) << "a frozen cover would hide the panel";
+    game.RunSeconds(1.0f);
+    EXPECT_TRUE(menu.Open()) << "once the cover has lifted";
+    EXPECT_TRUE(game.Host().Paused());
+}
+
+}  // namespace
+}  // namespace kickback::hudtest
