@@ -50,11 +50,15 @@ void PauseMenu::Pause() {
     if (!panel) return;
     panel->SetActive(true);
     GetHost().SetPaused(true);
+    if (SoundManager::instance) SoundManager::instance->SetPaused(true);
 }
 
 void PauseMenu::Resume() {
     if (!Open()) return;
-    if (SoundManager::instance) SoundManager::instance->Touch();
+    if (SoundManager::instance) {
+        SoundManager::instance->SetPaused(false);  // before the touch, which must be heard
+        SoundManager::instance->Touch();
+    }
     panel->SetActive(false);
     GetHost().SetPaused(false);
 }

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/host/behaviour.hpp"
 #include "platform/physics/box2d_convert.hpp"
@@ -365,12 +366,19 @@ void PhysicsWorld::PullBodyPoses() {
     }
 }
 
-void PhysicsWorld::Step(Host&, float step) {
+void PhysicsWorld::Step(Host& host, float step) {
     if (!(step > 0) || !Finite(step)) return;
     RealisePending();
     PushNodePoses();
     HoldDrivenBodies();
-    world_->Step(step, kVelocityIterations, kPositionIterations);
+    if (host.MeasuringFrames()) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        world_->Step(step, kVelocityIterations, kPositionIterations);
+        box2dSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
+    } else {
+        world_->Step(step, kVelocityIterations, kPositionIterations);
+    }
     PullBodyPoses();
     DeliverContacts();
 }

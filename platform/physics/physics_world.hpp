@@ -80,6 +80,9 @@ public:
     // moved since the last sync are read.
     uint64_t PosesSynced() const { return posesSynced_; }
     uint64_t RaysCast() const { return raysCast_; }
+    // Seconds spent inside Box2D's own step so far, counted while the host measures its frames
+    // (the benchmarks set the game's whole loop against it).
+    double Box2DSeconds() const { return box2dSeconds_; }
 
     // Creates the bodies and fixtures still waiting (also done at the start of every step).
     void RealisePending();
@@ -131,6 +134,7 @@ private:
     int delivered_ = 0;
     uint64_t posesSynced_ = 0;
     uint64_t raysCast_ = 0;
+    double box2dSeconds_ = 0;
 };
 
 }  // namespace kb

@@ -253,6 +253,13 @@ TEST(PlayerGun, SightLineShowsOnlyWhileTheGunFliesWithABulletToFire) {
     EXPECT_EQ(r.Player().totBullets, 0);
     EXPECT_FALSE(line.visible) << "the last bullet fired";
     r.Player().totBullets = 2;
+    r.game.RunFrames(1);
+    EXPECT_TRUE(line.visible);
+    // Behind the view's left edge the run ends with the gun still enabled and bullets left: the
+    // line must not hang on over the results panel.
+    GameManager::instance->GameOver();
+    r.game.RunFrames(1);
+    EXPECT_FALSE(line.visible) << "the run over, bullets left";
     r.Player().SetEnabled(false);  // as the stop detection leaves it once the run has ended
     r.game.RunFrames(1);
     EXPECT_FALSE(line.visible);
