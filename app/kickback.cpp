@@ -392,6 +392,11 @@ int main(int argc, char** argv) {
                 replay->frames);
             return SaveShot(o, host.get()) ? 0 : 1;
         }
+        if (frames < static_cast<int>(replay->frames)) {
+            // --frames or --seconds stopped it first: a look at a moment of the run.
+            std::printf("kickback: replayed %d of the run's %u frames\n", frames, replay->frames);
+            return SaveShot(o, host.get()) ? 0 : 1;
+        }
         std::fprintf(stderr, "kickback: the replay did not end as recorded: %s\n",
                      kickback::RunLine(*replay).c_str());
         return 1;

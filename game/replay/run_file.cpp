@@ -16,7 +16,7 @@ namespace kickback {
 namespace {
 
 constexpr char kMagic[4] = {'K', 'B', 'R', 'N'};
-constexpr uint16_t kFormat = 1;
+constexpr uint16_t kFormat = 2;  // 2: pauses and END RUN
 constexpr const char* kCodePrefix = "KB1-";
 constexpr uint8_t kFlagEnded = 1, kFlagDaily = 2, kFlagTrack = 4, kFlagEndedFromPause = 8;
 constexpr size_t kMaxText = 32;

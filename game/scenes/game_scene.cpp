@@ -306,6 +306,12 @@ void BuildGameScene(kb::Host& host) {
     auto& ghostSr = ghost.Add<kb::SpriteRenderer>();
     ghostSr.visible = false;
     ghost.Add<GhostScript>().sprite = &ghostSr;
+    // Says that what runs is a recording; made in every run for the same reason as the ghost.
+    kb::GameObject& badge =
+        b.Label(canvas, "ReplayBadge", "REPLAY", {0, 0}, {40, 40}, 52, kb::TextAlign::Left);
+    badge.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
+    RunDirector* director = RunDirector::Of(host);
+    badge.SetActive(director && director->ReplayPlanned());
 }
 
 }  // namespace kickback
