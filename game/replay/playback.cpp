@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 
+#include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
@@ -55,6 +56,12 @@ PlayBackResult PlayBack(const RunRecord& run) {
             ++result.framesRun;
         }
         result.outcome = director->Outcome();
+        if (GameManager::instance) {
+            if (kb::GameObject* gun = GameManager::instance->Gun().Get()) {
+                kb::Vec3 p = gun->GetNode().Position();
+                result.lastPose = {p.x, p.y, gun->GetNode().Rotation()};
+            }
+        }
     }
     kb::SetPersistentDataPath(before);
     std::error_code ec;

@@ -14,6 +14,8 @@ struct PlayBackResult {
     // Set once the replayed run ended (a cut-short recording has none: it plays its frames).
     std::optional<ReplayOutcome> outcome;
     uint32_t framesRun = 0;
+    // The gun's pose when the playback stopped (where a cut-short recording leaves it).
+    RunPose lastPose;
 };
 
 // Runs the recording's frames (and a margin past them, for a replay that would run longer) at

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,35 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
         EXPECT_EQ(back.outcome->replayed.score, live.record.score);
         EXPECT_EQ(back.outcome->replayed.finalPose, live.record.finalPose);
     }
+}
+
+// A report of a run cut short (a crash, a stuck bot) replays to the frame it was cut at, with
+// the gun where it was.
+TEST(ReplayTable, ARunCutShortReplaysToWhereItWasCut) {
+    std::optional<RunRecord> cut;
+    RunPose at;
+    {
+        TestGame game({.scene = "Game", .seed = 3});
+        for (int f = 0; f < 150; ++f) {
+            if (f == 40 || f == 80) game.Host().Input().pointerDown = true;
+            game.RunFrames(1);
+        }
+        const kb::Node& gun = game.FindWithTag("Player")->GetNode();
+        at = {gun.Position().x, gun.Position().y, gun.Rotation()};
+        const std::string path = RunDirector::Of(game.Host())->WriteBugReport("stuck.kbrun");
+        ASSERT_EQ(path, BesideSave("stuck.kbrun"));
+        RunDecode report = ReadRunFile(path);
+        ASSERT_TRUE(report.run) << report.error;
+        cut = report.run;
+    }
+    EXPECT_FALSE(cut->ended);
+    EXPECT_EQ(cut->frames, 150u);
+    EXPECT_EQ(cut->presses, (std::vector<uint32_t>{40, 80}));
+    // Played once the game is gone: one game at a time in a process.
+    PlayBackResult back = PlayBack(*cut);
+    EXPECT_FALSE(back.outcome);
+    EXPECT_EQ(back.framesRun, 150u);
+    EXPECT_EQ(back.lastPose, at);
 }
 
 }  // namespace
