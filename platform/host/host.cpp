@@ -28,6 +28,7 @@ void Host::Timed(FramePhase phase, F&& f) {
 
 Host::Host(HostConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.physicsStep;
+    clock_.time = config.startTime;
 }
 
 Host::~Host() {

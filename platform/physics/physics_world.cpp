@@ -108,6 +108,15 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
+bool PhysicsWorld::StartAfresh() {
+    if (!bodies_.empty() || !colliders_.empty()) return false;
+    const b2Vec2 gravity = world_->GetGravity();
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+    return true;
+}
+
 Vec2 PhysicsWorld::Gravity() const {
     return FromB2(world_->GetGravity());
 }

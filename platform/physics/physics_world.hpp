@@ -50,6 +50,11 @@ public:
 
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
+    // With no body or collider left, replaces the Box2D world by a new one of the same gravity:
+    // Box2D's order of contacts follows the history of its broad-phase tree, so a scene that
+    // starts in a fresh world steps as it would in a new process (a replay plays it so). Returns
+    // whether it did.
+    bool StartAfresh();
 
     // The layer matrix: by default every layer collides with every layer. Applies to triggers
     // too. Out-of-range layers are ignored (and never collide).
