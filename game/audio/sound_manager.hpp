@@ -70,6 +70,13 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
 
+    // A run begins: the ground sound's half-second pause from the menus is forgotten, so that
+    // a run (and its replay) starts the same whatever was heard before it.
+    void NewRun() {
+        suelo = true;
+        CancelCallLater("ResetSueloSound");
+    }
+
     kb::AudioSource* MusicSource() { return music.get(); }
     kb::AudioSource* FxSource() { return soundFX.get(); }
 

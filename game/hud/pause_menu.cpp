@@ -2,6 +2,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/menus/transition.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "platform/ui/press_dispatcher.hpp"
@@ -72,6 +73,8 @@ void PauseMenu::EndRun() {
     if (kb::GameObject* gun = gm->Gun().Get()) {
         if (auto* player = gun->Get<PlayerScript>()) player->SetEnabled(false);
     }
+    // The run's recording ends as the player asked: its replay ends it the same way.
+    if (RunDirector* director = RunDirector::Of(GetHost())) director->NoteEndedFromPause();
     gm->GameOver();
 }
 

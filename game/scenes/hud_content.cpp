@@ -3,6 +3,7 @@
 #include "game/ads/applovin_button.hpp"
 #include "game/art/art.hpp"
 #include "game/hud/game_over_script.hpp"
+#include "game/hud/history_chart.hpp"
 #include "game/hud/pause_menu.hpp"
 #include "game/hud/tap_to_fire.hpp"
 #include "game/hud/ui_game_script.hpp"
@@ -151,7 +152,7 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     dim.Get<kb::Image>()->raycastTarget = true;
     dim.Get<kb::Image>()->cornerRadius = 0;
 
-    kb::GameObject& card = b.Bar(results, "Card", {0.5f, 0.5f}, {0, 20}, {900, 660}, kPanel);
+    kb::GameObject& card = b.Bar(results, "Card", {0.5f, 0.5f}, {0, 10}, {900, 860}, kPanel);
     card.Get<kb::Image>()->cornerRadius = 48;
 
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
@@ -181,6 +182,30 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     // From beside the coin to short of the double button: a large balance of coins shrinks
     // rather than running under the button.
     monedas.Get<kb::UiRect>()->sizeDelta.x = 330;
+
+    // The history chart, in the lower part of the card: the last runs as bars from a baseline.
+    kb::GameObject& chart = b.Panel(card, "HistoryChart");
+    constexpr float kChartBase = 240, kBarWidth = 26, kBarStep = 34;
+    auto& history = chart.Add<HistoryChart>();
+    b.Bar(chart, "Baseline", {0.5f, 0}, {0, kChartBase - 3}, {kBarStep * 20 + 10, 4},
+          kb::Color::Rgb(0xffffff, 0.25f))
+        .Get<kb::Image>()
+        ->cornerRadius = 0;
+    for (size_t i = 0; i < HistoryChart::kShown; ++i) {
+        const float x = (static_cast<float>(i) - 9.5f) * kBarStep;
+        kb::GameObject& bar = b.Bar(chart, "Bar" + std::to_string(i), {0.5f, 0}, {x, kChartBase},
+                                    {kBarWidth, 10}, kb::Color::Rgb(0x5b7bb0));
+        auto* rect = bar.Get<kb::UiRect>();
+        rect->pivot = {0.5f, 0};
+        bar.Get<kb::Image>()->cornerRadius = 6;
+        history.bars.push_back(bar.Get<kb::Image>());
+    }
+    kb::GameObject& star =
+        b.Icon(chart, "BestMark", art::IconStar(), {0.5f, 0}, {0, kChartBase}, {40, 40});
+    history.bestMark = &star;
+    kb::GameObject& caption =
+        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 32}, 30);
+    caption.Get<kb::Text>()->color = kb::Color::Rgb(0xffffff, 0.6f);
 
     auto& script = results.Add<GameOverScript>();
     BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 105}, {420, 130}, kCollect, script,
