@@ -4,6 +4,7 @@
 // The page may also ask a few read-only questions (where a button is, what the record holds):
 // the browser test drives the game through them, as a player would, by pressing what it sees.
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,8 +121,10 @@ std::string Escaped(const std::string& s) {
 }  // namespace
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…, "music":…, "stats":{…}}; score is the metres of the run on screen, -1 outside a
-// run; stats are the frame times as the desktop's --stats reports them (kb::FrameStats::Json).
+//  "storage":…, "music":…, "heapInUse":…, "stats":{…}}; score is the metres of the run on screen,
+// -1 outside a run; heapInUse the bytes the allocator has handed out and not had back (the wasm
+// memory itself only ever grows); stats are the frame times as the desktop's --stats reports them
+// (kb::FrameStats::Json).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     WebGame& g = Game();
     char buf[512];
@@ -141,7 +144,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
             g.storageOk ? "true" : "false", save && save->gameData.MusicOn() ? "true" : "false");
     }
     Answer() = buf;
-    if (g.host) Answer().insert(Answer().size() - 1, ",\"stats\":" + g.host->FrameTimes().Json());
+    if (g.host) {
+        Answer().insert(Answer().size() - 1,
+                        ",\"heapInUse\":" + std::to_string(mallinfo().uordblks) +
+                            ",\"stats\":" + g.host->FrameTimes().Json());
+    }
     return Answer().c_str();
 }
 

@@ -250,9 +250,9 @@ if (only.includes('memory')) {
     await cdp.send('HeapProfiler.collectGarbage');
     const m = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
       .map((x) => [x.name, x.value]));
-    const wasm = await p.evaluate(() => Module.HEAP8.length);
-    return { wasmHeapMB: +(wasm / 1048576).toFixed(2), jsHeapMB: +(m.JSHeapUsedSize / 1048576).toFixed(2),
-      nodes: m.Nodes };
+    const wasm = await p.evaluate(() => [Module.HEAP8.length, Module.state().heapInUse]);
+    return { wasmMemoryMB: +(wasm[0] / 1048576).toFixed(2), heapInUseMB: +(wasm[1] / 1048576).toFixed(2),
+      jsHeapMB: +(m.JSHeapUsedSize / 1048576).toFixed(2), nodes: m.Nodes };
   };
   const samples = [await sample()];
   for (let i = 1; i <= runs; i++) {
