@@ -151,7 +151,10 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     dim.Get<kb::Image>()->raycastTarget = true;
     dim.Get<kb::Image>()->cornerRadius = 0;
 
-    kb::GameObject& card = b.Bar(results, "Card", {0.5f, 0.5f}, {0, 20}, {900, 660}, kPanel);
+    // Centred in the room under the run's strip (metres, bullets, progress bar: about 220 units
+    // from the top), which shows through the dim: on a 21:9 screen, with the least height, the
+    // new-best badge would otherwise sit over the metres and the card over the progress bar.
+    kb::GameObject& card = b.Bar(results, "Card", {0.5f, 0.5f}, {0, -110}, {900, 660}, kPanel);
     card.Get<kb::Image>()->cornerRadius = 48;
 
     kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
