@@ -65,7 +65,7 @@ void HistoryChart::OnFirstFrame() {
         if (bar.best && bestMark) {
             if (auto* mark = bestMark->Get<kb::UiRect>())
                 mark->anchoredPosition = {rect->anchoredPosition.x,
-                                          rect->anchoredPosition.y + rect->sizeDelta.y + 26};
+                                          rect->anchoredPosition.y + rect->sizeDelta.y + 22};
             bestMark->SetActive(true);
         }
     }

@@ -6,6 +6,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/world_link.hpp"
+#include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
@@ -49,6 +50,9 @@ void UiGameScript::OnFirstFrame() {
 
 void UiGameScript::FrameTick() {
     if (!unlockGun) return;
+    // The run's progress ends with the run, as its metres do: a gun still flying after END RUN
+    // (or bouncing on after coming to rest) wins nothing under the results panel.
+    if (GameManager::instance && GameManager::instance->IsGameOver()) return;
     const std::vector<int32_t>* distances = StageEnds();
     int mundo = Mundo();
     // A record whose count sits outside the table has nothing to track (it cannot be reached

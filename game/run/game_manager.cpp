@@ -71,6 +71,9 @@ void GameManager::SetMetrosText(float metros) {
         pennantPassed_ = true;
         if (metrosPulse) metrosPulse->Play("BestPulse");
     }
+    // Once the run has ended, its score is what the best, the results panel and the coins owed
+    // were reckoned from: a gun still sliding on adds nothing.
+    if (gameOver) return;
     float v = metros * kMetresPerUnit;
     if (v > score) {
         score = v;

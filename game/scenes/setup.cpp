@@ -56,8 +56,10 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         rc.height = setup.height;
         rc.headless = setup.headless;
         rc.title = setup.title;
-        // The screens are laid out from 4:3 to 21:9; a taller window shows the 4:3 view boxed.
+        // The screens are laid out from 4:3 to 21:9 (64:27, a 2560x1080 monitor); a taller
+        // window shows the 4:3 view boxed, a wider one the 21:9 view.
         rc.minAspect = 4.0f / 3.0f;
+        rc.maxAspect = 64.0f / 27.0f;
         kb::Renderer& renderer = kb::AddRenderer(host, rc);
         ok = renderer.Ok();
         // The text pictures' budget counts the renderer's own copy of each, where it keeps one.

@@ -22,8 +22,9 @@ class SdlBackend : public RenderBackend {
 public:
     // Takes ownership of whichever of window, surface and renderer it is given.
     SdlBackend(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, bool videoInit,
-               float minAspect)
+               float minAspect, float maxAspect)
         : minAspect_(minAspect),
+          maxAspect_(maxAspect),
           window_(window),
           surface_(surface),
           renderer_(renderer),
@@ -40,14 +41,13 @@ public:
     }
 
     bool Headless() const override { return window_ == nullptr; }
-    bool TexturesInMemory() const override {
-        SDL_RendererInfo info{};
-        return window_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
-               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
+    // The software renderer keeps each texture's pixels in ordinary memory, and so do the GL
+    // drivers of a virtual or GPU-less display (llvmpipe, which SDL reports as accelerated) and
+    // many GPU drivers (a shadow copy): counted as held whatever the renderer says it is.
+    bool TexturesInMemory() const override { return true; }
 
-    // The part of the window the game draws in: all of it, or a centred 4:3 box when the window
-    // is narrower than that.
+    // The part of the window the game draws in: all of it, or a centred box of the narrowest
+    // (widest) shape when the window is narrower (wider) than that.
     IntSize OutputSize() const override {
         SDL_Rect v = View();
         return {v.w, v.h};
@@ -212,6 +212,10 @@ private:
             static_cast<float>(full.width) < static_cast<float>(full.height) * minAspect_) {
             v.h = static_cast<int>(static_cast<float>(full.width) / minAspect_ + 0.5f);
             v.y = (full.height - v.h) / 2;
+        } else if (maxAspect_ > 0 && full.width > 0 && full.height > 0 &&
+                   static_cast<float>(full.width) > static_cast<float>(full.height) * maxAspect_) {
+            v.w = static_cast<int>(static_cast<float>(full.height) * maxAspect_ + 0.5f);
+            v.x = (full.width - v.w) / 2;
         }
         return v;
     }
@@ -254,6 +258,7 @@ private:
     }
 
     float minAspect_;
+    float maxAspect_;
     bool borderlessFull_ = false;
     SDL_Rect windowed_{0, 0, 0, 0};
     SDL_Window* window_;
@@ -268,7 +273,7 @@ private:
 }  // namespace
 
 std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error,
-                                                   float minAspect) {
+                                                   float minAspect, float maxAspect) {
     auto fail = [&](const char* what) -> std::unique_ptr<RenderBackend> {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
@@ -285,7 +290,7 @@ std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::s
         SDL_FreeSurface(surface);
         return fail("cannot create a software renderer");
     }
-    return std::make_unique<SdlBackend>(nullptr, surface, renderer, false, minAspect);
+    return std::make_unique<SdlBackend>(nullptr, surface, renderer, false, minAspect, maxAspect);
 }
 
 std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std::string* error) {
@@ -324,7 +329,8 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return r;
     }
-    return std::make_unique<SdlBackend>(window, nullptr, renderer, true, config.minAspect);
+    return std::make_unique<SdlBackend>(window, nullptr, renderer, true, config.minAspect,
+                                        config.maxAspect);
 }
 
 namespace {

@@ -141,7 +141,8 @@ bool Renderer::SaveScreenshot(const std::string& path) {
 Renderer& AddRenderer(Host& host, const RenderConfig& config) {
     std::string error;
     std::unique_ptr<RenderBackend> backend =
-        config.headless ? MakeSoftwareBackend(config.width, config.height, &error, config.minAspect)
+        config.headless ? MakeSoftwareBackend(config.width, config.height, &error, config.minAspect,
+                                              config.maxAspect)
                         : MakeWindowBackend(config, &error);
     return host.AddService<Renderer>(host, std::move(backend), std::move(error));
 }

@@ -20,6 +20,9 @@ struct RenderConfig {
     // Width over height of the narrowest view: a window narrower than this is drawn in a centred
     // box of this shape between black bars, and reports the box as its size. 0: never.
     float minAspect = 0;
+    // Width over height of the widest view: a window wider than this is drawn in a centred box of
+    // this shape between black bars at its sides, and reports the box as its size. 0: never.
+    float maxAspect = 0;
 };
 
 class Renderer : public HostService {
@@ -92,6 +95,6 @@ Renderer& AddRenderer(Host& host, const RenderConfig& config);
 // The backends (backend_sdl.cpp). On failure they return nullptr and say why in `error`.
 std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std::string* error);
 std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::string* error,
-                                                   float minAspect = 0);
+                                                   float minAspect = 0, float maxAspect = 0);
 
 }  // namespace kb

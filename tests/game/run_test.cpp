@@ -90,6 +90,12 @@ TEST(RunManager, ScoreNeverGoesDownAndTextShowsWholeMetres) {
     gm.SetMetrosText(50);
     EXPECT_FLOAT_EQ(gm.GetScore(), 164.5f * 0.75f);
     EXPECT_EQ(r.Metres(), "123m");
+    // Once the run has ended its score is what the best, the results panel and the owed coins
+    // were reckoned from: a gun still sliding on does not add to it.
+    gm.GameOver();
+    gm.SetMetrosText(200);
+    EXPECT_FLOAT_EQ(gm.GetScore(), 164.5f * 0.75f);
+    EXPECT_EQ(r.Metres(), "123m");
 }
 
 TEST(RunManager, ScoreTextIsMadeAgainOnlyWhenItsWholeMetresChange) {

@@ -237,6 +237,30 @@ TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
                 << shape.name << ": " << Describe(t) << " leaves the badge " << Describe(badge);
         EXPECT_FALSE(Overlap(was, title)) << shape.name;
         EXPECT_FALSE(Overlap(badge, boxOf("TxtMetros"))) << shape.name;
+        // The card and its badge stay below the run's strip, which shows through the dim: at
+        // 21:9 the badge once sat over the run's metres and the card over its progress bar.
+        const kb::UiBox screen = canvas->Rect();
+        EXPECT_TRUE(screen.Contains(card.min) && screen.Contains(card.max))
+            << shape.name << ": the card " << Describe(card) << " leaves the view";
+        kb::GameObject* uiGame = host.Find("UIGame");
+        ASSERT_NE(uiGame, nullptr);
+        uiGame->SetActive(true);
+        for (const auto& obj : host.Objects()) {
+            const std::string& name = obj->Name();
+            const bool strip =
+                obj->GetNode().IsDescendantOf(uiGame->GetNode()) &&
+                (name == "BgProcesoBarra" || name == "TxtPercent" || name == "NextGunBadge");
+            const bool label =
+                obj->GetNode().Parent() == &host.Find("Canvas")->GetNode() &&
+                (name == "TxtMetros" || name == "BulletIcon" || name == "TxtBullets");
+            if (!strip && !label) continue;
+            kb::UiBox box = kb::CanvasBoxOf(obj->GetNode());
+            if (auto* t = obj->Get<kb::Text>()) box = GlyphBox(*t, box, scale);
+            for (const kb::UiBox& part : {card, badge})
+                EXPECT_FALSE(Overlap(part, box))
+                    << shape.name << ": the results panel " << Describe(part) << " covers " << name
+                    << " " << Describe(box);
+        }
 
         renderer->SetDrawing(true);
         host.RunFrame(1.0f / 60.0f);

@@ -6,9 +6,11 @@
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/hud/pause_menu.hpp"
+#include "game/hud/world_link.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/ui/text.hpp"
 #include "tests/hud/tap_helpers.hpp"
 
 namespace kickback::hudtest {
@@ -124,6 +126,30 @@ TEST(Pause, EndRunEndsItAsComingToRestWouldAndTheResultsPayItsCoins) {
         << "paid once";
     r.game.RunSeconds(1.5f);
     EXPECT_EQ(r.game.Host().SceneName(), "Update");
+}
+
+// END RUN leaves the gun in flight. The progress towards the next gun ended with the run: once,
+// the bar went on with the flying gun under the results panel and could win a gun after the end.
+TEST(Pause, AfterEndRunTheGunFlyingOnWinsNothing) {
+    PausedRun r;
+    r.game.Host().Input().backPressed = true;
+    r.game.RunFrames(1);
+    TapOn(r.game, "Pause/Card/BtnEndRun");
+    ASSERT_TRUE(GameManager::instance->IsGameOver());
+    kb::GameObject* percent = r.game.Find("TxtPercent");
+    ASSERT_NE(percent, nullptr);
+    const std::string shown = percent->Get<kb::Text>()->GetText();
+    const int mundo = r.game.Data().Mundo();
+    const std::vector<int32_t>* ends = StageEnds();
+    ASSERT_TRUE(ends && !ends->empty());
+    const float target = static_cast<float>((*ends)[static_cast<size_t>(mundo - 1)]);
+    for (int i = 0; i < 30; ++i) {
+        r.Gun().GetNode().SetPosition({target + 5, 20, 0});
+        r.game.RunFrames(1);
+    }
+    EXPECT_EQ(r.game.Data().Mundo(), mundo);
+    EXPECT_EQ(percent->Get<kb::Text>()->GetText(), shown);
+    EXPECT_EQ(r.game.Audio().CountPlayed("newgun"), 0);
 }
 
 TEST(Pause, NothingPausesOnceTheRunHasEndedAndFocusLostUnderTheCoverWaitsForIt) {

@@ -21,6 +21,7 @@
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/run/game_manager.hpp"
+#include "game/sounds/game_clips.hpp"
 #include "tests/hud/hud_fixture.hpp"
 
 namespace kickback::hudtest {
@@ -29,6 +30,13 @@ namespace {
 constexpr int kCoinsBefore = 1000;
 constexpr float kScore = 700;
 constexpr int kAmount = 700;
+
+// A child made by fork() has only the thread that forked: a clip the background synthesis was
+// building at that moment would stay "being built" in the child for ever, and the child would
+// hang at its first use. Every clip is built before each fork.
+void WaitForSoundThread() {
+    sounds::Clips();
+}
 
 struct Step {
     const char* name;
@@ -99,6 +107,7 @@ std::vector<Step> ClosedEarlySteps() {
 // SIGKILL once step `killAfter` is done (never, past the last). False when the child did not
 // get there.
 bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t killAfter) {
+    WaitForSoundThread();
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     const pid_t child = fork();
@@ -185,6 +194,7 @@ TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
         start.SetCoins(kCoinsBefore);
         ASSERT_TRUE(SaveGameData(dir + std::string(kSaveFileName), start));
 
+        WaitForSoundThread();
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();

@@ -227,6 +227,24 @@ TEST(WindowBackend, AButtonInALetterboxedWindowTakesATapAndAClick) {
     SDL_Quit();
 }
 
+// A window wider than the widest shape draws the game in a box of that shape between bars at its
+// sides, and maps the box's pixels to the window past the left bar.
+TEST(WindowBackend, AWindowWiderThanTheWidestShapeIsPillarboxed) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    {
+        kb::Host host;
+        kb::RenderConfig config{1200, 300, false, "wide", 4.0f / 3.0f};
+        config.maxAspect = 2.0f;
+        kb::Renderer& r = kb::AddRenderer(host, config);
+        if (!r.Ok()) GTEST_SKIP() << "no video driver here: " << r.Error();
+        EXPECT_EQ(r.OutputSize(), (kb::IntSize{600, 300}));
+        kb::Vec2 at = r.ViewToWindow({10, 20});
+        EXPECT_NEAR(at.x, 300 + 10, 0.5f);
+        EXPECT_NEAR(at.y, 20, 0.5f);
+    }
+    SDL_Quit();
+}
+
 void OpenAndFeed() {
     // The dummy driver, whatever display the machine has (an environment setting still wins).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

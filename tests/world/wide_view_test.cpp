@@ -1,5 +1,5 @@
 // The run's view at every window shape: sky, background and ground fill landscape windows from
-// 4:3 to 21:9, and a tall window is letterboxed to 4:3.
+// 4:3 to 21:9, a tall window is letterboxed to 4:3 and a wider one pillarboxed to 21:9.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,6 +96,32 @@ TEST(WideView, ATallWindowShowsTheWorldIn4To3BetweenPlainBars) {
     EXPECT_NEAR(bandTop.y, cam.GetNode().Position().y + cam.orthographicSize, 1e-3f);
     kb::Vec2 back = cam.WorldToScreen(bandTop);
     EXPECT_NEAR(back.y, 0, 1e-2f);
+}
+
+// A 32:9 monitor: laid out for it, the menus' cards ran over their titles and the armory's lower
+// row off the bottom. The view keeps the widest shape the screens are laid out for, boxed.
+TEST(WideView, AWindowWiderThan21To9ShowsTheWorldIn21To9BetweenPlainBars) {
+    Window win(3840, 1080);
+    win.Run(4.5f);
+    kb::Camera& cam = *kb::Camera::Main(*win.host);
+    EXPECT_FLOAT_EQ(cam.Aspect(), 2560.0f / 1080.0f);
+    EXPECT_EQ(cam.ViewportPixels().width, 2560);
+    EXPECT_EQ(cam.ViewportPixels().height, 1080);
+    kb::Bitmap shot = win.Shot();
+    ASSERT_EQ(shot.width, 3840);
+    const int left = (3840 - 2560) / 2;
+    auto black = [&](int x, int y) {
+        const uint8_t* p = shot.At(x, y);
+        return p[0] < 8 && p[1] < 8 && p[2] < 8;
+    };
+    for (int y = 0; y < 1080; y += 9) {
+        EXPECT_TRUE(black(left - 3, y)) << y;
+        EXPECT_TRUE(black(3, y)) << y;
+        EXPECT_TRUE(black(left + 2560 + 3, y)) << y;
+        EXPECT_TRUE(black(3836, y)) << y;
+        EXPECT_FALSE(black(left + 3, y)) << y;
+        EXPECT_FALSE(black(left + 2560 - 3, y)) << y;
+    }
 }
 
 }  // namespace
