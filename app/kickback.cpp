@@ -1,8 +1,16 @@
 // The desktop launcher: a window you can play in, or the whole game headless for tests and demos.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +20,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
@@ -26,9 +35,91 @@ uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk) {
+// ---- bug reports --------------------------------------------------------------------------
+// A run that dies (an assertion, a crash, an error nobody caught) leaves its replay beside the
+// save, so that the player can attach it to a report and we can watch the very run. The
+// handler only writes bytes the director keeps ready and renames them into place.
+const kickback::RunDirector* g_director = nullptr;
+char g_crashPath[4096];
+char g_crashTemp[4096];
+char g_crashNote[4300];
+
+void WriteCrashReport() {
+    static volatile sig_atomic_t written = 0;
+    if (written || !g_director || g_crashPath[0] == 0) return;
+    written = 1;
+    const std::vector<uint8_t>& bytes = g_director->Snapshot();
+    if (bytes.empty()) return;
+    int fd = open(g_crashTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    fsync(fd);
+    close(fd);
+    if (done == bytes.size() && rename(g_crashTemp, g_crashPath) == 0) {
+        ssize_t ignored = write(2, g_crashNote, std::strlen(g_crashNote));
+        (void)ignored;
+    } else {
+        unlink(g_crashTemp);
+    }
+}
+
+extern "C" void OnFatalSignal(int sig) {
+    WriteCrashReport();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallCrashReports(const kickback::RunDirector& director) {
+    const std::string path = kickback::BesideSave("crash.kbrun");
+    if (path.empty() || path.size() + 8 >= sizeof g_crashPath) return;
+    g_director = &director;
+    std::snprintf(g_crashPath, sizeof g_crashPath, "%s", path.c_str());
+    std::snprintf(g_crashTemp, sizeof g_crashTemp, "%s.tmp", path.c_str());
+    std::snprintf(g_crashNote, sizeof g_crashNote,
+                  "kickback: the run's replay is in %s; attach it to your bug report\n",
+                  path.c_str());
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        signal(sig, OnFatalSignal);
+    std::set_terminate([] {
+        WriteCrashReport();
+        std::abort();
+    });
+}
+
+// Says where a report went, or that there was no run to keep.
+void SayBugReport(const std::string& path, const char* what) {
+    if (!path.empty())
+        std::fprintf(stderr, "kickback: the replay of %s is in %s; attach it to your bug report\n",
+                     what, path.c_str());
+    else
+        std::fprintf(stderr,
+                     "kickback: no run was in progress; the last finished run is %s beside the "
+                     "save\n",
+                     kickback::kLastRunFile);
+}
+
+// A scratch data folder for a replay: the player's own save is never loaded or written by one.
+std::string ScratchDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kickback-replay-XXXXXX");
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk,
+                                   const kickback::RunRecord* replay) {
     uint64_t seed = o.seedGiven ? o.seed : ClockSeed();
-    auto host = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed});
+    double startTime = 0;
+    if (replay) {
+        seed = replay->seed;
+        startTime = replay->startTime;
+    }
+    auto host = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed, .startTime = startTime});
     kickback::GameSetup setup;
     // The local ad network draws from its own generator, so ads never change a replayed run.
     setup.adSeed = seed ^ 0x9e3779b97f4a7c15ull;
@@ -36,7 +127,21 @@ std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& 
     setup.width = o.width;
     setup.height = o.height;
     windowOk = kickback::InstallGame(*host, setup);
+    if (replay) kickback::RunDirector::Of(*host)->PlanReplay(*replay);
+    if (!o.dailyDate.empty())
+        kickback::RunDirector::Of(*host)->SetDailyDay(kickback::ParseDay(o.dailyDate));
     return host;
+}
+
+bool SaveShot(const LaunchOptions& o, kb::Host* host) {
+    if (o.screenshot.empty()) return true;
+    auto* renderer = host->FindService<kb::Renderer>();
+    if (renderer && o.headless) renderer->Render();
+    if (!renderer || !renderer->SaveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "kickback: could not write the screenshot %s\n", o.screenshot.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -63,6 +168,49 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (!o.shareReplay.empty()) {
+        kickback::RunDecode d = kickback::ReadRunFile(o.shareReplay);
+        if (!d.run) {
+            std::fprintf(stderr, "kickback: cannot share %s: %s\n", o.shareReplay.c_str(),
+                         d.error.c_str());
+            return 2;
+        }
+        std::printf("%s\n", kickback::RunToCode(*d.run).c_str());
+        return 0;
+    }
+    // A replay is read before anything else: a file we cannot trust is refused with one line.
+    std::optional<kickback::RunRecord> replay;
+    if (!o.replay.empty() || !o.replayCode.empty()) {
+        kickback::RunDecode d = o.replay.empty() ? kickback::RunFromCode(o.replayCode)
+                                                 : kickback::ReadRunFile(o.replay);
+        if (!d.run) {
+            std::fprintf(stderr, "kickback: cannot replay %s: %s\n",
+                         o.replay.empty() ? "that code" : o.replay.c_str(), d.error.c_str());
+            return 2;
+        }
+        replay = std::move(d.run);
+        if (!o.sizeGiven) {
+            // The window opens in the recording's shape, at most 1280 wide.
+            float k = std::min(1.0f, 1280.0f / static_cast<float>(replay->viewWidth));
+            o.width = std::max(kickback::kMinSize, static_cast<int>(replay->viewWidth * k));
+            o.height = std::max(kickback::kMinSize, static_cast<int>(replay->viewHeight * k));
+        }
+        std::string scratch = ScratchDataFolder();
+        if (scratch.empty()) {
+            std::fprintf(stderr, "kickback: cannot make a scratch folder for the replay\n");
+            return 2;
+        }
+        o.dataDir = scratch;
+        o.scene = "Game";
+    }
+    struct ScratchCleanup {
+        std::string folder;
+        ~ScratchCleanup() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } cleanup{replay ? o.dataDir : std::string()};
+
     if (!o.dataDir.empty()) {
         if (std::string why = kb::EnsureFolder(o.dataDir); !why.empty()) {
             std::fprintf(stderr, "kickback: cannot use data folder %s: %s\n", o.dataDir.c_str(),
@@ -96,12 +244,33 @@ int main(int argc, char** argv) {
     }
 
     bool windowOk = true;
-    std::unique_ptr<kb::Host> host = MakeHost(o, o.headless, windowOk);
+    const kickback::RunRecord* replayed = replay ? &*replay : nullptr;
+    std::unique_ptr<kb::Host> host = MakeHost(o, o.headless, windowOk, replayed);
     if (!o.headless && !windowOk) {
-        std::printf("kickback: no display could be opened; running the headless autoplay demo\n");
+        if (replay) {
+            std::printf("kickback: no display could be opened; replaying headless\n");
+        } else {
+            std::printf(
+                "kickback: no display could be opened; running the headless autoplay demo\n");
+            if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 3;
+        }
         o.headless = true;
-        if (o.autoplay < 0 && o.taps.empty()) o.autoplay = 3;
-        host = MakeHost(o, true, windowOk);
+        host = MakeHost(o, true, windowOk, replayed);
+    }
+    kickback::RunDirector& director = *kickback::RunDirector::Of(*host);
+    if (replay) {
+        // Headless, the replay stops once its run is over (or its recording is).
+        if (o.headless && o.seconds < 0 && o.frames < 0)
+            o.frames = static_cast<int>(replay->frames) + 600;
+    } else {
+        InstallCrashReports(director);
+    }
+    // A headless run says what it did as it ends; its replay says the same line.
+    if (o.headless && o.autoplay < 0) {
+        director.onRunEnded = [](const kickback::RunRecord& run) {
+            std::printf("%s\n", kickback::RunLine(run).c_str());
+            std::fflush(stdout);
+        };
     }
     // The bot stops by itself when its runs are done; anything else headless needs an end.
     if (o.headless && o.seconds < 0 && o.frames < 0 && o.autoplay < 0) {
@@ -144,46 +313,97 @@ int main(int argc, char** argv) {
             o.autoplayAsPerson ? kickback::BotMode::Person : kickback::BotMode::Exact, botSeed);
     }
 
+    // Every frame is 1/60 s of game time, in a window too: the window runs as many as real
+    // time has room for. A run is then the same run however fast the display is, and its
+    // replay (presses by frame) repeats it step for step.
     const float fixedFrame = 1.0f / 60.0f;
     size_t nextTap = 0;
     int frames = 0;
+    double pending = 0;
+    const double startedAt = host->Time();
     auto last = std::chrono::steady_clock::now();
-    while (!host->QuitRequested()) {
-        if (o.frames >= 0 && frames >= o.frames) break;
-        if (o.seconds >= 0 && host->Time() + fixedFrame * 0.5 > o.seconds) break;
-        float dt = fixedFrame;
-        if (!o.headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            if (dt <= 0) dt = 0.001f;
-        }
-        double frameTime = host->Time() + dt;
-        while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
-            // A tap with a place lands there; one without lands wherever the pointer is. Either
-            // is a press and release in one frame, a whole click.
-            if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
-                host->Input().pointerPixels = {o.tapPlaces[nextTap]->x, o.tapPlaces[nextTap]->y};
+    try {
+        while (!host->QuitRequested()) {
+            if (o.frames >= 0 && frames >= o.frames) break;
+            if (o.seconds >= 0 && host->Time() + fixedFrame * 0.5 > o.seconds + startedAt) break;
+            if (replay && o.headless) {
+                if (director.Outcome()) break;
+                if (!replay->ended && frames >= static_cast<int>(replay->frames)) break;
             }
-            host->Input().pointerDown = true;
-            ++nextTap;
+            const float dt = fixedFrame;
+            if (!o.headless) {
+                auto now = std::chrono::steady_clock::now();
+                pending += std::chrono::duration<double>(now - last).count();
+                last = now;
+                // After a stall (a dragged window, a debugger) the game goes on from where it was
+                // rather than racing through the missed time.
+                if (pending > 0.25) pending = 0.25;
+                if (pending < fixedFrame) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                pending -= fixedFrame;
+            }
+            double frameTime = host->Time() + dt;
+            while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
+                // A tap with a place lands there; one without lands wherever the pointer is.
+                // Either is a press and release in one frame, a whole click.
+                if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
+                    host->Input().pointerPixels = {o.tapPlaces[nextTap]->x,
+                                                   o.tapPlaces[nextTap]->y};
+                }
+                host->Input().pointerDown = true;
+                ++nextTap;
+            }
+            if (bot) {
+                bot->BeforeFrame(*host);
+                if (bot->Finished()) break;
+                if (bot->Stuck()) {
+                    std::fprintf(stderr, "kickback: autoplay stopped after %d runs: %s\n",
+                                 bot->RunsPlayed(), bot->StuckReason().c_str());
+                    SayBugReport(director.WriteBugReport("stuck.kbrun"), "the stuck run");
+                    return 1;
+                }
+            }
+            host->RunFrame(dt);
+            ++frames;
         }
-        if (bot) {
-            bot->BeforeFrame(*host);
-            if (bot->Finished()) break;
-            if (bot->Stuck()) {
-                std::fprintf(stderr, "kickback: autoplay stopped after %d runs: %s\n",
-                             bot->RunsPlayed(), bot->StuckReason().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kickback: the game stopped on an error: %s\n", e.what());
+        if (!replay) SayBugReport(director.WriteBugReport("crash.kbrun"), "the run");
+        return 1;
+    }
+
+    if (replay && o.headless) {
+        // The replay's own line, then whether it ended where its recording did.
+        if (const auto& out = director.Outcome()) {
+            if (!out->matched) {
+                std::printf("%s\n", kickback::RunLine(out->replayed).c_str());
+                std::fprintf(stderr, "kickback: the replay did not end as recorded: %s\n",
+                             kickback::RunLine(*replay).c_str());
                 return 1;
             }
+            return SaveShot(o, host.get()) ? 0 : 1;
         }
-        host->RunFrame(dt);
-        ++frames;
-        if (!o.headless && dt < 0.004f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!replay->ended) {
+            std::printf(
+                "kickback: the recording stops after %u frames, before its run ended; "
+                "replayed to there\n",
+                replay->frames);
+            return SaveShot(o, host.get()) ? 0 : 1;
+        }
+        if (frames < static_cast<int>(replay->frames)) {
+            // --frames or --seconds stopped it first: a look at a moment of the run.
+            std::printf("kickback: replayed %d of the run's %u frames\n", frames, replay->frames);
+            return SaveShot(o, host.get()) ? 0 : 1;
+        }
+        std::fprintf(stderr, "kickback: the replay did not end as recorded: %s\n",
+                     kickback::RunLine(*replay).c_str());
+        return 1;
     }
 
     // The bot's summary closes its output; any other headless session ends with this line.
-    if (o.headless && !bot) {
+    if (o.headless && !bot && !replay) {
         float score =
             kickback::GameManager::instance ? kickback::GameManager::instance->GetScore() : 0;
         float best =
@@ -195,13 +415,5 @@ int main(int argc, char** argv) {
                     frames, host->Time(), kb::FormatWhole(score).c_str(),
                     kb::FormatWhole(best).c_str(), coins, kb::FormatWhole(best).c_str());
     }
-    if (!o.screenshot.empty()) {
-        if (renderer && o.headless) renderer->Render();
-        if (!renderer || !renderer->SaveScreenshot(o.screenshot)) {
-            std::fprintf(stderr, "kickback: could not write the screenshot %s\n",
-                         o.screenshot.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return SaveShot(o, host.get()) ? 0 : 1;
 }

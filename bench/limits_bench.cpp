@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/launcher/autoplay.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/sounds/game_clips.hpp"
@@ -128,7 +129,7 @@ std::unique_ptr<b2World> CopyOf(const b2World& from) {
 
 // A whole headless frame mid-flight (behaviours, physics ticks, the step with its pose sync and
 // contacts, frame ticks, routines; no drawing) against stepping a bare world of the same bodies.
-// Goal: at most 2x.
+// Goal: at most 1.5x.
 void BM_LimitGameFrameAgainstBox2DStep(benchmark::State& state) {
     constexpr int kFrames = 60;
     Pair sum;
@@ -151,7 +152,7 @@ void BM_LimitGameFrameAgainstBox2DStep(benchmark::State& state) {
         sum.ours += ours;
         state.SetIterationTime(ours / kFrames);
     }
-    sum.Report(state, 2.0, kFrames);
+    sum.Report(state, 1.5, kFrames);
 }
 // Time: one frame of ours. Each iteration builds a fresh run, so every one measures the same
 // second of flight.
@@ -159,6 +160,55 @@ BENCHMARK(BM_LimitGameFrameAgainstBox2DStep)
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// ---- the bot's whole game loop against Box2D's steps of the same flight ------------------------
+
+// The bot plays whole runs through the menus, headless as the launcher plays it (nothing drawn,
+// saves on the folder below): everything the game does a frame, against the part of it spent
+// inside b2World::Step on those very frames. Also prints game seconds per wall second. Goal: at
+// most 1.5x.
+void BM_LimitBotLoopAgainstBox2DStep(benchmark::State& state) {
+    const int runs = static_cast<int>(state.range(0));
+    Pair sum;
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / "kb-bench-bot";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        kb::SetPersistentDataPath(dir.string());
+        kb::Host host(kb::HostConfig{.seed = 1});
+        kickback::GameSetup setup;
+        setup.headless = true;
+        setup.adSeed = 1 ^ 0x9e3779b97f4a7c15ull;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        kickback::InstallGame(host, setup);
+        host.LoadSceneNow(kickback::kFirstScene);
+        if (auto* r = host.FindService<kb::Renderer>()) r->SetDrawing(false);
+        auto& world = *host.FindService<kb::PhysicsWorld>();
+        world.MeasureBox2D(true);  // two clock reads a step, on Box2D's side only
+        kickback::Autoplay bot(runs);
+        auto t0 = Clock::now();
+        while (!bot.Finished() && !bot.Stuck()) {
+            bot.BeforeFrame(host);
+            host.RunFrame(1.0f / 60.0f);
+        }
+        auto t1 = Clock::now();
+        if (bot.Stuck()) state.SkipWithError(bot.StuckReason().c_str());
+        sum.ours += Seconds(t0, t1);
+        sum.limit += world.Box2DSeconds();
+        gameSeconds += host.Time();
+        state.SetIterationTime(Seconds(t0, t1));
+        std::filesystem::remove_all(dir);
+    }
+    sum.Report(state, 1.5);
+    state.counters["game_s_per_wall_s"] = sum.ours > 0 ? gameSeconds / sum.ours : 0;
+}
+// Time: the whole session of `runs` runs.
+BENCHMARK(BM_LimitBotLoopAgainstBox2DStep)
+    ->Arg(50)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- a drawn frame against the same triangles through SDL -------------------------------------
 
@@ -181,7 +231,8 @@ public:
     }
     void Present() override { inner_->Present(); }
     kb::Bitmap ReadPixels() override { return inner_->ReadPixels(); }
-    bool Headless() const override { return true; }
+    bool Headless() const override { return inner_->Headless(); }
+    bool TexturesInMemory() const override { return inner_->TexturesInMemory(); }
     std::vector<Batch> batches;
 
 private:
@@ -197,11 +248,22 @@ public:
           renderer_(SDL_CreateSoftwareRenderer(surface_)) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
+    // A window of its own with the renderer the game asks for (vsync as the hint says).
+    BareSdl(int w, int h, bool)
+        : window_(
+              SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0)),
+          renderer_(window_ ? SDL_CreateRenderer(
+                                  window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+                            : nullptr) {
+        if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
     ~BareSdl() {
         Forget();
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        if (window_) SDL_DestroyWindow(window_);
     }
+    bool Ok() const { return renderer_ != nullptr; }
     // Converts a recorded frame (not timed).
     void Prepare(const std::vector<Recording::Batch>& batches) {
         Forget();
@@ -248,8 +310,9 @@ private:
             if (p.texture) SDL_DestroyTexture(p.texture);
         frame_.clear();
     }
-    SDL_Surface* surface_;
-    SDL_Renderer* renderer_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
     std::vector<Prepared> frame_;
 };
 
@@ -284,6 +347,59 @@ void BM_LimitDrawnFrameAgainstBareSdl(benchmark::State& state) {
 }
 // Time: one drawn frame of ours.
 BENCHMARK(BM_LimitDrawnFrameAgainstBareSdl)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same in a window (needs a display: run under Xvfb), vsync off on both sides so that the
+// frames are the work and not the wait: the window backend (gathering, culling, sorting, placing,
+// batching, then SDL) against another window's renderer drawing the very triangles that frame
+// produced. Goal: at most 1.1x.
+void BM_LimitWindowFrameAgainstBareSdl(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    kb::RenderConfig config;
+    config.width = 1280;
+    config.height = 720;
+    config.headless = false;
+    std::string error;
+    std::unique_ptr<kb::RenderBackend> window = kb::MakeWindowBackend(config, &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    auto recording = std::make_unique<Recording>(std::move(window));
+    Recording* rec = recording.get();
+    Run run(true, std::move(recording));
+    run.renderer->SetDrawing(false);  // drawn here, by hand
+    kb::IntSize size = rec->OutputSize();
+    BareSdl bare(size.width, size.height, true);
+    if (!bare.Ok()) {
+        state.SkipWithError("no second window");
+        return;
+    }
+    Pair sum;
+    int triangles = 0;
+    for (auto _ : state) {
+        run.Frames(1);
+        auto t0 = Clock::now();
+        run.renderer->Render();
+        // A window's renderer may only queue the triangles until the frame is presented: both
+        // sides are timed to the end of their present.
+        rec->Present();
+        auto t1 = Clock::now();
+        bare.Prepare(rec->batches);
+        triangles = run.renderer->LastStats().triangles;
+        auto t2 = Clock::now();
+        bare.Draw();
+        auto t3 = Clock::now();
+        sum.ours += Seconds(t0, t1);
+        sum.limit += Seconds(t2, t3);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    sum.Report(state, 1.1);
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_LimitWindowFrameAgainstBareSdl)
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

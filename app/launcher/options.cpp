@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game/replay/beside_save.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +97,24 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
     app.add_option("--size", size, "window or headless frame size")->type_name("WxH");
+    app.add_option("--replay", o.replay,
+                   "play back a recorded run (last.kbrun, best.kbrun in the data folder); in a "
+                   "window taps are ignored and Esc leaves")
+        ->type_name("FILE")
+        ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
+    app.add_option("--replay-code", o.replayCode, "play back a run shared as a replay code")
+        ->type_name("CODE")
+        ->check([](const std::string& s) { return s.empty() ? "needs a code" : ""; });
+    app.add_option("--replay-code-of", o.shareReplay,
+                   "print the one-line replay code of a recorded run, to share it")
+        ->type_name("FILE")
+        ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
+    app.add_option("--daily-date", o.dailyDate,
+                   "the day whose world the DAILY button plays, instead of today (UTC)")
+        ->type_name("YYYY-MM-DD")
+        ->check([](const std::string& s) {
+            return ParseDay(s) ? std::string() : "needs a date like 2026-12-24, not " + s;
+        });
     app.add_flag("--stats", o.stats,
                  "at exit, print the frame times: percentiles, the split by phase, slow frames");
 }
@@ -222,6 +242,11 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
         return fail("--size needs WxH between 64 and 8192, like 1280x720");
     }
     if (std::string why = CheckTapPlaces(o); !why.empty()) return fail(why);
+    o.sizeGiven = app.count("--size") > 0;
+    if (!o.replay.empty() && !o.replayCode.empty())
+        return fail("--replay and --replay-code each play one run; give one of them");
+    if ((!o.replay.empty() || !o.replayCode.empty()) && (o.autoplay >= 0 || !o.taps.empty()))
+        return fail("a replay plays its own presses; it takes no --autoplay or --taps");
     return {o, {}};
 }
 

@@ -34,7 +34,12 @@ struct LaunchOptions {
     bool printGoals = false;        // print where each gun is won, then stop
     std::string screenshot;
     int width = 1280, height = 720;
-    bool stats = false;  // print the frame-time report at exit
+    bool sizeGiven = false;
+    std::string replay;       // a .kbrun file to play back
+    std::string replayCode;   // a shared replay code to play back
+    std::string shareReplay;  // a .kbrun file whose replay code is printed
+    std::string dailyDate;    // YYYY-MM-DD: the day the DAILY button plays instead of today
+    bool stats = false;       // print the frame-time report at exit
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 // the browser test drives the game through them, as a player would, by pressing what it sees.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ struct WebGame {
     double workMs = 0;  // time spent inside the last frame
     uint64_t frames = 0;
     bool storageOk = false;
+    double pending = 0;  // real time not yet run as game frames
 };
 
 WebGame& Game() {
@@ -46,7 +48,16 @@ uint64_t PageSeed() {
 void Frame(float dt) {
     WebGame& g = Game();
     double start = emscripten_get_now();
-    g.host->RunFrame(dt);
+    // Every frame is 1/60 s of game time, as on the desktop: the browser's callback runs as
+    // many as real time has room for, so a run is the same run at any display rate and its
+    // replay repeats it frame for frame. After a stall (a hidden tab) the game goes on from
+    // where it was.
+    constexpr float kFixedFrame = 1.0f / 60.0f;
+    g.pending = std::min(g.pending + static_cast<double>(dt), 0.25);
+    while (g.pending + 1e-6 >= kFixedFrame) {
+        g.pending -= kFixedFrame;
+        g.host->RunFrame(kFixedFrame);
+    }
     // Every save lands in memory first; write it through to the browser's storage in the same
     // frame, so that closing the tab right after a purchase or a run keeps it. (A save made
     // while the first scene was built goes through on the first frame.)

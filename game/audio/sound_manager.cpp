@@ -60,10 +60,21 @@ void SoundManager::StopMusic() {
 
 void SoundManager::SetMuted(const std::string& sound, bool muted) {
     if (sound == "fx") {
-        if (soundFX) soundFX->SetMute(muted);
+        fxMuted_ = muted;
     } else if (sound == "music") {
-        if (music) music->SetMute(muted);
+        musicMuted_ = muted;
     }
+    ApplyMutes();
+}
+
+void SoundManager::ApplyMutes() {
+    if (soundFX) soundFX->SetMute(fxMuted_ || paused_);
+    if (music) music->SetMute(musicMuted_ || paused_);
+}
+
+void SoundManager::SetPaused(bool paused) {
+    paused_ = paused;
+    ApplyMutes();
 }
 
 void SoundManager::Mute(const std::string& sound) {

@@ -65,6 +65,17 @@ public:
     // Mutes or unmutes the effects and the music as the player record's switches say (nothing
     // changes without a record).
     void ReadMutes();
+    // While a run is paused nothing sounds, whatever the switches say: both sources are muted
+    // (and keep running silently), and the switches hold again once the pause ends.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
+    // A run begins: the ground sound's half-second pause from the menus is forgotten, so that
+    // a run (and its replay) starts the same whatever was heard before it.
+    void NewRun() {
+        suelo = true;
+        CancelCallLater("ResetSueloSound");
+    }
 
     kb::AudioSource* MusicSource() { return music.get(); }
     kb::AudioSource* FxSource() { return soundFX.get(); }
@@ -82,8 +93,12 @@ private:
 
     std::unique_ptr<kb::AudioSource> music;
     std::unique_ptr<kb::AudioSource> soundFX;
+    void ApplyMutes();
+
     bool suelo = true;
     bool musicPlaying = false;
+    bool paused_ = false;
+    bool fxMuted_ = false, musicMuted_ = false;  // what the switches ask for
 };
 
 }  // namespace kickback

@@ -319,8 +319,10 @@ bool SaveFileKeeper::Save(const GameData& data) {
     const std::string folder = kb::FolderOf(path_);
     if (!kb::Exists(folder)) {
         if (std::string why = kb::EnsureFolder(folder); !why.empty()) {
-            return Failed("the folder " + folder + " is gone and cannot be made again (" + why +
-                          ")");
+            if (problem_.empty()) {
+                Tell("the data folder " + folder + " is gone and cannot be made again: " + why);
+            }
+            return Failed("its folder is gone and cannot be made again");
         }
         Tell("the data folder " + folder + " was gone; made it again");
     }

@@ -2,6 +2,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/menus/transition.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "platform/ui/press_dispatcher.hpp"
@@ -49,11 +50,15 @@ void PauseMenu::Pause() {
     if (!panel) return;
     panel->SetActive(true);
     GetHost().SetPaused(true);
+    if (SoundManager::instance) SoundManager::instance->SetPaused(true);
 }
 
 void PauseMenu::Resume() {
     if (!Open()) return;
-    if (SoundManager::instance) SoundManager::instance->Touch();
+    if (SoundManager::instance) {
+        SoundManager::instance->SetPaused(false);  // before the touch, which must be heard
+        SoundManager::instance->Touch();
+    }
     panel->SetActive(false);
     GetHost().SetPaused(false);
 }
@@ -68,6 +73,8 @@ void PauseMenu::EndRun() {
     if (kb::GameObject* gun = gm->Gun().Get()) {
         if (auto* player = gun->Get<PlayerScript>()) player->SetEnabled(false);
     }
+    // The run's recording ends as the player asked: its replay ends it the same way.
+    if (RunDirector* director = RunDirector::Of(GetHost())) director->NoteEndedFromPause();
     gm->GameOver();
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "platform/ui/image.hpp"
 
 namespace kickback {
@@ -22,6 +23,8 @@ void MenuSettings::OnCreate() {
         Operation(std::string(s.name) + "On", [this, &s] { Set(s, true); });
         Operation(std::string(s.name) + "Off", [this, &s] { Set(s, false); });
     }
+    Operation("GhostOn", [this] { GhostOn(); });
+    Operation("GhostOff", [this] { GhostOff(); });
     Operation("Close", [this] { Close(); });
 }
 
@@ -30,6 +33,12 @@ void MenuSettings::OnFirstFrame() {
     const GameData& d = SaveLoad::instance->gameData;
     for (const Switch& s : kSwitches)
         Show(s, (d.*s.read)());
+    if (RunDirector* director = RunDirector::Of(GetHost())) ShowGhost(director->GhostOn());
+}
+
+void MenuSettings::ShowGhost(bool value) {
+    if (imgGhostOn) imgGhostOn->overrideSprite = sprTilde[value ? 0 : 1];
+    if (imgGhostOff) imgGhostOff->overrideSprite = sprCruz[value ? 1 : 0];
 }
 
 void MenuSettings::Show(const Switch& s, bool value) {
@@ -45,6 +54,20 @@ void MenuSettings::Set(const Switch& s, bool value) {
     if (SoundManager::instance) SoundManager::instance->ReadMutes();
     SaveLoad::instance->SaveData();
     Show(s, value);
+}
+
+void MenuSettings::GhostOn() {
+    RunDirector* director = RunDirector::Of(GetHost());
+    if (!director || director->GhostOn()) return;
+    director->SetGhostOn(true);
+    ShowGhost(true);
+}
+
+void MenuSettings::GhostOff() {
+    RunDirector* director = RunDirector::Of(GetHost());
+    if (!director || !director->GhostOn()) return;
+    director->SetGhostOn(false);
+    ShowGhost(false);
 }
 
 void MenuSettings::Close() {

@@ -1,5 +1,6 @@
 // The settings panel: sound effects, music and vibration, each a tick and a cross button, of
-// which the one matching the record is shown highlighted.
+// which the one matching the record is shown highlighted; and the ghost of the best flight,
+// which lives in the game's own options beside the save, not in the record.
 #pragma once
 
 #include <array>
@@ -25,6 +26,8 @@ public:
     kb::Ref<kb::Image> imgMusicOff;
     kb::Ref<kb::Image> imgVibrationOn;
     kb::Ref<kb::Image> imgVibrationOff;
+    kb::Ref<kb::Image> imgGhostOn;
+    kb::Ref<kb::Image> imgGhostOff;
 
     // One switch of the panel: the record's flag it shows and sets, and its two buttons, bound
     // as "<name>On" and "<name>Off".
@@ -43,10 +46,15 @@ public:
     // A switch's button: sets the flag, saves, shows it and lets the sound manager follow. A
     // press on the button already in force does nothing.
     void Set(const Switch& s, bool value);
+    // The fourth switch, the ghost of the best flight: it lives in the game's options beside
+    // the save, not in the record, so it is not one of kSwitches.
+    void GhostOn();
+    void GhostOff();
     void Close();
 
 private:
     void Show(const Switch& s, bool value);
+    void ShowGhost(bool value);
 };
 
 }  // namespace kickback

@@ -7,6 +7,7 @@
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
+#include "game/replay/run_director.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/button.hpp"
@@ -68,6 +69,7 @@ const std::string& MoreGamesHost() {
 
 void UiUpdateScript::OnCreate() {
     Operation("PlayGame", [this] { PlayGame(); });
+    Operation("PlayDaily", [this] { PlayDaily(); });
     Operation("PlayUpdate", [this] { PlayUpdate(); });
     Operation("ShopButton", [this] { ShopButton(); });
     Operation("Settings", [this] { Settings(); });
@@ -83,6 +85,10 @@ void UiUpdateScript::OnFirstFrame() {
     SetText(txtBest, kb::FormatWhole(d.Best()) + "m");
     SetText(txtCoins, std::to_string(d.Coins()));
     CheckUpdatesAvailable();
+    if (RunDirector* director = RunDirector::Of(GetHost())) {
+        float dayBest = ReadDailyBest(BesideSave(kDailyFile), director->DailyDay());
+        SetText(txtDaily, dayBest > 0 ? "DAILY " + kb::FormatWhole(dayBest) + "m" : "DAILY");
+    }
 
     // Guns won but not yet taken into a run; the first gun is everyone's from the start. Only
     // guns the game has count, whatever the record says was won.
@@ -104,6 +110,13 @@ void UiUpdateScript::OnFirstFrame() {
 }
 
 void UiUpdateScript::PlayGame() {
+    MoveTo("Game");
+    if (Sound()) Sound()->Touch();
+}
+
+void UiUpdateScript::PlayDaily() {
+    if (RunDirector* director = RunDirector::Of(GetHost()))
+        director->PlanDaily(GetHost(), director->DailyDay());
     MoveTo("Game");
     if (Sound()) Sound()->Touch();
 }

@@ -33,12 +33,16 @@ public:
     kb::Ref<kb::Animator> armoryAnimator;
     kb::Ref<kb::GameObject> menuSettings;
     kb::Ref<kb::GameObject> menuWatch;
+    // The daily world's button label: "DAILY", or "DAILY 312m" once the day has a best.
+    kb::Ref<kb::Text> txtDaily;
 
     void OnCreate() override;
     void OnFirstFrame() override;
 
     // Bound to the screen's buttons.
     void PlayGame();
+    // A run on the world of the day (UTC), the same for every player.
+    void PlayDaily();
     void PlayUpdate();
     void ShopButton();
     void Settings();

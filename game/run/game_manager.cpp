@@ -8,6 +8,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/animator.hpp"
@@ -70,6 +71,9 @@ void GameManager::SetMetrosText(float metros) {
         pennantPassed_ = true;
         if (metrosPulse) metrosPulse->Play("BestPulse");
     }
+    // Once the run has ended, its score is what the best, the results panel and the coins owed
+    // were reckoned from: a gun still sliding on adds nothing.
+    if (gameOver) return;
     float v = metros * kMetresPerUnit;
     if (v > score) {
         score = v;
@@ -100,6 +104,8 @@ void GameManager::GameOver() {
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }
+    // After the coins and the record are safe: the run's replay, history and daily best.
+    if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
     if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
         if (auto* cam = camObj->Get<CameraScript>()) cam->EndRun();
     }
@@ -147,7 +153,10 @@ void GameManager::PlayGame() {
 void GameManager::CrearBox() {
     kb::Camera* cam = kb::Camera::Main(GetHost());
     float x = (cam ? cam->GetNode().Position().x : 0.0f) + 100.0f;
-    float y = static_cast<float>(Rand().Range(3, 40));
+    // A daily world's boxes come from the day, not from the run's shots.
+    RunDirector* director = RunDirector::Of(GetHost());
+    kb::Random& rnd = director ? director->BoxRandom(GetHost()) : Rand();
+    float y = static_cast<float>(rnd.Range(3, 40));
     if (!pfBoxMunicion) return;
     boxes_.emplace_back(&Spawn(pfBoxMunicion, {x, y, 0}, 0));
 }

@@ -1,5 +1,6 @@
 #include "game/run/sight_line.hpp"
 
+#include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "platform/render/sprite_renderer.hpp"
 
@@ -7,8 +8,10 @@ namespace kickback {
 
 bool SightLine::Shown() const {
     const PlayerScript* p = gun.Get();
-    // A gun whose run has ended (its stop detection switched it off) fires no more.
-    return p && p->Enabled() && !p->primerTiro && p->totBullets > 0;
+    // A gun whose run has ended fires no more: its stop detection switched it off, or it fell
+    // behind the view's left edge still holding bullets, and the results panel is on its way.
+    const bool runOver = GameManager::instance && GameManager::instance->IsGameOver();
+    return p && p->Enabled() && !runOver && !p->primerTiro && p->totBullets > 0;
 }
 
 void SightLine::Show() {

@@ -8,6 +8,8 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/pause_menu.hpp"
+#include "game/replay/ghost_script.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/global_vars.hpp"
 #include "game/scenes/hud_content.hpp"
@@ -103,6 +105,8 @@ kb::Ref<CreatorMundo> MakeBuilder(kb::Host& host, int world) {
 }  // namespace
 
 void BuildGameScene(kb::Host& host) {
+    // Before anything of the run draws a number: the run's seed decides all that follows.
+    if (RunDirector* director = RunDirector::Of(host)) director->BeginRun(host);
     BuildPersistentObjects(host);
 
     // ---- camera -----------------------------------------------------------------------------
@@ -295,6 +299,19 @@ void BuildGameScene(kb::Host& host) {
     };
 
     menu::AddTransition(host);
+
+    // The ghost of the best flight. Made in every run, last, shown or not: a run and its replay
+    // (which flies no ghost) then build the very same objects in the same order.
+    kb::GameObject& ghost = host.Create("Ghost");
+    auto& ghostSr = ghost.Add<kb::SpriteRenderer>();
+    ghostSr.visible = false;
+    ghost.Add<GhostScript>().sprite = &ghostSr;
+    // Says that what runs is a recording; made in every run for the same reason as the ghost.
+    kb::GameObject& badge =
+        b.Label(canvas, "ReplayBadge", "REPLAY", {0, 0}, {40, 40}, 52, kb::TextAlign::Left);
+    badge.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
+    RunDirector* director = RunDirector::Of(host);
+    badge.SetActive(director && director->ReplayPlanned());
 }
 
 }  // namespace kickback

@@ -3,6 +3,7 @@
 #include "game/ads/applovin_button.hpp"
 #include "game/art/art.hpp"
 #include "game/hud/game_over_script.hpp"
+#include "game/hud/history_chart.hpp"
 #include "game/hud/pause_menu.hpp"
 #include "game/hud/tap_to_fire.hpp"
 #include "game/hud/ui_game_script.hpp"
@@ -153,11 +154,13 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
 
     // Centred in the room under the run's strip (metres, bullets, progress bar: about 220 units
     // from the top), which shows through the dim: on a 21:9 screen, with the least height, the
-    // new-best badge would otherwise sit over the metres and the card over the progress bar.
+    // new-best badge would otherwise sit over the metres and the card over the progress bar. The
+    // card's 660 units hold, from the top: the metres, the arrow, the coins and the double button,
+    // the last runs, and COLLECT.
     kb::GameObject& card = b.Bar(results, "Card", {0.5f, 0.5f}, {0, -110}, {900, 660}, kPanel);
     card.Get<kb::Image>()->cornerRadius = 48;
 
-    kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -120}, 120);
+    kb::GameObject& metros = b.Label(card, "TxtMetros", "0m", {0.5f, 1}, {0, -118}, 100);
     metros.Get<kb::UiRect>()->sizeDelta.x = 820;  // inside the card
     // On the card's top edge, over the metres it celebrates.
     kb::GameObject& newBest = b.Bar(card, "NewBest", {0.5f, 1}, {0, 0}, {760, 92}, kBarGold);
@@ -171,28 +174,55 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     oldBest.Get<kb::UiRect>()->sizeDelta.x = 280;  // ends inside the badge, however long the best
     newBest.SetActive(false);
     kb::GameObject& flecha =
-        b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -245}, 72);  // ▼
+        b.Label(card, "Flecha", "\xE2\x96\xBC", {0.5f, 1}, {0, -200}, 50);  // ▼
     flecha.Get<kb::Text>()->color = kBarGold;
     flecha.Add<kb::Animator>().AddState("Bob", ArrowBob());
     flecha.Get<kb::Animator>()->Play("Bob");
 
     kb::GameObject& coinRow = b.Panel(card, "CoinRow");
-    b.Icon(coinRow, "CoinIcon", art::IconCoin(), {0.5f, 1}, {-260, -360}, {110, 110});
+    b.Icon(coinRow, "CoinIcon", art::IconCoin(), {0.5f, 1}, {-260, -282}, {90, 90});
     kb::GameObject& monedas =
-        b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-185, -360}, 110, kb::TextAlign::Left);
+        b.Label(coinRow, "TxtMonedas", "0", {0.5f, 1}, {-195, -282}, 90, kb::TextAlign::Left);
     monedas.Get<kb::Text>()->color = kBarGold;
     // From beside the coin to short of the double button: a large balance of coins shrinks
     // rather than running under the button.
     monedas.Get<kb::UiRect>()->sizeDelta.x = 330;
 
+    // The history chart, in the lower part of the card: the last runs as bars from a baseline.
+    kb::GameObject& chart = b.Panel(card, "HistoryChart");
+    // Bars of up to kChartHeight units and the best's star above them stand between the coins and
+    // COLLECT.
+    constexpr float kChartBase = 205, kChartHeight = 75, kBarWidth = 26, kBarStep = 34;
+    auto& history = chart.Add<HistoryChart>();
+    history.maxHeight = kChartHeight;
+    b.Bar(chart, "Baseline", {0.5f, 0}, {0, kChartBase - 3}, {kBarStep * 20 + 10, 4},
+          kb::Color::Rgb(0xffffff, 0.25f))
+        .Get<kb::Image>()
+        ->cornerRadius = 0;
+    for (size_t i = 0; i < HistoryChart::kShown; ++i) {
+        const float x = (static_cast<float>(i) - 9.5f) * kBarStep;
+        kb::GameObject& bar = b.Bar(chart, "Bar" + std::to_string(i), {0.5f, 0}, {x, kChartBase},
+                                    {kBarWidth, 10}, kb::Color::Rgb(0x5b7bb0));
+        auto* rect = bar.Get<kb::UiRect>();
+        rect->pivot = {0.5f, 0};
+        bar.Get<kb::Image>()->cornerRadius = 6;
+        history.bars.push_back(bar.Get<kb::Image>());
+    }
+    kb::GameObject& star =
+        b.Icon(chart, "BestMark", art::IconStar(), {0.5f, 0}, {0, kChartBase}, {30, 30});
+    history.bestMark = &star;
+    kb::GameObject& caption =
+        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 24}, 26);
+    caption.Get<kb::Text>()->color = kb::Color::Rgb(0xffffff, 0.6f);
+
     auto& script = results.Add<GameOverScript>();
-    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 105}, {420, 130}, kCollect, script,
+    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 90}, {420, 115}, kCollect, script,
                 "Collect");
     // Beside the coins it would double, so that hiding it leaves the panel whole.
-    kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 1}, {285, -360},
-                                     {250, 120}, kDouble, script, "CollectX2");
-    b.Icon(x2, "VideoIcon", art::IconVideo(), {0.5f, 0.5f}, {-55, 0}, {76, 76});
-    b.Label(x2, "BtnCollectX2Label", "x2", {0.5f, 0.5f}, {45, 0}, 60);
+    kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 1}, {285, -282},
+                                     {230, 100}, kDouble, script, "CollectX2");
+    b.Icon(x2, "VideoIcon", art::IconVideo(), {0.5f, 0.5f}, {-50, 0}, {68, 68});
+    b.Label(x2, "BtnCollectX2Label", "x2", {0.5f, 0.5f}, {42, 0}, 54);
 
     script.txtMetros = metros.Get<kb::Text>();
     script.txtMonedas = monedas.Get<kb::Text>();

@@ -27,6 +27,9 @@ void BuildSaveNotice(kb::Host& host) {
     kb::GameObject& label = b.Label(panel, "TxtSaveNotice", "", {0.5f, 0.5f}, {0, 0}, 26);
     label.Get<kb::UiRect>()->sizeDelta = {size.x - 40, size.y};
     label.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
+    // A reason may name a long folder: the line shrinks to stay inside the strip.
+    label.Get<kb::Text>()->bestFit = true;
+    label.Get<kb::Text>()->minFontSize = 14;
     panel.SetActive(false);  // until a save fails
     notice.panel = &panel;
     notice.txtNotice = label.Get<kb::Text>();

@@ -158,7 +158,7 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, kDim);
     dim.Get<kb::Image>()->cornerRadius = 0;
     dim.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 640}, kPanelSolid);
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 790}, kPanelSolid);
     box.Get<kb::Image>()->cornerRadius = 40;
     box.Get<kb::Image>()->raycastTarget = true;
     Label(b, box, "Title", "SETTINGS", {0.5f, 1}, {0, -80}, 72, 600);
@@ -166,12 +166,15 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     auto& s = panel.Add<MenuSettings>();
     s.sprTilde = {art::TickOn(), art::TickOff()};
     s.sprCruz = {art::CrossOn(), art::CrossOff()};
-    SwitchRow(b, box, s, "SOUND", art::IconSpeakerOn(), 110, "SoundOn", "SoundOff", s.imgSoundOn,
+    SwitchRow(b, box, s, "SOUND", art::IconSpeakerOn(), 185, "SoundOn", "SoundOff", s.imgSoundOn,
               s.imgSoundOff);
-    SwitchRow(b, box, s, "MUSIC", art::IconMusicOn(), -40, "MusicOn", "MusicOff", s.imgMusicOn,
+    SwitchRow(b, box, s, "MUSIC", art::IconMusicOn(), 35, "MusicOn", "MusicOff", s.imgMusicOn,
               s.imgMusicOff);
-    SwitchRow(b, box, s, "VIBRATION", art::IconVibration(), -190, "VibrationOn", "VibrationOff",
+    SwitchRow(b, box, s, "VIBRATION", art::IconVibration(), -115, "VibrationOn", "VibrationOff",
               s.imgVibrationOn, s.imgVibrationOff);
+    // The ghost of the best flight, the fourth switch (kept beside the save, not in the record).
+    SwitchRow(b, box, s, "GHOST", art::Gun(1).silhouette, -265, "GhostOn", "GhostOff", s.imgGhostOn,
+              s.imgGhostOff);
 
     kb::GameObject& close =
         Button(b, box, "BtnClose", {1, 1}, {-20, -20}, {110, 110}, kRed, &s, "Close");

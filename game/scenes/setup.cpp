@@ -1,6 +1,7 @@
 #include "game/scenes/setup.hpp"
 
 #include "game/audio/sound_manager.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/sounds/game_clips.hpp"
 #include "platform/ads/local_sdk.hpp"
@@ -70,6 +71,8 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
     else
         kb::InstallAdSdk(host, std::make_unique<kb::LocalAdSdk>(
                                    host, kb::LocalAdSdkConfig{.seed = setup.adSeed}));
+    // Last: it sees each frame's press once every device (window, ad card) has had its say.
+    host.AddService<RunDirector>().LoadOptions();
     RegisterScenes(host);
     return ok;
 }

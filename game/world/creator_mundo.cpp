@@ -1,12 +1,18 @@
 #include "game/world/creator_mundo.hpp"
 
+#include "game/replay/run_director.hpp"
 #include "game/world/crear_suelo.hpp"
 
 namespace kickback {
 
-const kb::Template* CreatorMundo::Pick(const std::vector<kb::Template>& from, int count) {
+const kb::Template* CreatorMundo::Pick(const std::vector<kb::Template>& from, int count,
+                                       int32_t kind) {
     if (from.empty()) return nullptr;
-    int r = Rand().Range(0, count);
+    // A daily world draws each layer's pieces from that day's own stream for the layer: the
+    // same pieces for every player, however the gun flies.
+    RunDirector* director = RunDirector::Of(GetHost());
+    kb::Random& rnd = director ? director->PieceRandom(GetHost(), kind) : Rand();
+    int r = rnd.Range(0, count);
     if (r < 0 || r >= static_cast<int>(from.size())) return nullptr;
     return &from[static_cast<size_t>(r)];
 }
@@ -15,16 +21,16 @@ const kb::Template* CreatorMundo::Choose(int32_t nSuelo, int32_t transition) {
     const int grounds = static_cast<int>(pfSuelo.size());
     switch (nSuelo) {
         case kPieceBack:
-            return Pick(pfAtras, static_cast<int>(pfAtras.size()));
+            return Pick(pfAtras, static_cast<int>(pfAtras.size()), nSuelo);
         case kPieceMiddle:
             if (transition == kStateStart) return &pfMedioStart;
             if (transition == kStateEnd) return &pfMedioEnd;
             // The last ordinary middle piece is never drawn: the range stops one short of it.
-            return Pick(pfMedio, static_cast<int>(pfMedio.size()) - 1);
+            return Pick(pfMedio, static_cast<int>(pfMedio.size()) - 1, nSuelo);
         case kPieceGround:
             if (transition == kStateEnd) return &pfSueloEnd;
             if (transition == kStateStart && opensWithStartGround) return &pfSueloStart;
-            return Pick(pfSuelo, grounds);
+            return Pick(pfSuelo, grounds, nSuelo);
         default:
             return nullptr;
     }

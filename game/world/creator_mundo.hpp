@@ -40,7 +40,7 @@ public:
 
 private:
     const kb::Template* Choose(int32_t nSuelo, int32_t transition);
-    const kb::Template* Pick(const std::vector<kb::Template>& from, int count);
+    const kb::Template* Pick(const std::vector<kb::Template>& from, int count, int32_t kind);
 };
 
 }  // namespace kickback

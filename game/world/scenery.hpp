@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/host/host.hpp"
+#include "platform/physics/collider.hpp"
 
 namespace kickback {
+
+class CrearSuelo;
 
 // Marks the player's best distance: placed at the best distance, then dropped onto the terrain
 // under it once that terrain exists.
@@ -45,6 +48,18 @@ public:
     std::vector<kb::Ref<kb::GameObject>> markers;  // tagged, with a box collider
 
     void PhysicsTick() override;
+
+private:
+    // The layer's pieces and their triggers, found again only when the layer's children change
+    // (a spawn, a destroy): looking the trigger up on every piece every step costs more than the
+    // comparisons themselves.
+    struct Piece {
+        kb::Node* node;
+        kb::Ref<CrearSuelo> chain;
+    };
+    void Refresh();
+    std::vector<Piece> pieces_;
+    std::vector<kb::Ref<kb::BoxCollider>> boxes_;
 };
 
 }  // namespace kickback

@@ -100,8 +100,9 @@ std::string BaseName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// Why a write failed, worded for the player.
-std::string WriteFailure(int error, const std::string& path) {
+// Why a write failed, worded for the player and short enough for one line on screen: the caller
+// names the file.
+std::string WriteFailure(int error) {
     switch (error) {
         case ENOSPC:
             return "the disk is full";
@@ -111,9 +112,9 @@ std::string WriteFailure(int error, const std::string& path) {
             return "the folder is read-only";
         case EACCES:
         case EPERM:
-            return "no permission to write in " + FolderOf(path);
+            return "no permission to write in its folder";
         case ENOENT:
-            return "the folder " + FolderOf(path) + " is gone";
+            return "its folder is gone";
         case ENAMETOOLONG:
             return "the file name is too long";
         case EIO:
@@ -348,7 +349,7 @@ bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes, std
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         // What is left at the temporary name is not ours to remove (a folder, say).
-        why = errno == EEXIST ? BaseName(temp) + " is in the way" : WriteFailure(errno, temp);
+        why = errno == EEXIST ? BaseName(temp) + " is in the way" : WriteFailure(errno);
         return false;
     }
     int error = 0;
@@ -364,7 +365,7 @@ bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes, std
     }
     if (error) {
         unlink(temp.c_str());
-        if (error > 0) why = WriteFailure(error, path);
+        if (error > 0) why = WriteFailure(error);
         return false;
     }
     // Make the rename itself durable. The new content is already in place, so a failure here

@@ -26,10 +26,12 @@ public:
     virtual void OnCreate() {}
     // Once, at the start of the first frame after creation, when active and enabled.
     virtual void OnFirstFrame() {}
-    // Once per displayed frame.
-    virtual void FrameTick() {}
+    // Once per displayed frame. (The empty tick of a behaviour that has none marks it, and the
+    // host calls it no more: most behaviours tick one way or not at all, and the loop walks them
+    // all several times a frame.)
+    virtual void FrameTick() { framesTick_ = false; }
     // Once per fixed physics step, before the step.
-    virtual void PhysicsTick() {}
+    virtual void PhysicsTick() { physicsTicks_ = false; }
     // This object's collider entered a trigger, or a trigger of this object was entered.
     virtual void OnTriggerContact(Collider& /*other*/) {}
     // This object's collider started touching a solid collider.
@@ -77,6 +79,8 @@ private:
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
+    bool framesTick_ = true;    // false once the empty FrameTick ran: there is none
+    bool physicsTicks_ = true;  // false once the empty PhysicsTick ran: there is none
     std::unordered_map<std::string, std::function<void()>> operations_;
 };
 

@@ -28,6 +28,7 @@ void Host::Timed(FramePhase phase, F&& f) {
 
 Host::Host(HostConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.physicsStep;
+    clock_.time = config.startTime;
 }
 
 Host::~Host() {
@@ -77,7 +78,7 @@ void Host::RunFrame(float dt) {
         size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->started_ && b->Running()) b->FrameTick();
+            if (b->framesTick_ && b->started_ && b->Running()) b->FrameTick();
         }
         RunRoutines();
         RunDelayedCalls();
@@ -114,7 +115,7 @@ void Host::RunPhysicsStep(float step) {
         size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->started_ && b->Running()) b->PhysicsTick();
+            if (b->physicsTicks_ && b->started_ && b->Running()) b->PhysicsTick();
         }
     });
     for (size_t i = 0; i < services_.size(); ++i)

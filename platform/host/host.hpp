@@ -66,6 +66,9 @@ struct HostConfig {
     uint64_t seed = 1;
     float physicsStep = 1.0f / 60.0f;
     float maxFrameTime = 0.1f;
+    // The clock's reading before the first frame. A replayed run starts where its recording
+    // did: the gun's aim sways with the clock, so the same taps need the same time.
+    double startTime = 0;
 };
 
 struct Clock {

@@ -17,6 +17,8 @@ public:
     float Range(float min, float max);
     // Uniform in [0, 1], both ends included.
     float Value();
+    // 64 raw bits: a seed for a generator of its own (each run is seeded from this one).
+    uint64_t NextSeed() { return engine_(); }
 
 private:
     std::mt19937_64 engine_;

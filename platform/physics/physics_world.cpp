@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/host/behaviour.hpp"
 #include "platform/physics/box2d_convert.hpp"
@@ -105,6 +106,15 @@ PhysicsWorld::~PhysicsWorld() {
         c->fixtures_.clear();
         c->realised_ = false;
     }
+}
+
+bool PhysicsWorld::StartAfresh() {
+    if (!bodies_.empty() || !colliders_.empty()) return false;
+    const b2Vec2 gravity = world_->GetGravity();
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(listener_.get());
+    world_->SetContactFilter(filter_.get());
+    return true;
 }
 
 Vec2 PhysicsWorld::Gravity() const {
@@ -356,12 +366,19 @@ void PhysicsWorld::PullBodyPoses() {
     }
 }
 
-void PhysicsWorld::Step(Host&, float step) {
+void PhysicsWorld::Step(Host& host, float step) {
     if (!(step > 0) || !Finite(step)) return;
     RealisePending();
     PushNodePoses();
     HoldDrivenBodies();
-    world_->Step(step, kVelocityIterations, kPositionIterations);
+    if (measureBox2D_ || host.MeasuringFrames()) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        world_->Step(step, kVelocityIterations, kPositionIterations);
+        box2dSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
+    } else {
+        world_->Step(step, kVelocityIterations, kPositionIterations);
+    }
     PullBodyPoses();
     DeliverContacts();
 }

@@ -50,6 +50,11 @@ public:
 
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
+    // With no body or collider left, replaces the Box2D world by a new one of the same gravity:
+    // Box2D's order of contacts follows the history of its broad-phase tree, so a scene that
+    // starts in a fresh world steps as it would in a new process (a replay plays it so). Returns
+    // whether it did.
+    bool StartAfresh();
 
     // The layer matrix: by default every layer collides with every layer. Applies to triggers
     // too. Out-of-range layers are ignored (and never collide).
@@ -75,6 +80,10 @@ public:
     // moved since the last sync are read.
     uint64_t PosesSynced() const { return posesSynced_; }
     uint64_t RaysCast() const { return raysCast_; }
+    // Seconds spent inside Box2D's own step so far, counted while the host measures its frames
+    // or once asked here (the benchmarks set the game's whole loop against it).
+    double Box2DSeconds() const { return box2dSeconds_; }
+    void MeasureBox2D(bool on) { measureBox2D_ = on; }
 
     // Creates the bodies and fixtures still waiting (also done at the start of every step).
     void RealisePending();
@@ -126,6 +135,8 @@ private:
     int delivered_ = 0;
     uint64_t posesSynced_ = 0;
     uint64_t raysCast_ = 0;
+    double box2dSeconds_ = 0;
+    bool measureBox2D_ = false;
 };
 
 }  // namespace kb

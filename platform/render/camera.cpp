@@ -68,7 +68,8 @@ IntSize Camera::ViewportPixels() const {
 }
 
 float Camera::Aspect() const {
-    IntSize s = ViewportPixels();
+    const CameraSet* set = GetHost().FindService<CameraSet>();
+    IntSize s = set && set->AspectSize() ? *set->AspectSize() : ViewportPixels();
     return static_cast<float>(s.width) / static_cast<float>(s.height);
 }
 

@@ -1,6 +1,7 @@
 // The orthographic camera: the world seen around its node's position.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/host/host.hpp"
@@ -57,11 +58,18 @@ public:
     void BeforeStep(Host& host) override;
     void Step(Host& host, float step) override;
 
+    // The viewport shape the cameras' aspect follows instead of the renderer's, while set. A
+    // replayed run keeps the view its recording had (where the left edge ends the run), whatever
+    // window it is watched in; only the aspect is kept, drawing still fills the window.
+    void SetAspectSize(std::optional<IntSize> size) { aspectSize_ = size; }
+    std::optional<IntSize> AspectSize() const { return aspectSize_; }
+
 private:
     friend class Camera;
     void Add(Camera& cam);
     void Remove(Camera& cam);
     std::vector<Camera*> cameras_;
+    std::optional<IntSize> aspectSize_;
 };
 
 }  // namespace kb

@@ -59,13 +59,18 @@ std::vector<int> Triangulate(const std::vector<Vec2>& points) {
 
     out.reserve((ring.size() - 2) * 3);
     // Every pass of the loop removes one vertex, so it ends after at most n passes whatever
-    // the input (self-intersecting outlines included).
+    // the input (self-intersecting outlines included). Each search starts beside the last ear
+    // cut: that is where a new ear has just formed, so a long outline (a terrain piece's line has
+    // hundreds of points) is cut in about n searches of one corner each, not n scans from the
+    // start.
+    int start = 0;
     while (ring.size() >= 3) {
         const int n = static_cast<int>(ring.size());
         int ear = -1;
         int fallback = -1;
         float fallbackCross = 0;
-        for (int i = 0; i < n && ear < 0; ++i) {
+        for (int k = 0; k < n && ear < 0; ++k) {
+            const int i = (start + k) % n;
             const Vec2 a = points[ring[(i + n - 1) % n]], b = points[ring[i]],
                        c = points[ring[(i + 1) % n]];
             const float cross = Cross(a, b, c);
@@ -103,6 +108,7 @@ std::vector<int> Triangulate(const std::vector<Vec2>& points) {
             out.push_back(ring[(ear + 1) % n]);
         }
         ring.erase(ring.begin() + ear);
+        start = ear > 0 ? ear - 1 : 0;
     }
     return out;
 }

@@ -40,7 +40,7 @@ struct Cached {
 
 struct Fonts {
     bool ttfStarted = false;
-    std::map<std::pair<int, bool>, TTF_Font*> open;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> open;
     std::list<Cached> used;
     std::map<Key, std::list<Cached>::iterator> cache;
     size_t bytes = 0;
@@ -66,17 +66,20 @@ struct Fonts {
         if (ttfStarted) TTF_Quit();
     }
 
-    TTF_Font* Get(int size, bool bold) {
+    // One open font per size, weight and outline: SDL_ttf empties a font's glyph cache whenever
+    // its outline changes, and every glyph would then be read from the font file again.
+    TTF_Font* Get(int size, bool bold, int outline = 0) {
         if (!ttfStarted) {
             if (TTF_Init() != 0) return nullptr;
             ttfStarted = true;
         }
-        auto key = std::make_pair(size, bold);
+        auto key = std::make_tuple(size, bold, outline);
         auto it = open.find(key);
         if (it != open.end()) return it->second;
         TTF_Font* f = nullptr;
         for (const char* path : bold ? kBold : kRegular)
             if ((f = TTF_OpenFont(path, size))) break;
+        if (f && outline > 0) TTF_SetFontOutline(f, outline);
         open[key] = f;
         return f;
     }
@@ -88,11 +91,9 @@ Fonts& State() {
 }
 
 TexturePtr Draw(const std::string& text, const TextStyle& style) {
-    TTF_Font* font = State().Get(style.pixelSize, style.bold);
+    TTF_Font* font = State().Get(style.pixelSize, style.bold, std::max(0, style.outlinePixels));
     if (!font) return nullptr;
-    TTF_SetFontOutline(font, std::max(0, style.outlinePixels));
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0);
-    TTF_SetFontOutline(font, 0);
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
@@ -136,6 +137,26 @@ TexturePtr Render(const std::string& text, const TextStyle& style) {
     f.cache.emplace(std::move(key), f.used.begin());
     f.bytes += bytes;
     return tex;
+}
+
+Size Measure(const std::string& text, const TextStyle& style) {
+    if (text.empty()) return {};
+    TextStyle st = style;
+    st.pixelSize = std::clamp(st.pixelSize, 1, kMaxPixelSize);
+    st.outlinePixels = std::clamp(st.outlinePixels, 0, st.pixelSize);
+    Fonts& f = State();
+    // A cached picture answers at once; a line of text is sized without drawing it (the picture
+    // of one line is exactly as wide and as tall as SDL_ttf sizes it); several lines are drawn.
+    if (auto it = f.cache.find(Key{text, st}); it != f.cache.end())
+        return {it->second->texture->bitmap.width, it->second->texture->bitmap.height};
+    if (text.find('\n') == std::string::npos) {
+        TTF_Font* font = f.Get(st.pixelSize, st.bold, st.outlinePixels);
+        int w = 0, h = 0;
+        if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return {};
+        return {w, h};
+    }
+    TexturePtr tex = Render(text, st);
+    return tex ? Size{tex->bitmap.width, tex->bitmap.height} : Size{};
 }
 
 bool Available() {

@@ -17,6 +17,13 @@ struct TextStyle {
 // The picture of a text (lines split at '\n'), cached per string and style; nullptr for an
 // empty text or when no font can be opened.
 TexturePtr Render(const std::string& text, const TextStyle& style);
+// The size in pixels of the picture Render would make, found without making it where it can be
+// (layout asks for many sizes of texts that are never drawn at them); {0, 0} where Render gives
+// nothing.
+struct Size {
+    int width = 0, height = 0;
+};
+Size Measure(const std::string& text, const TextStyle& style);
 // Whether the fonts could be opened (for tests and the launcher's report).
 bool Available();
 // Pictures held by the cache now, and the memory they take (pixels and keys).

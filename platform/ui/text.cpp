@@ -28,9 +28,9 @@ namespace {
 
 Vec2 SizeAt(const Text& t, const std::string& text, float fontSize, float canvasScale) {
     if (canvasScale <= 0) return {};
-    TexturePtr tex = fonts::Render(text, StyleFor(t, fontSize, canvasScale, false));
-    if (!tex) return {};
-    return {tex->bitmap.width / canvasScale, tex->bitmap.height / canvasScale};
+    // Sized, not drawn: fitting a text to its box tries several sizes, most never drawn.
+    const fonts::Size s = fonts::Measure(text, StyleFor(t, fontSize, canvasScale, false));
+    return {s.width / canvasScale, s.height / canvasScale};
 }
 
 }  // namespace

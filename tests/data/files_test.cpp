@@ -426,7 +426,7 @@ TEST_F(Files, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
         {longName, "the file name is too long"},
         {Path("blocked/test3.dat"), "test3.dat.tmp is in the way"},
         {Path("folder"), "folder is a folder"},
-        {Path("gone/test3.dat"), "the folder " + Path("gone") + " is gone"},
+        {Path("gone/test3.dat"), "its folder is gone"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -448,7 +448,7 @@ TEST_F(Files, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
         std::string why;
         return !AtomicReplace(Path("ro/test3.dat"), fresh, why) &&
-               why == "no permission to write in " + Path("ro");
+               why == "no permission to write in its folder";
     }));
     EXPECT_EQ(Content(Path("ro/test3.dat")), "old");
 }

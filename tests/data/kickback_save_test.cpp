@@ -246,6 +246,18 @@ TEST_F(KickbackSave, ARunningGameBlocksChangesButNotShow) {
     EXPECT_EQ(RunTool("set " + file() + " coins=8").code, 0);
 }
 
+TEST_F(KickbackSave, AGameOnTheFolderASaveLinkLeadsIntoBlocksChanges) {
+    std::filesystem::create_directory(Path("B"));
+    ASSERT_EQ(RunTool("set " + Path("B/test3.dat") + " coins=7").code, 0);
+    std::filesystem::create_symlink("B/test3.dat", file());
+    kb::LockAttempt game = kb::TryLockFolder(Path("B"));  // a game plays on B
+    ASSERT_TRUE(game.lock.Held());
+    const Outcome o = RunTool("set " + file() + " coins=8");
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_NE(o.out.find("a game is running on " + Path("B")), std::string::npos) << o.out;
+    EXPECT_EQ(LoadGameData(Path("B/test3.dat"))->Coins(), 7);
+}
+
 TEST_F(KickbackSave, AFifoIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
     for (const std::string& args : {"show " + file(), "set " + file() + " coins=1"}) {

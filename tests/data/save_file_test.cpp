@@ -525,8 +525,8 @@ TEST_F(Keeper, ASaveThatChangesNothingWritesNothingUnlessTheFileWentAway) {
         {"the record as loaded", [] {}, EveryFieldChanged(), 0},
         {"a change", [] {}, other, 1},
         {"the same again", [] {}, other, 1},
-        {"the file removed behind the game's back", [&] { std::filesystem::remove(file()); },
-         other, 2},
+        {"the file removed behind the game's back", [&] { std::filesystem::remove(file()); }, other,
+         2},
         {"the file cut short behind the game's back",
          [&] { std::filesystem::resize_file(file(), 10); }, other, 3},
         {"back to the first", [] {}, EveryFieldChanged(), 4},
@@ -658,6 +658,7 @@ TEST_F(Keeper, ALinkToAFileThatIsNotASaveIsNeverMovedNorReplaced) {
             .write(reinterpret_cast<const char*>(c.target.data()),
                    static_cast<long>(c.target.size()));
         std::ofstream(Path("notes.txt.backup")) << "the player's copy";
+        std::ofstream(Path("notes.txt.tmp")) << "not ours either: nothing of ours was written";
         std::filesystem::create_symlink("notes.txt", file());
         SaveFileKeeper k = Make();
         EXPECT_FALSE(k.Load()) << c.what;
@@ -670,8 +671,8 @@ TEST_F(Keeper, ALinkToAFileThatIsNotASaveIsNeverMovedNorReplaced) {
         EXPECT_NE(said[0].find("playing without saving"), std::string::npos) << said[0];
         EXPECT_EQ(kb::ReadWholeFile(Path("notes.txt"), kb::kMaxReadBytes), c.target) << c.what;
         EXPECT_TRUE(std::filesystem::is_symlink(file())) << c.what;
-        EXPECT_EQ(Listing(),
-                  (std::vector<std::string>{"notes.txt", "notes.txt.backup", "test3.dat"}))
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"notes.txt", "notes.txt.backup",
+                                                       "notes.txt.tmp", "test3.dat"}))
             << c.what;
     }
 }
@@ -772,7 +773,7 @@ TEST_F(Keeper, AReadOnlyFolderOrAFullDiskIsSaidAndTheOldFileStays) {
             SaveFileKeeper k = Make();
             const bool loaded = k.Load().has_value();
             const bool saved = k.Save(GameData{});
-            return loaded && !saved && k.Problem() == "no permission to write in " + dir_ &&
+            return loaded && !saved && k.Problem() == "no permission to write in its folder" &&
                    said.size() == 1;
         },
         geteuid() == 0));

@@ -90,6 +90,12 @@ TEST(RunManager, ScoreNeverGoesDownAndTextShowsWholeMetres) {
     gm.SetMetrosText(50);
     EXPECT_FLOAT_EQ(gm.GetScore(), 164.5f * 0.75f);
     EXPECT_EQ(r.Metres(), "123m");
+    // Once the run has ended its score is what the best, the results panel and the owed coins
+    // were reckoned from: a gun still sliding on does not add to it.
+    gm.GameOver();
+    gm.SetMetrosText(200);
+    EXPECT_FLOAT_EQ(gm.GetScore(), 164.5f * 0.75f);
+    EXPECT_EQ(r.Metres(), "123m");
 }
 
 TEST(RunManager, ScoreTextIsMadeAgainOnlyWhenItsWholeMetresChange) {
@@ -253,6 +259,13 @@ TEST(PlayerGun, SightLineShowsOnlyWhileTheGunFliesWithABulletToFire) {
     EXPECT_EQ(r.Player().totBullets, 0);
     EXPECT_FALSE(line.visible) << "the last bullet fired";
     r.Player().totBullets = 2;
+    r.game.RunFrames(1);
+    EXPECT_TRUE(line.visible);
+    // Behind the view's left edge the run ends with the gun still enabled and bullets left: the
+    // line must not hang on over the results panel.
+    GameManager::instance->GameOver();
+    r.game.RunFrames(1);
+    EXPECT_FALSE(line.visible) << "the run over, bullets left";
     r.Player().SetEnabled(false);  // as the stop detection leaves it once the run has ended
     r.game.RunFrames(1);
     EXPECT_FALSE(line.visible);

@@ -2,6 +2,7 @@
 // on; and the back key on the results panel.
 #include <gtest/gtest.h>
 
+#include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/hud/pause_menu.hpp"
@@ -63,6 +64,27 @@ TEST(Pause, EscOrLosingTheFocusStopsTheRunAndResumeGoesOnWhereItStood) {
         r.game.RunSeconds(0.2f);
         EXPECT_NE(r.Gun().GetNode().Position().x, at.x) << "the flight goes on";
         EXPECT_GT(r.game.Host().Time(), time);
+    }
+}
+
+// Muted sources keep running silently, so the music goes on from where it was once resumed; a
+// switch the player turned off stays off after the pause.
+TEST(Pause, NothingSoundsWhilePausedAndTheSwitchesHoldAgainAfter) {
+    for (bool musicOn : {true, false}) {
+        SCOPED_TRACE(musicOn ? "music on" : "music off");
+        PausedRun r;
+        SoundManager& sm = *SoundManager::instance;
+        if (!musicOn) sm.Mute("music");
+        r.game.Host().Input().backPressed = true;
+        r.game.RunFrames(1);
+        ASSERT_TRUE(r.Menu().Open());
+        EXPECT_TRUE(sm.MusicSource()->Mute());
+        EXPECT_TRUE(sm.FxSource()->Mute());
+        EXPECT_TRUE(sm.MusicSource()->IsPlaying());
+        TapOn(r.game, "Pause/Card/BtnResume");
+        ASSERT_FALSE(r.Menu().Open());
+        EXPECT_EQ(sm.MusicSource()->Mute(), !musicOn);
+        EXPECT_FALSE(sm.FxSource()->Mute());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/run/game_manager.hpp"
+#include "game/sounds/game_clips.hpp"
 #include "tests/hud/hud_fixture.hpp"
 
 namespace kickback::hudtest {
@@ -28,6 +30,13 @@ namespace {
 constexpr int kCoinsBefore = 1000;
 constexpr float kScore = 700;
 constexpr int kAmount = 700;
+
+// A child made by fork() has only the thread that forked: a clip the background synthesis was
+// building at that moment would stay "being built" in the child for ever, and the child would
+// hang at its first use. Every clip is built before each fork.
+void WaitForSoundThread() {
+    sounds::Clips();
+}
 
 struct Step {
     const char* name;
@@ -98,6 +107,7 @@ std::vector<Step> ClosedEarlySteps() {
 // SIGKILL once step `killAfter` is done (never, past the last). False when the child did not
 // get there.
 bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t killAfter) {
+    WaitForSoundThread();
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     const pid_t child = fork();
@@ -166,6 +176,80 @@ TEST_P(PayoutUnderKill, NextStartPaysTheRunExactlyOnce) {
         EXPECT_EQ(CoinsAtStart(dir), want);
         EXPECT_FALSE(std::filesystem::exists(dir + std::string(kPendingPayoutFileName)));
         EXPECT_EQ(CoinsAtStart(dir), want) << "a second start pays nothing more";
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// The same scenarios played straight through, killed at a random moment: inside a frame, a
+// save or a rename as often as between them. The child reports each step as it starts and ends;
+// the next start must then hold the one amount that moment allows (either, only for a kill
+// inside the step that could go either way).
+TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
+    std::mt19937 rng(20261224);
+    const std::vector<Step> scenarios[] = {CollectSteps(), WatchedSteps()};
+    for (int round = 0; round < 40; ++round) {
+        const std::vector<Step>& steps = scenarios[round % 2];
+        const std::string dir = MakeTempDir("kickback-payout");
+        GameData start;
+        start.SetCoins(kCoinsBefore);
+        ASSERT_TRUE(SaveGameData(dir + std::string(kSaveFileName), start));
+
+        WaitForSoundThread();
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            TestGame g(TestGameOptions{.scriptedAds = true, .dataDir = dir});
+            g.RunSeconds(1.0f);
+            g.Ads()->FireInitialized();
+            g.Ads()->SetRewardedReady(true);
+            g.RunFrames(1);
+            GameManager::instance->SetMetrosText(WorldXFor(kScore));
+            for (size_t i = 0; i < steps.size(); ++i) {
+                char c = static_cast<char>(2 * i);
+                if (write(pipeFds[1], &c, 1) != 1) _exit(3);
+                steps[i].act(g);
+                c = static_cast<char>(2 * i + 1);
+                if (write(pipeFds[1], &c, 1) != 1) _exit(3);
+            }
+            for (;;)
+                pause();
+        }
+        close(pipeFds[1]);
+        // From the moment the run ends, a random while (most rounds land before the end).
+        pollfd p{pipeFds[0], POLLIN, 0};
+        char got = -1;
+        ASSERT_TRUE(poll(&p, 1, 30000) == 1 && read(pipeFds[0], &got, 1) == 1);
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 4000)(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        char c;
+        while (read(pipeFds[0], &c, 1) == 1)
+            got = c;
+        close(pipeFds[0]);
+
+        const int last = got;  // even: step last / 2 had begun; odd: step last / 2 was done
+        const size_t step = static_cast<size_t>(last / 2);
+        const bool inside = last % 2 == 0;
+        const bool rewardedBefore = step > 0 && steps[step - 1].rewarded;
+        const bool rewardedAfter = steps[step].rewarded;
+        const int single = kCoinsBefore + kAmount, twice = kCoinsBefore + 2 * kAmount;
+        const int coins = CoinsAtStart(dir);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed " +
+                     (inside ? "inside " : "after ") + steps[step].name);
+        if (!inside) {
+            EXPECT_EQ(coins, rewardedAfter ? twice : single);
+        } else if (step == 0) {
+            EXPECT_TRUE(coins == kCoinsBefore || coins == single) << coins;  // the run's end
+        } else if (rewardedAfter && !rewardedBefore) {
+            EXPECT_TRUE(coins == single || coins == twice) << coins;  // the reward itself
+        } else {
+            EXPECT_EQ(coins, rewardedBefore ? twice : single);
+        }
+        EXPECT_EQ(CoinsAtStart(dir), coins) << "a second start pays nothing more";
         std::filesystem::remove_all(dir);
     }
 }

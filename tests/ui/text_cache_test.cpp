@@ -88,6 +88,29 @@ TEST_F(TextCache, TheSoftwareRendererSaysItHoldsItsTexturesInMemory) {
     EXPECT_TRUE(renderer.TexturesInMemory());
 }
 
+TEST_F(TextCache, MeasuringGivesThePicturesSizeWithoutKeepingAPicture) {
+    const std::string texts[] = {"0m", "12345m", "x3", "100%", "COLLECT", "Wy gj", "two\nlines"};
+    for (const std::string& text : texts) {
+        for (int size : {9, 24, 37, 96}) {
+            for (bool bold : {false, true}) {
+                for (int outline : {0, 3}) {
+                    const kb::fonts::TextStyle style{size, bold, outline};
+                    const size_t before = kb::fonts::CachedCount();
+                    const kb::fonts::Size measured = kb::fonts::Measure(text, style);
+                    if (text.find('\n') == std::string::npos) {
+                        EXPECT_EQ(kb::fonts::CachedCount(), before) << text << " drew a picture";
+                    }
+                    const kb::TexturePtr drawn = kb::fonts::Render(text, style);
+                    ASSERT_TRUE(drawn) << text;
+                    EXPECT_EQ(measured.width, drawn->bitmap.width) << text << " " << size;
+                    EXPECT_EQ(measured.height, drawn->bitmap.height) << text << " " << size;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(kb::fonts::Measure("", {32, false, 0}).width, 0);
+}
+
 TEST_F(TextCache, APictureLargerThanTheBudgetIsDrawnButNotKept) {
     kb::fonts::SetCacheBudget(1000);
     kb::TexturePtr big = kb::fonts::Render("A long title in large letters", {120, true, 0});

@@ -1,0 +1,252 @@
+#include "game/replay/beside_save.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/replay/bytes.hpp"
+#include "platform/files/files.hpp"
+
+namespace kickback {
+
+namespace {
+
+constexpr char kHistoryMagic[4] = {'K', 'B', 'H', 'I'};
+constexpr char kDailyMagic[4] = {'K', 'B', 'D', 'Y'};
+constexpr char kOptionsMagic[4] = {'K', 'B', 'O', 'P'};
+constexpr uint16_t kHistoryFormat = 1, kDailyFormat = 1, kOptionsFormat = 1;
+
+// Missing: nothing to refuse. Present but refused: `refused` is set.
+std::optional<std::vector<uint8_t>> Load(const std::string& path, bool& refused) {
+    refused = false;
+    if (path.empty()) return std::nullopt;
+    kb::FileRead f = kb::ReadFile(path, kMaxSmallFile);
+    if (f.status == kb::ReadStatus::Missing) return std::nullopt;
+    if (f.status != kb::ReadStatus::Ok) {
+        refused = true;
+        return std::nullopt;
+    }
+    return std::move(f.bytes);
+}
+
+bool Metres(float m) {
+    return std::isfinite(m) && m >= 0 && m < 1e9f;
+}
+
+}  // namespace
+
+std::string BesideSave(const std::string& name) {
+    std::string folder = kb::PersistentDataPath();
+    if (folder.empty()) return {};
+    return folder + "/" + name;
+}
+
+std::vector<uint8_t> WrapSmallFile(const char magic[4], uint16_t format,
+                                   std::span<const uint8_t> payload) {
+    ByteWriter w;
+    w.Raw(magic, 4);
+    w.U16(format);
+    w.Raw(payload.data(), payload.size());
+    w.U32(Crc32(w.bytes));
+    return std::move(w.bytes);
+}
+
+std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> bytes,
+                                                    const char magic[4], uint16_t format) {
+    if (bytes.size() < 10 || bytes.size() > kMaxSmallFile) return std::nullopt;
+    if (std::memcmp(bytes.data(), magic, 4) != 0) return std::nullopt;
+    const size_t body = bytes.size() - 4;
+    ByteReader tail(bytes.subspan(body));
+    if (Crc32(bytes.first(body)) != tail.U32()) return std::nullopt;
+    ByteReader head(bytes.subspan(4, 2));
+    if (head.U16() != format) return std::nullopt;
+    return std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + static_cast<ptrdiff_t>(body));
+}
+
+bool ReplaceSmallFile(const std::string& path, std::span<const uint8_t> bytes, bool oldReadable) {
+    if (path.empty()) return false;
+    if (!oldReadable && kb::Exists(path)) {
+        kb::MovedAside moved = kb::MoveAside(path);
+        if (!moved.ok) return false;  // never write over what we could not keep
+    }
+    return kb::AtomicReplace(path, bytes);
+}
+
+// ---- history ----
+
+std::vector<uint8_t> EncodeHistory(const std::vector<HistoryEntry>& runs) {
+    ByteWriter w;
+    const size_t from = runs.size() > kHistoryKept ? runs.size() - kHistoryKept : 0;
+    w.Var(runs.size() - from);
+    for (size_t i = from; i < runs.size(); ++i) {
+        w.F32(runs[i].metres);
+        w.U8(static_cast<uint8_t>(runs[i].gun));
+        w.U8(runs[i].daily ? 1 : 0);
+    }
+    return WrapSmallFile(kHistoryMagic, kHistoryFormat, w.bytes);
+}
+
+std::optional<std::vector<HistoryEntry>> DecodeHistory(std::span<const uint8_t> bytes) {
+    auto payload = UnwrapSmallFile(bytes, kHistoryMagic, kHistoryFormat);
+    if (!payload) return std::nullopt;
+    ByteReader r(*payload);
+    const uint64_t n = r.Var(kHistoryKept);
+    std::vector<HistoryEntry> runs;
+    for (uint64_t i = 0; r.Ok() && i < n; ++i) {
+        HistoryEntry e;
+        e.metres = r.F32();
+        e.gun = r.U8();
+        uint8_t flags = r.U8();
+        if (!Metres(e.metres) || e.gun < 1 || flags > 1) return std::nullopt;
+        e.daily = flags == 1;
+        runs.push_back(e);
+    }
+    if (!r.Ok() || !r.AtEnd()) return std::nullopt;
+    return runs;
+}
+
+std::vector<HistoryEntry> ReadHistory(const std::string& path) {
+    bool refused = false;
+    auto bytes = Load(path, refused);
+    if (!bytes) return {};
+    return DecodeHistory(*bytes).value_or(std::vector<HistoryEntry>{});
+}
+
+bool AppendHistory(const std::string& path, const HistoryEntry& run) {
+    bool refused = false;
+    auto bytes = Load(path, refused);
+    std::optional<std::vector<HistoryEntry>> runs;
+    if (bytes) runs = DecodeHistory(*bytes);
+    const bool readable = !refused && (!bytes || runs);
+    std::vector<HistoryEntry> list = runs.value_or(std::vector<HistoryEntry>{});
+    list.push_back(run);
+    if (list.size() > kHistoryKept)
+        list.erase(list.begin(), list.end() - static_cast<ptrdiff_t>(kHistoryKept));
+    return ReplaceSmallFile(path, EncodeHistory(list), readable);
+}
+
+// ---- daily bests ----
+
+std::vector<uint8_t> EncodeDailyBests(const std::vector<DailyBest>& days) {
+    ByteWriter w;
+    const size_t from = days.size() > kDailyDaysKept ? days.size() - kDailyDaysKept : 0;
+    w.Var(days.size() - from);
+    for (size_t i = from; i < days.size(); ++i) {
+        w.I32(days[i].day);
+        w.F32(days[i].metres);
+    }
+    return WrapSmallFile(kDailyMagic, kDailyFormat, w.bytes);
+}
+
+std::optional<std::vector<DailyBest>> DecodeDailyBests(std::span<const uint8_t> bytes) {
+    auto payload = UnwrapSmallFile(bytes, kDailyMagic, kDailyFormat);
+    if (!payload) return std::nullopt;
+    ByteReader r(*payload);
+    const uint64_t n = r.Var(kDailyDaysKept);
+    std::vector<DailyBest> days;
+    for (uint64_t i = 0; r.Ok() && i < n; ++i) {
+        DailyBest d{r.I32(), r.F32()};
+        if (!Metres(d.metres) || d.day < 0) return std::nullopt;
+        days.push_back(d);
+    }
+    if (!r.Ok() || !r.AtEnd()) return std::nullopt;
+    return days;
+}
+
+float ReadDailyBest(const std::string& path, int32_t day) {
+    bool refused = false;
+    auto bytes = Load(path, refused);
+    if (!bytes) return 0;
+    auto days = DecodeDailyBests(*bytes);
+    if (!days) return 0;
+    for (const DailyBest& d : *days)
+        if (d.day == day) return d.metres;
+    return 0;
+}
+
+bool RecordDailyRun(const std::string& path, int32_t day, float metres) {
+    bool refused = false;
+    auto bytes = Load(path, refused);
+    std::optional<std::vector<DailyBest>> days;
+    if (bytes) days = DecodeDailyBests(*bytes);
+    const bool readable = !refused && (!bytes || days);
+    std::vector<DailyBest> list = days.value_or(std::vector<DailyBest>{});
+    for (DailyBest& d : list) {
+        if (d.day != day) continue;
+        if (metres <= d.metres) return false;
+        d.metres = metres;
+        ReplaceSmallFile(path, EncodeDailyBests(list), readable);
+        return true;
+    }
+    if (metres <= 0) return false;
+    list.push_back({day, metres});
+    ReplaceSmallFile(path, EncodeDailyBests(list), readable);
+    return true;
+}
+
+// ---- options ----
+
+std::vector<uint8_t> EncodeOptions(const Options& o) {
+    const uint8_t payload[1] = {static_cast<uint8_t>(o.ghost ? 1 : 0)};
+    return WrapSmallFile(kOptionsMagic, kOptionsFormat, payload);
+}
+
+std::optional<Options> DecodeOptions(std::span<const uint8_t> bytes) {
+    auto payload = UnwrapSmallFile(bytes, kOptionsMagic, kOptionsFormat);
+    if (!payload || payload->size() != 1 || (*payload)[0] > 1) return std::nullopt;
+    return Options{.ghost = (*payload)[0] == 1};
+}
+
+Options ReadOptions(const std::string& path) {
+    bool refused = false;
+    auto bytes = Load(path, refused);
+    if (!bytes) return {};
+    return DecodeOptions(*bytes).value_or(Options{});
+}
+
+bool WriteOptions(const std::string& path, const Options& o) {
+    bool refused = false;
+    auto bytes = Load(path, refused);
+    const bool readable = !refused && (!bytes || DecodeOptions(*bytes));
+    return ReplaceSmallFile(path, EncodeOptions(o), readable);
+}
+
+// ---- calendar ----
+
+int32_t UtcToday() {
+    using namespace std::chrono;
+    return static_cast<int32_t>(floor<days>(system_clock::now()).time_since_epoch().count());
+}
+
+std::optional<int32_t> ParseDay(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)),
+        d = std::stoi(text.substr(8, 2));
+    using namespace std::chrono;
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok() || y < 1970) return std::nullopt;
+    return static_cast<int32_t>(sys_days{ymd}.time_since_epoch().count());
+}
+
+std::string FormatDay(int32_t dayNumber) {
+    using namespace std::chrono;
+    year_month_day ymd{sys_days{days{dayNumber}}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+uint64_t DaySeed(int32_t day, uint32_t stream) {
+    // splitmix64: neighbouring days and streams give unrelated seeds.
+    uint64_t z =
+        (static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32 | stream) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace kickback

@@ -1,0 +1,72 @@
+#include "game/replay/playback.hpp"
+
+#include <filesystem>
+#include <random>
+
+#include "game/run/game_manager.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/audio/null_backend.hpp"
+#include "platform/files/files.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace kickback {
+
+namespace {
+
+// A replay that has not ended this long after its recording did never will.
+constexpr uint32_t kOverrunFrames = 600;
+
+std::string ScratchFolder() {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    for (;;) {
+        fs::path p = fs::temp_directory_path() / ("kickback-replay-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directories(p, ec)) return p.string();
+        if (ec) return {};
+    }
+}
+
+}  // namespace
+
+PlayBackResult PlayBack(const RunRecord& run) {
+    PlayBackResult result;
+    const std::string before = kb::PersistentDataPath();
+    const std::string scratch = ScratchFolder();
+    if (scratch.empty()) return result;
+    kb::SetPersistentDataPath(scratch);
+    {
+        kb::Host host(kb::HostConfig{.seed = run.seed, .startTime = run.startTime});
+        GameSetup setup;
+        setup.headless = true;
+        // A software renderer of the recording's size that draws nothing: everything a run
+        // asks of the view is there as it was, at no cost.
+        setup.width = run.viewWidth;
+        setup.height = run.viewHeight;
+        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        InstallGame(host, setup);
+        if (auto* renderer = host.FindService<kb::Renderer>()) renderer->SetDrawing(false);
+        RunDirector* director = RunDirector::Of(host);
+        director->PlanReplay(run);
+        host.LoadSceneNow("Game");
+        const uint32_t limit = run.frames + kOverrunFrames;
+        while (!director->Outcome() && result.framesRun < limit) {
+            if (!run.ended && result.framesRun >= run.frames) break;
+            host.RunFrame(1.0f / 60.0f);
+            ++result.framesRun;
+        }
+        result.outcome = director->Outcome();
+        if (GameManager::instance) {
+            if (kb::GameObject* gun = GameManager::instance->Gun().Get()) {
+                kb::Vec3 p = gun->GetNode().Position();
+                result.lastPose = {p.x, p.y, gun->GetNode().Rotation()};
+            }
+        }
+    }
+    kb::SetPersistentDataPath(before);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return result;
+}
+
+}  // namespace kickback

@@ -1,0 +1,307 @@
+#include "game/replay/run_director.hpp"
+
+#include <cstdio>
+
+#include "game/audio/sound_manager.hpp"
+#include "game/data/save_load.hpp"
+#include "game/run/game_manager.hpp"
+#include "game/run/player_script.hpp"
+#include "platform/files/files.hpp"
+#include "platform/host/numbers.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/press_dispatcher.hpp"
+
+namespace kickback {
+
+namespace {
+
+constexpr uint32_t kPieceStreams = 3;
+
+RunPose PoseOf(const kb::GameObject& gun) {
+    const kb::Node& n = gun.GetNode();
+    kb::Vec3 p = n.Position();
+    return {p.x, p.y, n.Rotation()};
+}
+
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SamePose(const RunPose& a, const RunPose& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.angle, b.angle);
+}
+
+// Only what decides a run, nothing of how it went.
+RunRecord InputsOf(const RunRecord& run) {
+    RunRecord in = run;
+    in.ended = false;
+    in.frames = 0;
+    in.score = 0;
+    in.finalPose = {};
+    in.track.clear();
+    return in;
+}
+
+}  // namespace
+
+std::string RunLine(const RunRecord& run) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "kickback: this run %sm in %u frames, gun %d%s; the gun came to rest at x=%.3f "
+                  "y=%.3f, %.1f degrees",
+                  kb::FormatWhole(run.score).c_str(), run.frames, run.gun,
+                  run.daily ? (" on the daily world of " + FormatDay(run.day)).c_str() : "",
+                  static_cast<double>(run.finalPose.x), static_cast<double>(run.finalPose.y),
+                  static_cast<double>(run.finalPose.angle));
+    return line;
+}
+
+void RunDirector::PlanReplay(RunRecord run) {
+    replay_ = std::make_unique<RunRecord>(std::move(run));
+}
+
+void RunDirector::LoadOptions() {
+    options_ = ReadOptions(BesideSave(kOptionsFile));
+}
+
+void RunDirector::SetGhostOn(bool on) {
+    if (options_.ghost == on) return;
+    options_.ghost = on;
+    WriteOptions(BesideSave(kOptionsFile), options_);
+}
+
+void RunDirector::BeginRun(kb::Host& host) {
+    host_ = &host;
+    inRun_ = true;
+    frame_ = -1;
+    step_ = -1;
+    notedFrame_ = -1;
+    nextPress_ = nextView_ = 0;
+    outcome_.reset();
+    if (replay_) {
+        current_ = InputsOf(*replay_);
+    } else {
+        current_ = RunRecord{};
+        current_.platform = ThisPlatform();
+        current_.version = ThisVersion();
+        // Drawn from the shared generator, so a seeded session still plays the same runs.
+        current_.seed = host.Rand().NextSeed();
+        current_.startTime = host.Time();
+        current_.daily = plannedDaily_ && host.SceneLoads() == plannedAtLoad_ + 1;
+        current_.day = current_.daily ? *plannedDaily_ : 0;
+    }
+    plannedDaily_.reset();
+    host.Rand().Seed(current_.seed);
+    if (current_.daily) {
+        for (uint32_t k = 0; k < kPieceStreams; ++k)
+            pieces_[k].Seed(DaySeed(current_.day, k + 1));
+        boxes_.Seed(DaySeed(current_.day, kPieceStreams + 1));
+    }
+    if (SoundManager::instance) SoundManager::instance->NewRun();
+    // The menus' bodies are gone; the run steps in a Box2D world as new as a replay's.
+    if (auto* physics = host.FindService<kb::PhysicsWorld>()) physics->StartAfresh();
+    if (auto* cams = host.FindService<kb::CameraSet>()) cams->SetAspectSize(std::nullopt);
+
+    ghost_.reset();
+    if (!replay_ && options_.ghost) {
+        RunDecode best = ReadRunFile(BesideSave(current_.daily ? kDailyRunFile : kBestRunFile));
+        if (best.run && best.run->ended && best.run->daily == current_.daily &&
+            (!current_.daily || best.run->day == current_.day))
+            ghost_ = std::move(best.run);
+    }
+    snapshot_.clear();
+}
+
+kb::Random& RunDirector::PieceRandom(kb::Host& host, int kind) {
+    if (!inRun_ || !current_.daily || kind < 1 || kind > static_cast<int>(kPieceStreams))
+        return host.Rand();
+    return pieces_[kind - 1];
+}
+
+kb::Random& RunDirector::BoxRandom(kb::Host& host) {
+    return inRun_ && current_.daily ? boxes_ : host.Rand();
+}
+
+void RunDirector::StartRecording(kb::Host& host) {
+    if (SaveLoad::instance) {
+        const GameData& d = SaveLoad::instance->gameData;
+        current_.gun = d.Arma();
+        current_.mundo = d.Mundo();
+        current_.best = d.Best();
+        for (int i = 0; i < 4; ++i)
+            current_.updates[i] = d.GetUpdate(i);
+    }
+    kb::IntSize view{1920, 1080};
+    if (kb::Camera* cam = kb::Camera::Main(host)) view = cam->ViewportPixels();
+    current_.viewWidth = static_cast<uint16_t>(view.width);
+    current_.viewHeight = static_cast<uint16_t>(view.height);
+}
+
+void RunDirector::StartReplay(kb::Host&) {
+    if (!SaveLoad::instance) return;
+    GameData& d = SaveLoad::instance->gameData;
+    d.SetArma(current_.gun);
+    d.SetMundo(current_.mundo);
+    d.SetBest(current_.best);
+    for (int i = 0; i < 4; ++i)
+        d.SetUpdate(i, current_.updates[i]);
+}
+
+void RunDirector::BeginFrame(kb::Host& host) {
+    kb::InputState& in = host.Input();
+    if (replay_) {
+        // The player watches: their presses are not the run's, and Esc leaves.
+        if (in.backPressed) host.RequestQuit();
+        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
+    }
+    if (!inRun_) return;
+    ++frame_;
+    if (!host.Paused()) ++step_;
+    const auto f = static_cast<uint32_t>(frame_);
+    if (replay_) {
+        if (frame_ == 0) StartReplay(host);
+        const std::vector<uint32_t>& presses = replay_->presses;
+        const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
+        if (press) ++nextPress_;
+        in.pointerDown = press;
+        kb::IntSize view{current_.viewWidth, current_.viewHeight};
+        if (nextView_ > 0)
+            view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
+        while (nextView_ < replay_->views.size() && replay_->views[nextView_].frame <= f) {
+            view = {replay_->views[nextView_].width, replay_->views[nextView_].height};
+            ++nextView_;
+        }
+        if (auto* cams = host.FindService<kb::CameraSet>()) cams->SetAspectSize(view);
+        // The recording ended here with the pause panel's END RUN: end it as that button does.
+        if (replay_->endedFromPause && f + 1 == replay_->frames) EndRunAsAsked();
+        return;
+    }
+    if (host.Paused()) {
+        if (!current_.pauses.empty() &&
+            current_.pauses.back().frame + current_.pauses.back().count == f)
+            ++current_.pauses.back().count;
+        else
+            current_.pauses.push_back({f, 1});
+    }
+    if (frame_ == 0) {
+        StartRecording(host);
+        // Ready before the run's first frame does anything (its first save included), so that
+        // a crash at any moment of a run finds a report to write.
+        TakeSnapshot();
+    }
+    if (frame_ > 0) {
+        kb::Camera* cam = kb::Camera::Main(host);
+        kb::IntSize view = cam ? cam->ViewportPixels() : kb::IntSize{1920, 1080};
+        kb::IntSize last{current_.viewWidth, current_.viewHeight};
+        if (!current_.views.empty())
+            last = {current_.views.back().width, current_.views.back().height};
+        if (view.width != last.width || view.height != last.height)
+            current_.views.push_back(
+                {f, static_cast<uint16_t>(view.width), static_cast<uint16_t>(view.height)});
+    }
+}
+
+void RunDirector::NotePress() {
+    // What the run saw: the press the dispatcher gave the world (the gun), not one an overlay
+    // such as the opening cover or the pause panel took. Read once the frame's press has been
+    // decided (asking earlier would decide it a second time). A replay presses in those frames
+    // and the dispatcher, finding the same overlays up, gives each press to the world again.
+    if (replay_ || frame_ < 0 || !host_ || notedFrame_ == frame_) return;
+    notedFrame_ = frame_;
+    if (kb::PressDispatcher::Of(*host_).WorldPress())
+        current_.presses.push_back(static_cast<uint32_t>(frame_));
+}
+
+void RunDirector::Draw(kb::Host& host) {
+    if (!inRun_ || frame_ < 0) return;
+    NotePress();
+    if (replay_) {
+        // The next frame stands paused where the recording's did.
+        const uint32_t next = static_cast<uint32_t>(frame_ + 1);
+        bool paused = false;
+        for (const RunPause& p : replay_->pauses)
+            paused = paused || (next >= p.frame && next < p.frame + p.count);
+        host.SetPaused(paused);
+    }
+    if (!host.Paused() && step_ >= 0 && step_ % current_.trackEvery == 0 &&
+        current_.track.size() <= static_cast<size_t>(step_ / current_.trackEvery)) {
+        kb::Ref<kb::GameObject> gun =
+            GameManager::instance ? GameManager::instance->Gun() : kb::Ref<kb::GameObject>{};
+        current_.track.push_back(
+            gun ? PoseOf(*gun) : (current_.track.empty() ? RunPose{} : current_.track.back()));
+    }
+    if (!replay_) TakeSnapshot();
+}
+
+void RunDirector::TakeSnapshot() {
+    // The run so far, without its track: a few hundred bytes, made again each frame.
+    const uint32_t frames = current_.frames;
+    current_.frames = static_cast<uint32_t>(frame_ + 1);
+    snapshot_ = EncodeRun(current_, false);
+    current_.frames = frames;
+}
+
+void RunDirector::EndRunAsAsked() {
+    GameManager* gm = GameManager::instance.Get();
+    if (!gm) return;
+    if (kb::GameObject* gun = gm->Gun().Get()) {
+        if (auto* player = gun->Get<PlayerScript>()) player->SetEnabled(false);
+    }
+    if (host_) host_->SetPaused(false);
+    gm->GameOver();
+}
+
+void RunDirector::EndRun(float score, const kb::GameObject* gun) {
+    if (!inRun_) return;
+    NotePress();
+    inRun_ = false;
+    if (replay_ && host_) host_->SetPaused(false);
+    current_.ended = true;
+    current_.frames = static_cast<uint32_t>(frame_ + 1);
+    current_.score = score;
+    current_.finalPose = gun ? PoseOf(*gun) : RunPose{};
+    snapshot_.clear();
+    if (replay_) {
+        const RunRecord& want = *replay_;
+        ReplayOutcome o;
+        current_.endedFromPause = want.endedFromPause;
+        o.matched = want.ended && SameBits(want.score, score) && want.frames == current_.frames &&
+                    SamePose(want.finalPose, current_.finalPose);
+        o.replayed = current_;
+        outcome_ = std::move(o);
+    } else {
+        KeepFinishedRun();
+    }
+    if (onRunEnded) onRunEnded(current_);
+}
+
+void RunDirector::KeepFinishedRun() {
+    const std::string last = BesideSave(kLastRunFile);
+    if (last.empty()) return;
+    WriteRunFile(last, current_);
+    auto keepIfBetter = [this](const std::string& path, bool better) {
+        RunDecode old = ReadRunFile(path);
+        // A file we cannot read (damaged, another version's) is moved aside, never lost.
+        if (!old.run && kb::Exists(path)) kb::MoveAside(path);
+        if (better || !old.run || !old.run->ended || current_.score > old.run->score)
+            WriteRunFile(path, current_);
+    };
+    if (current_.daily) {
+        const bool dayBest = RecordDailyRun(BesideSave(kDailyFile), current_.day, current_.score);
+        RunDecode old = ReadRunFile(BesideSave(kDailyRunFile));
+        const bool otherDay = !old.run || old.run->day != current_.day;
+        if (dayBest || otherDay) keepIfBetter(BesideSave(kDailyRunFile), true);
+    } else {
+        keepIfBetter(BesideSave(kBestRunFile), false);
+    }
+    AppendHistory(BesideSave(kHistoryFile), {current_.score, current_.gun, current_.daily});
+}
+
+std::string RunDirector::WriteBugReport(const std::string& name) const {
+    const std::string path = BesideSave(name);
+    if (path.empty() || snapshot_.empty()) return {};
+    return kb::AtomicReplace(path, snapshot_) ? path : std::string();
+}
+
+}  // namespace kickback

@@ -1,0 +1,130 @@
+// The small files beside the save: the history keeps the latest 100 runs, the daily bests the
+// best of each recent day, the options the ghost switch; every one refuses a file cut short or
+// with a bit flipped, and a refused file is moved aside, not written over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/replay/beside_save.hpp"
+#include "platform/files/files.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    std::string dir = MakeTempDir("kickback-beside");
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string At(const char* name) const { return dir + "/" + name; }
+};
+
+TEST(BesideSave, TheHistoryKeepsTheLatestHundredRunsInOrder) {
+    Folder f;
+    const std::string path = f.At(kHistoryFile);
+    EXPECT_TRUE(ReadHistory(path).empty());
+    for (int i = 0; i < 105; ++i)
+        ASSERT_TRUE(AppendHistory(path, {static_cast<float>(i), 1 + i % 3, i % 2 == 0}));
+    std::vector<HistoryEntry> runs = ReadHistory(path);
+    ASSERT_EQ(runs.size(), kHistoryKept);
+    EXPECT_EQ(runs.front(), (HistoryEntry{5, 3, false}));
+    EXPECT_EQ(runs.back(), (HistoryEntry{104, 3, true}));
+}
+
+TEST(BesideSave, TheDailyBestIsKeptPerDayAndOnlyRaised) {
+    Folder f;
+    const std::string path = f.At(kDailyFile);
+    EXPECT_EQ(ReadDailyBest(path, 100), 0);
+    EXPECT_TRUE(RecordDailyRun(path, 100, 312.4f));
+    EXPECT_FALSE(RecordDailyRun(path, 100, 200));
+    EXPECT_TRUE(RecordDailyRun(path, 101, 50));
+    EXPECT_TRUE(RecordDailyRun(path, 100, 400));
+    EXPECT_EQ(ReadDailyBest(path, 100), 400);
+    EXPECT_EQ(ReadDailyBest(path, 101), 50);
+    // A month of days is kept; the oldest go.
+    for (int32_t day = 200; day < 240; ++day)
+        RecordDailyRun(path, day, 10);
+    EXPECT_EQ(ReadDailyBest(path, 100), 0);
+    EXPECT_EQ(ReadDailyBest(path, 239), 10);
+}
+
+TEST(BesideSave, TheGhostIsOnUntilSwitchedOff) {
+    Folder f;
+    const std::string path = f.At(kOptionsFile);
+    EXPECT_TRUE(ReadOptions(path).ghost);
+    ASSERT_TRUE(WriteOptions(path, {.ghost = false}));
+    EXPECT_FALSE(ReadOptions(path).ghost);
+}
+
+TEST(BesideSave, EveryFormatRefusesEveryCutAndEveryFlippedBit) {
+    struct Format {
+        const char* name;
+        std::vector<uint8_t> good;
+        std::function<bool(const std::vector<uint8_t>&)> reads;
+    };
+    const std::vector<Format> formats = {
+        {"history", EncodeHistory({{12.5f, 1, false}, {300, 2, true}}),
+         [](const auto& b) { return DecodeHistory(b).has_value(); }},
+        {"daily", EncodeDailyBests({{20000, 312}, {20001, 7.5f}}),
+         [](const auto& b) { return DecodeDailyBests(b).has_value(); }},
+        {"options", EncodeOptions({.ghost = false}),
+         [](const auto& b) { return DecodeOptions(b).has_value(); }},
+    };
+    for (const Format& f : formats) {
+        ASSERT_TRUE(f.reads(f.good)) << f.name;
+        for (size_t n = 0; n < f.good.size(); ++n)
+            EXPECT_FALSE(f.reads({f.good.begin(), f.good.begin() + static_cast<ptrdiff_t>(n)}))
+                << f.name << " cut to " << n;
+        for (size_t bit = 0; bit < f.good.size() * 8; ++bit) {
+            std::vector<uint8_t> bad = f.good;
+            bad[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+            EXPECT_FALSE(f.reads(bad)) << f.name << " bit " << bit;
+        }
+    }
+}
+
+TEST(BesideSave, ARefusedFileIsMovedAsideBeforeItIsWrittenOver) {
+    Folder f;
+    const std::string path = f.At(kHistoryFile);
+    std::vector<uint8_t> junk = EncodeHistory({{1, 1, false}});
+    junk[8] ^= 0x40;
+    ASSERT_TRUE(kb::AtomicReplace(path, junk));
+    EXPECT_TRUE(ReadHistory(path).empty());
+    ASSERT_TRUE(AppendHistory(path, {42, 1, false}));
+    EXPECT_EQ(ReadHistory(path), (std::vector<HistoryEntry>{{42, 1, false}}));
+    EXPECT_EQ(kb::ReadWholeFile(path + ".bad"), junk);
+}
+
+TEST(BesideSave, DaysAreUtcDatesAndEachSeedsItsOwnWorld) {
+    struct Case {
+        const char* text;
+        std::optional<int32_t> day;
+    };
+    for (const Case& c : std::vector<Case>{{"1970-01-01", 0},
+                                           {"2026-12-24", 20811},
+                                           {"2024-02-29", 19782},
+                                           {"2026-02-29", std::nullopt},
+                                           {"2026-13-01", std::nullopt},
+                                           {"2026-1-01", std::nullopt},
+                                           {"20261224", std::nullopt},
+                                           {"1969-12-31", std::nullopt},
+                                           {"abcd-ef-gh", std::nullopt}}) {
+        EXPECT_EQ(ParseDay(c.text), c.day) << c.text;
+        if (c.day) {
+            EXPECT_EQ(FormatDay(*c.day), c.text);
+        }
+    }
+    EXPECT_NE(DaySeed(20811, 1), DaySeed(20812, 1));
+    EXPECT_NE(DaySeed(20811, 1), DaySeed(20811, 2));
+    EXPECT_EQ(DaySeed(20811, 1), DaySeed(20811, 1));
+}
+
+}  // namespace
+}  // namespace kickback

@@ -1,0 +1,210 @@
+// A recorded run, played again in a host of its own, ends at the metres, frame and pose the run
+// ended at: runs with hand taps, boxes, ground hits, a world change, a gun won, a pause and a run
+// ended from the pause panel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/data/save_load.hpp"
+#include "game/hud/pause_menu.hpp"
+#include "game/replay/playback.hpp"
+#include "game/replay/run_director.hpp"
+#include "game/world/creator_manager.hpp"
+#include "tests/support/test_game.hpp"
+
+namespace kickback {
+namespace {
+
+// What a live run did besides its metres, so that each case proves it covers what it names.
+struct LiveRun {
+    RunRecord record;
+    int boxes = 0;
+    int groundHits = 0;
+    int worldAtEnd = 1;
+    int gunsWonBefore = 1, gunsWonAfter = 1;
+};
+
+// Plays one run in the "Game" scene with presses at the given frames.
+// A daily run starts from the upgrade screen, a second into the game, as a player's would.
+// `during` acts in each frame before it runs (the pause panel's buttons, the back key).
+using During = std::function<void(TestGame&, int frame)>;
+
+LiveRun PlayLive(std::function<void(GameData&)> edit, std::vector<int> tapFrames, uint64_t seed = 7,
+                 bool daily = false, During during = {}) {
+    TestGame game({.scene = daily ? "Update" : "Game", .seed = seed, .record = RecordWith(edit)});
+    if (daily) {
+        game.RunSeconds(1);
+        RunDirector::Of(game.Host())->PlanDaily(game.Host(), *ParseDay("2026-12-24"));
+        game.Host().LoadSceneNow("Game");
+    }
+    LiveRun live;
+    live.gunsWonBefore = game.Data().Mundo();
+    RunDirector* director = RunDirector::Of(game.Host());
+    bool ended = false;
+    director->onRunEnded = [&](const RunRecord& r) {
+        live.record = r;
+        ended = true;
+    };
+    size_t next = 0;
+    for (int frame = 0; frame < 60 * 120 && !ended; ++frame) {
+        if (next < tapFrames.size() && tapFrames[next] == frame) {
+            game.Host().Input().pointerDown = true;
+            ++next;
+        }
+        if (during) during(game, frame);
+        game.RunFrames(1);
+    }
+    live.boxes = game.Audio().CountPlayed("box1");
+    live.groundHits = game.Audio().CountPlayed("suelo1") + game.Audio().CountPlayed("suelo2");
+    live.worldAtEnd = CreatorManager::instance ? CreatorManager::instance->GetMundo() : 1;
+    live.gunsWonAfter = game.Data().Mundo();
+    EXPECT_TRUE(ended) << "the run did not end";
+    return live;
+}
+
+void Strong(GameData& d) {
+    d.SetUpdate(0, 8);
+    d.SetUpdate(1, 2600);
+    d.SetUpdate(2, 2600);
+}
+
+// Twelve bullets fired every 50 frames with 2200 of power: seed 1 flies through a box.
+void BoxFlier(GameData& d) {
+    d.SetUpdate(0, 12);
+    d.SetUpdate(1, 2200);
+    d.SetUpdate(2, 2200);
+}
+std::vector<int> Every(int first, int gap, int count) {
+    std::vector<int> taps;
+    for (int i = 0; i < count; ++i)
+        taps.push_back(first + gap * i);
+    return taps;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(GameData&)> edit;
+    std::vector<int> taps;
+    std::function<void(const LiveRun&)> covers;
+    uint64_t seed = 7;
+    bool daily = false;
+    During during = {};
+};
+
+// Esc opens the pause panel at frame `at`; its button `op` is pressed `hold` frames later.
+During PauseThen(int at, int hold, void (PauseMenu::*op)()) {
+    return [=](TestGame& game, int frame) {
+        if (frame == at) game.Host().Input().backPressed = true;
+        if (frame == at + hold) (game.Find("PauseMenu")->Get<PauseMenu>()->*op)();
+    };
+}
+
+TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
+    const std::vector<Case> cases = {
+        {"hand taps, ground hits",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) { EXPECT_GT(r.groundHits, 0); }},
+        {"no tap at all: zero bullets end the run at 0 m",
+         [](GameData& d) { d.SetUpdate(0, 0); },
+         {},
+         [](const LiveRun& r) { EXPECT_EQ(r.record.score, 0); }},
+        {"boxes", BoxFlier, Every(45, 50, 12), [](const LiveRun& r) { EXPECT_GT(r.boxes, 0); }, 1},
+        {"a gun won",
+         Strong,
+         {30, 70, 110, 150, 190, 230, 270, 310},
+         [](const LiveRun& r) { EXPECT_GT(r.gunsWonAfter, r.gunsWonBefore); }},
+        {"a world change",
+         [](GameData& d) { Strong(d), d.SetMundo(2); },
+         {30, 70, 110, 150, 190, 230, 270, 310},
+         [](const LiveRun& r) { EXPECT_GT(r.worldAtEnd, 1); }},
+        {"gun 2",
+         [](GameData& d) {
+             d.SetMundo(2);
+             d.SetArma(2);
+         },
+         {40, 75, 110},
+         [](const LiveRun&) {}},
+        {"gun 2 from the menu",
+         [](GameData& d) {
+             d.SetMundo(2);
+             d.SetArma(2);
+         },
+         {40, 75, 110},
+         [](const LiveRun&) {},
+         7,
+         true},
+        {"paused in flight and resumed",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) {
+             ASSERT_EQ(r.record.pauses.size(), 1u);
+             EXPECT_GE(r.record.pauses[0].count, 50u);
+         },
+         7,
+         false,
+         PauseThen(90, 60, &PauseMenu::Resume)},
+        {"ended with the pause panel's END RUN",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) { EXPECT_TRUE(r.record.endedFromPause); },
+         7,
+         false,
+         PauseThen(100, 30, &PauseMenu::EndRun)},
+        {"a daily world, begun from the menu",
+         {},
+         {40, 75, 110},
+         [](const LiveRun& r) {
+             EXPECT_TRUE(r.record.daily);
+             EXPECT_GT(r.record.startTime, 0);
+         },
+         7,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRun live = PlayLive(c.edit, c.taps, c.seed, c.daily, c.during);
+        c.covers(live);
+        PlayBackResult back = PlayBack(live.record);
+        ASSERT_TRUE(back.outcome);
+        EXPECT_TRUE(back.outcome->matched) << RunLine(live.record) << "\n"
+                                           << RunLine(back.outcome->replayed);
+        EXPECT_EQ(back.outcome->replayed.score, live.record.score);
+        EXPECT_EQ(back.outcome->replayed.finalPose, live.record.finalPose);
+    }
+}
+
+// A report of a run cut short (a crash, a stuck bot) replays to the frame it was cut at, with
+// the gun where it was.
+TEST(ReplayTable, ARunCutShortReplaysToWhereItWasCut) {
+    std::optional<RunRecord> cut;
+    RunPose at;
+    {
+        TestGame game({.scene = "Game", .seed = 3});
+        for (int f = 0; f < 150; ++f) {
+            if (f == 40 || f == 80) game.Host().Input().pointerDown = true;
+            game.RunFrames(1);
+        }
+        const kb::Node& gun = game.FindWithTag("Player")->GetNode();
+        at = {gun.Position().x, gun.Position().y, gun.Rotation()};
+        const std::string path = RunDirector::Of(game.Host())->WriteBugReport("stuck.kbrun");
+        ASSERT_EQ(path, BesideSave("stuck.kbrun"));
+        RunDecode report = ReadRunFile(path);
+        ASSERT_TRUE(report.run) << report.error;
+        cut = report.run;
+    }
+    EXPECT_FALSE(cut->ended);
+    EXPECT_EQ(cut->frames, 150u);
+    EXPECT_EQ(cut->presses, (std::vector<uint32_t>{40, 80}));
+    // Played once the game is gone: one game at a time in a process.
+    PlayBackResult back = PlayBack(*cut);
+    EXPECT_FALSE(back.outcome);
+    EXPECT_EQ(back.framesRun, 150u);
+    EXPECT_EQ(back.lastPose, at);
+}
+
+}  // namespace
+}  // namespace kickback
