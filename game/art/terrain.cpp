@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <compare>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -351,45 +350,59 @@ const WorldLook& World(int number) {
 
 namespace {
 
-// The pieces' pictures, shared. Every spawn of a template asks for the same picture (the same
-// line, bottom and seed), and making one (its shapes, then their triangles) costs more than the
-// rest of the spawn; a sprite is immutable, so a spawn shares the picture of an earlier piece of
-// its template that still exists (a layer keeps a dozen switched-off pieces behind the view, so
-// most do). Only pictures something still holds are shared: memory follows the pieces in the
-// scene, as it did when each piece made its own.
+// The pieces' pictures, made once per template. Every spawn of a template asks for the same
+// picture (the same line, bottom and seed), and making one (its shapes, then their triangles)
+// costs more than the rest of the spawn, so the first spawn's picture is kept for the session and
+// every later spawn shares it (a sprite is immutable). The worlds have a fixed set of templates
+// (about 150, 3 MB of triangles in all), so the table fills as the worlds are first reached and
+// then stays; past kKeptPieceLimit pictures a spawn makes its own and nothing more is kept.
 struct PieceKey {
     int kind, number;
     uint32_t seed;
     int mark;
     float bottom;
     std::vector<Vec2> line;
-    auto operator<=>(const PieceKey& o) const {
-        if (auto c = std::tie(kind, number, seed, mark, bottom) <=>
-                     std::tie(o.kind, o.number, o.seed, o.mark, o.bottom);
-            c != 0)
-            return c;
-        return std::lexicographical_compare_three_way(
+    // Written with < (the browser build's libc++ 13 has no <=> for tuples, nor
+    // lexicographical_compare_three_way); a map needs no more.
+    bool operator<(const PieceKey& o) const {
+        auto head = [](const PieceKey& k) {
+            return std::tie(k.kind, k.number, k.seed, k.mark, k.bottom);
+        };
+        if (head(*this) != head(o)) return head(*this) < head(o);
+        return std::lexicographical_compare(
             line.begin(), line.end(), o.line.begin(), o.line.end(),
-            [](Vec2 a, Vec2 b) { return std::tie(a.x, a.y) <=> std::tie(b.x, b.y); });
+            [](Vec2 a, Vec2 b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
     }
-    bool operator==(const PieceKey& o) const { return (*this <=> o) == 0; }
+    bool operator==(const PieceKey& o) const { return !(*this < o) && !(o < *this); }
 };
+
+struct KeptPieces {
+    std::map<PieceKey, kb::Sprite> made;
+    size_t bytes = 0;
+};
+
+KeptPieces& Kept() {
+    static KeptPieces kept;
+    return kept;
+}
+
+size_t BytesOf(const PieceKey& key, const kb::VectorSprite& s) {
+    size_t b = sizeof(kb::VectorSprite) + s.Name().capacity() +
+               s.Mesh().capacity() * sizeof(kb::MeshVertex) + key.line.capacity() * sizeof(Vec2);
+    for (const kb::VectorShape& shape : s.Shapes())
+        b += sizeof shape + shape.points.capacity() * sizeof(Vec2);
+    return b;
+}
 
 template <class Make>
 kb::Sprite Shared(PieceKey key, Make make) {
-    static std::map<PieceKey, std::weak_ptr<const kb::VectorSprite>> made;
-    auto it = made.find(key);
-    if (it != made.end()) {
-        if (kb::Sprite held = it->second.lock()) return held;
-    }
+    KeptPieces& kept = Kept();
+    if (auto it = kept.made.find(key); it != kept.made.end()) return it->second;
     kb::Sprite sprite = make();
-    if (it != made.end()) {
-        it->second = sprite;
-        return sprite;
+    if (kept.made.size() < kKeptPieceLimit) {
+        kept.bytes += BytesOf(key, *sprite);
+        kept.made.emplace(std::move(key), sprite);
     }
-    // Forget the pictures nobody holds any more before the table grows.
-    std::erase_if(made, [](const auto& e) { return e.second.expired(); });
-    made.emplace(std::move(key), sprite);
     return sprite;
 }
 
@@ -481,6 +494,14 @@ kb::Sprite MiddlePiece(int number, const std::vector<Vec2>& skyline, float botto
 kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
     return Shared({2, number, seed, 0, bottom, skyline},
                   [&] { return MakeBackPiece(number, skyline, bottom, seed); });
+}
+
+size_t KeptPieceCount() {
+    return Kept().made.size();
+}
+
+size_t KeptPieceBytes() {
+    return Kept().bytes;
 }
 
 kb::Sprite PlainBackground() {

@@ -2,6 +2,7 @@
 // each piece's own outline so that what the gun touches is what the player sees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,11 @@ kb::Sprite MiddlePiece(int number, const std::vector<kb::Vec2>& skyline, float b
                        uint32_t seed);
 // The far layer: mountains, dunes or towers in the world's haze.
 kb::Sprite BackPiece(int number, const std::vector<kb::Vec2>& skyline, float bottom, uint32_t seed);
+// The three above make a piece's picture once and keep it for the session, for at most this many
+// pieces (the worlds' templates number about 150); the pictures kept and what they hold.
+constexpr size_t kKeptPieceLimit = 256;
+size_t KeptPieceCount();
+size_t KeptPieceBytes();
 
 // Full-view backdrop, 1.5 wide and 1 tall around the origin: wide enough that the view's scale of
 // it covers a 21:9 window.

@@ -41,11 +41,10 @@ public:
     }
 
     bool Headless() const override { return window_ == nullptr; }
-    bool TexturesInMemory() const override {
-        SDL_RendererInfo info{};
-        return window_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
-               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
+    // The software renderer keeps each texture's pixels in ordinary memory, and so do the GL
+    // drivers of a virtual or GPU-less display (llvmpipe, which SDL reports as accelerated) and
+    // many GPU drivers (a shadow copy): counted as held whatever the renderer says it is.
+    bool TexturesInMemory() const override { return true; }
 
     // The part of the window the game draws in: all of it, or a centred box of the narrowest
     // (widest) shape when the window is narrower (wider) than that.

@@ -67,8 +67,8 @@ public:
     // What has been drawn since the last Clear.
     virtual Bitmap ReadPixels() = 0;
     virtual bool Headless() const = 0;
-    // Whether the device's copy of each texture sits in ordinary memory beside our picture (a
-    // software renderer), so that a cached picture costs its pixels twice.
+    // Whether the device's copy of each texture may sit in ordinary memory beside our picture (a
+    // software renderer, a software GL driver), so that a cached picture costs its pixels twice.
     virtual bool TexturesInMemory() const { return true; }
 };
 

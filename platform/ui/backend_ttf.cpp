@@ -20,6 +20,8 @@ const char* const kBold[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.t
 constexpr int kMaxPixelSize = 512;
 // What an entry costs beyond its pixels and its text: the map's and the list's nodes.
 constexpr size_t kEntryOverhead = 160;
+// Text sizes remembered (a few hundred bytes each).
+constexpr size_t kMaxSizes = 512;
 
 struct Key {
     std::string text;
@@ -45,6 +47,10 @@ struct Fonts {
     std::map<Key, std::list<Cached>::iterator> cache;
     size_t bytes = 0;
     size_t budget = kDefaultCacheBytes;
+    // Sizes of texts measured without drawing: fitting a label to its box measures it at
+    // several sizes, and the HUD's labels are measured again every step while they stay the
+    // same. Emptied when full; a size depends only on the text and its style.
+    std::map<Key, Size> sizes;
     int copies = 1;
 
     size_t Cost(const Key& key, const Texture& tex) const {
@@ -150,9 +156,13 @@ Size Measure(const std::string& text, const TextStyle& style) {
     if (auto it = f.cache.find(Key{text, st}); it != f.cache.end())
         return {it->second->texture->bitmap.width, it->second->texture->bitmap.height};
     if (text.find('\n') == std::string::npos) {
+        Key key{text, st};
+        if (auto it = f.sizes.find(key); it != f.sizes.end()) return it->second;
         TTF_Font* font = f.Get(st.pixelSize, st.bold, st.outlinePixels);
         int w = 0, h = 0;
         if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return {};
+        if (f.sizes.size() >= kMaxSizes) f.sizes.clear();
+        f.sizes.emplace(std::move(key), Size{w, h});
         return {w, h};
     }
     TexturePtr tex = Render(text, st);

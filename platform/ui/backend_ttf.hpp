@@ -36,7 +36,7 @@ inline constexpr size_t kDefaultCacheBytes = 8u << 20;
 void SetCacheBudget(size_t bytes);
 size_t CacheBudget();
 // How many copies of each cached picture's pixels memory holds: 1, or 2 when the renderer keeps
-// its own texture of each in ordinary memory (the software renderer does). The budget counts
+// its own texture of each in ordinary memory (the SDL renderers may). The budget counts
 // them all, so that it bounds what is really held.
 void SetPixelCopies(int copies);
 int PixelCopies();

@@ -75,9 +75,34 @@ TEST(ArtTerrain, AllSpawnsOfAPieceShareOnePictureAndAnyDifferenceMakesItsOwn) {
         EXPECT_NE(c.other, ground) << c.what;
         EXPECT_NE(c.other->Mesh().size(), 0u) << c.what;
     }
-    // Shared only while something holds it: the table keeps no picture alive by itself.
+    // Made once for the session: a piece that spawns again after every earlier one is gone gets
+    // the same picture, not a new one.
     std::weak_ptr<const kb::VectorSprite> let = art::BackPiece(5, line, -1.5f, 9);
-    EXPECT_TRUE(let.expired());
+    EXPECT_FALSE(let.expired());
+    const size_t kept = art::KeptPieceCount();
+    const size_t bytes = art::KeptPieceBytes();
+    EXPECT_EQ(art::BackPiece(5, line, -1.5f, 9), let.lock());
+    EXPECT_EQ(art::KeptPieceCount(), kept);
+    EXPECT_EQ(art::KeptPieceBytes(), bytes);
+    EXPECT_GE(bytes, ground->Mesh().size() * sizeof(kb::MeshVertex));
+}
+
+TEST(ArtTerrain, ThePicturesKeptStopAtTheirLimitAndLaterPiecesMakeTheirOwn) {
+    const std::vector<kb::Vec2> line{{0, 0}, {8, 1.0f}, {16, 0}};
+    // Many more pieces than the worlds have templates: the table stops at its limit.
+    uint32_t seed = 1000;
+    while (art::KeptPieceCount() < art::kKeptPieceLimit)
+        art::MiddlePiece(2, line, -4.5f, seed++);
+    const size_t bytes = art::KeptPieceBytes();
+    kb::Sprite a = art::MiddlePiece(2, line, -4.5f, seed);
+    kb::Sprite b = art::MiddlePiece(2, line, -4.5f, seed);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->Mesh().size(), b->Mesh().size());
+    EXPECT_NE(a->Mesh().size(), 0u);
+    EXPECT_EQ(art::KeptPieceCount(), art::kKeptPieceLimit);
+    EXPECT_EQ(art::KeptPieceBytes(), bytes);
+    // What was kept before the limit is still shared.
+    EXPECT_EQ(art::MiddlePiece(2, line, -4.5f, 1000), art::MiddlePiece(2, line, -4.5f, 1000));
 }
 
 TEST(ArtIcons, FitTheUnitBox) {

@@ -19,6 +19,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/launcher/autoplay.hpp"
+#include "game/art/terrain.hpp"
 #include "game/menus/player_menu.hpp"
 #include "game/run/debris.hpp"
 #include "game/scenes/setup.hpp"
@@ -77,6 +78,7 @@ struct Sample {
     long held;
     long resident;
     size_t objects;
+    long pieces;  // what the terrain pieces' pictures hold
 };
 
 TEST(Soak, RunAfterRunNothingPilesUp) {
@@ -99,7 +101,8 @@ TEST(Soak, RunAfterRunNothingPilesUp) {
     std::vector<Sample> after;  // after[k]: once run k + 1 has been paid
     Autoplay bot(runs, [&](const std::string& line) {
         if (line.rfind("run=", 0) != 0) return;
-        after.push_back({HeldBytes(), ResidentBytes(), LastingObjects(host)});
+        after.push_back({HeldBytes(), ResidentBytes(), LastingObjects(host),
+                         static_cast<long>(art::KeptPieceBytes())});
         const int run = static_cast<int>(after.size());
         if (run == kSettled || run % 100 == 0)
             std::printf(
@@ -123,10 +126,19 @@ TEST(Soak, RunAfterRunNothingPilesUp) {
 
     const Sample& settled = after[kSettled - 1];
     const Sample& last = after.back();
-    std::printf("%s after run %d: %ld kB; after run %d: %ld kB (%+ld kB)\n", kHeldName, kSettled,
-                settled.held / 1024, runs, last.held / 1024, (last.held - settled.held) / 1024);
-    EXPECT_LE(last.held - settled.held, 1L << 20)
-        << kHeldName << " grew by more than 1 MB between run " << kSettled << " and run " << runs;
+    // The terrain pieces' pictures are made once per template and kept, so they grow as the bot
+    // first reaches a world, whenever that is, up to a fixed bound (their own test holds them to
+    // it): their bytes are left out here, and everything else must stay flat.
+    const long pieces = last.pieces - settled.pieces;
+    const long grew = last.held - settled.held - pieces;
+    std::printf(
+        "%s after run %d: %ld kB; after run %d: %ld kB (%+ld kB, of which %+ld kB the "
+        "pieces' pictures, %zu kept)\n",
+        kHeldName, kSettled, settled.held / 1024, runs, last.held / 1024,
+        (last.held - settled.held) / 1024, pieces / 1024, art::KeptPieceCount());
+    EXPECT_LE(grew, 1L << 20) << kHeldName << " grew by more than 1 MB between run " << kSettled
+                              << " and run " << runs << ", the pieces' pictures left out";
+    EXPECT_LE(art::KeptPieceCount(), art::kKeptPieceLimit);
     // Every run comes back to the same menu: the same objects, none left over from the runs.
     EXPECT_EQ(last.objects, settled.objects);
     EXPECT_LE(game.Audio().PlayingCount(), 40) << "finished one-shots are over";

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/render/renderer.hpp"
 #include "platform/ui/backend_ttf.hpp"
@@ -109,6 +111,27 @@ TEST_F(TextCache, MeasuringGivesThePicturesSizeWithoutKeepingAPicture) {
         }
     }
     EXPECT_EQ(kb::fonts::Measure("", {32, false, 0}).width, 0);
+}
+
+TEST_F(TextCache, ATextMeasuredAgainHasTheSameSizeHoweverManyWereMeasuredBetween) {
+    // More texts than the sizes remembered, so that the second pass finds some remembered and
+    // some forgotten; every answer must be the first one.
+    std::vector<std::pair<std::string, kb::fonts::Size>> first;
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = std::to_string(i * 37) + (i % 3 ? "m" : " WIDE");
+        const kb::fonts::TextStyle style{20 + i % 2 * 12, i % 5 == 0, 0};
+        first.emplace_back(text, kb::fonts::Measure(text, style));
+        ASSERT_GT(first.back().second.width, 0) << text;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = first.size(); i-- > 0;) {
+            const kb::fonts::TextStyle style{20 + static_cast<int>(i) % 2 * 12, i % 5 == 0, 0};
+            const kb::fonts::Size again = kb::fonts::Measure(first[i].first, style);
+            EXPECT_EQ(again.width, first[i].second.width) << first[i].first;
+            EXPECT_EQ(again.height, first[i].second.height) << first[i].first;
+        }
+    }
+    EXPECT_EQ(kb::fonts::CachedCount(), 0u) << "measuring draws no picture";
 }
 
 TEST_F(TextCache, APictureLargerThanTheBudgetIsDrawnButNotKept) {
