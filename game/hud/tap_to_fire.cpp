@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/player_script.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
@@ -20,8 +21,11 @@ bool TapToFire::FirstRun() {
 }
 
 void TapToFire::OnCreate() {
-    // Decided as the scene is built, before the run marks its gun as played.
-    show_ = FirstRun();
+    // Decided as the scene is built, before the run marks its gun as played. A replay is watched,
+    // not played (its presses are the recording's), and plays over a scratch record that looks
+    // new: it never asks for a tap.
+    const RunDirector* director = RunDirector::Of(GetHost());
+    show_ = FirstRun() && !(director && director->ReplayPlanned());
     if (prompt) prompt->Object().SetActive(false);
 }
 

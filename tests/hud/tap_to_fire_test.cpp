@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_rect.hpp"
@@ -47,6 +48,26 @@ TEST(TapToFire, ARecordThatHasPlayedShowsNothing) {
     record->SetBest(12);
     TestGame game({.record = std::move(record), .scriptedAds = true});
     game.RunSeconds(1.0f);
+    EXPECT_FALSE(PromptShown(game));
+}
+
+// A replay is watched, not played: its presses are the recording's, so it never asks for a tap,
+// even when it plays back over a record that has never run (the window's replay uses a scratch
+// save folder).
+TEST(TapToFire, AReplayNeverAsksForATap) {
+    TestGame game({.scriptedAds = true});
+    RunDirector& director = *RunDirector::Of(game.Host());
+    for (int f = 0; f < 60 * 60 && !director.Recording().ended; ++f) {
+        if (f == 150) game.Host().Input().pointerDown = true;
+        game.RunFrames(1);
+    }
+    ASSERT_TRUE(director.Recording().ended);
+    RunRecord run = director.Recording();
+    ASSERT_EQ(run.presses.size(), 1u);
+    game.Data() = GameData{};  // as new as the replay's scratch record
+    director.PlanReplay(run);
+    game.Host().LoadSceneNow("Game");
+    game.RunSeconds(1.0f);  // before the recording's first press
     EXPECT_FALSE(PromptShown(game));
 }
 
