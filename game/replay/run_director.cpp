@@ -153,8 +153,10 @@ void RunDirector::StartReplay(kb::Host&) {
 void RunDirector::BeginFrame(kb::Host& host) {
     kb::InputState& in = host.Input();
     if (replay_) {
-        // The player watches: their presses are not the run's, and Esc leaves.
-        if (in.backPressed) host.RequestQuit();
+        // The player watches: their presses are not the run's, and Esc leaves. Once the run is
+        // over its results panel stands with buttons that do nothing in a replay, so a press
+        // (on COLLECT, or anywhere) leaves as Esc does.
+        if (in.backPressed || (outcome_ && in.pointerDown)) host.RequestQuit();
         in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
     }
     if (!inRun_) return;

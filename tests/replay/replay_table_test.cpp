@@ -206,5 +206,33 @@ TEST(ReplayTable, ARunCutShortReplaysToWhereItWasCut) {
     EXPECT_EQ(back.lastPose, at);
 }
 
+// Watching a replay: a press during the run is ignored (the run is the recording's); once it has
+// ended, its results panel's buttons do nothing, so a press leaves, as Esc does at any time.
+TEST(ReplayTable, AWatchersPressLeavesOnlyOnceTheRunHasEnded) {
+    TestGame game({.scene = "Game", .seed = 7});
+    RunDirector& director = *RunDirector::Of(game.Host());
+    for (int f = 0; f < 60 * 60 && !director.Recording().ended; ++f) {
+        if (f == 40 || f == 80) game.Host().Input().pointerDown = true;
+        game.RunFrames(1);
+    }
+    ASSERT_TRUE(director.Recording().ended);
+    const RunRecord run = director.Recording();
+    director.PlanReplay(run);
+    game.Host().LoadSceneNow("Game");
+    for (int f = 0; f < 60 * 60 && !director.Outcome(); ++f) {
+        if (f % 20 == 5) game.Host().Input().pointerDown = true;
+        game.RunFrames(1);
+        if (!director.Outcome()) {
+            ASSERT_FALSE(game.Host().QuitRequested()) << "left at frame " << f;
+        }
+    }
+    ASSERT_TRUE(director.Outcome());
+    game.RunSeconds(1);  // the results panel is up
+    EXPECT_FALSE(game.Host().QuitRequested());
+    game.Host().Input().pointerDown = true;
+    game.RunFrames(1);
+    EXPECT_TRUE(game.Host().QuitRequested());
+}
+
 }  // namespace
 }  // namespace kickback
