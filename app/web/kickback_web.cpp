@@ -4,6 +4,7 @@
 // The page may also ask a few read-only questions (where a button is, what the record holds):
 // the browser test drives the game through them, as a player would, by pressing what it sees.
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
+#include "platform/ads/local_sdk.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
@@ -119,8 +121,10 @@ std::string Escaped(const std::string& s) {
 }  // namespace
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…, "stats":{…}}; score is the metres of the run on screen, -1 outside a run; stats
-// are the frame times as the desktop's --stats reports them (kb::FrameStats::Json).
+//  "storage":…, "music":…, "heapInUse":…, "stats":{…}}; score is the metres of the run on screen,
+// -1 outside a run; heapInUse the bytes the allocator has handed out and not had back (the wasm
+// memory itself only ever grows); stats are the frame times as the desktop's --stats reports them
+// (kb::FrameStats::Json).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     WebGame& g = Game();
     char buf[512];
@@ -129,28 +133,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     } else {
         auto* save = kickback::SaveLoad::instance.Get();
         auto* run = kickback::GameManager::instance.Get();
-        std::snprintf(buf, sizeof buf,
-                      "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
-                      "\"best\":%.3f,"
-                      "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s}",
-                      Escaped(g.host->SceneName()).c_str(),
-                      static_cast<unsigned long long>(g.frames), g.host->Time(),
-                      run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
-                      save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
-                      g.storageOk ? "true" : "false");
+        std::snprintf(
+            buf, sizeof buf,
+            "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
+            "\"best\":%.3f,"
+            "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s,\"music\":%s}",
+            Escaped(g.host->SceneName()).c_str(), static_cast<unsigned long long>(g.frames),
+            g.host->Time(), run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
+            save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
+            g.storageOk ? "true" : "false", save && save->gameData.MusicOn() ? "true" : "false");
     }
     Answer() = buf;
-    if (g.host) Answer().insert(Answer().size() - 1, ",\"stats\":" + g.host->FrameTimes().Json());
+    if (g.host) {
+        Answer().insert(Answer().size() - 1,
+                        ",\"heapInUse\":" + std::to_string(mallinfo().uordblks) +
+                            ",\"stats\":" + g.host->FrameTimes().Json());
+    }
     return Answer().c_str();
 }
 
-// Where the button named `what`, or bound to the operation `what`, is on the canvas (CSS pixels),
-// when it is shown: {"x":…, "y":…, "enabled":…}; otherwise null.
+// Where the button named `what`, or bound to the operation `what` ("AdCardClose": the close
+// button of an advertisement card on screen), is on the canvas, in CSS
+// pixels from the canvas's corner (black bars and the screen's pixel ratio included), when it is
+// shown: {"x":…, "y":…, "enabled":…}; otherwise null. The page adds where the canvas lies.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
     Answer() = "null";
     WebGame& g = Game();
     if (!g.host || !what) return Answer().c_str();
     const std::string wanted = what;
+    const auto* renderer = g.host->FindService<kb::Renderer>();
+    // The advertisement card's close button, while a card is on screen (as the bot finds it).
+    if (wanted == "AdCardClose") {
+        auto* ads = dynamic_cast<kb::LocalAdSdk*>(kb::FindAdSdk(*g.host));
+        if (!ads || !ads->CardShowing()) return Answer().c_str();
+        kb::Vec2 at = ads->CloseButtonPixels();
+        if (renderer) at = renderer->ViewToWindow(at);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"enabled\":true}", at.x, at.y);
+        Answer() = buf;
+        return Answer().c_str();
+    }
     auto matches = [&](const kb::GameObject& obj) {
         const auto* button = obj.Get<kb::Button>();
         if (!button) return false;
@@ -166,6 +188,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
         canvas->Walk(canvas->ScreenSize(), [&](const kb::Canvas::Visit& v) {
             if (found || !matches(*v.object)) return;
             kb::Vec2 centre = v.toPixels.Apply((v.rect.min + v.rect.max) * 0.5f);
+            if (renderer) centre = renderer->ViewToWindow(centre);
             const bool enabled = v.object->Get<kb::Button>()->interactable;
             char buf[96];
             std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"enabled\":%s}", centre.x,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <compare>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -363,16 +362,18 @@ struct PieceKey {
     int mark;
     float bottom;
     std::vector<Vec2> line;
-    auto operator<=>(const PieceKey& o) const {
-        if (auto c = std::tie(kind, number, seed, mark, bottom) <=>
-                     std::tie(o.kind, o.number, o.seed, o.mark, o.bottom);
-            c != 0)
-            return c;
-        return std::lexicographical_compare_three_way(
+    // Written with < (the browser build's libc++ 13 has no <=> for tuples, nor
+    // lexicographical_compare_three_way); a map needs no more.
+    bool operator<(const PieceKey& o) const {
+        auto head = [](const PieceKey& k) {
+            return std::tie(k.kind, k.number, k.seed, k.mark, k.bottom);
+        };
+        if (head(*this) != head(o)) return head(*this) < head(o);
+        return std::lexicographical_compare(
             line.begin(), line.end(), o.line.begin(), o.line.end(),
-            [](Vec2 a, Vec2 b) { return std::tie(a.x, a.y) <=> std::tie(b.x, b.y); });
+            [](Vec2 a, Vec2 b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
     }
-    bool operator==(const PieceKey& o) const { return (*this <=> o) == 0; }
+    bool operator==(const PieceKey& o) const { return !(*this < o) && !(o < *this); }
 };
 
 struct KeptPieces {

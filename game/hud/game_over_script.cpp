@@ -41,6 +41,8 @@ void GameOverScript::OnCreate() {
     if (newBest) newBest->SetActive(beaten);
     if (beaten && txtOldBest)
         txtOldBest->SetText("was " + kb::FormatWhole(GameManager::instance->BestBefore()) + "m");
+    // A run that pays nothing has nothing to double: no video for 0 coins.
+    if (CoinAmount(Score()) <= 0) WithdrawDouble();
 }
 
 void GameOverScript::OnFirstFrame() {
@@ -100,16 +102,20 @@ void GameOverScript::Collect() {
     MoveToScene(GetHost(), "Update");
 }
 
+void GameOverScript::WithdrawDouble() {
+    if (!btnCollectX2) return;
+    btnCollectX2->SetActive(false);
+    if (auto* videos = Object().Get<ApplovinButton>()) videos->Withdraw(*btnCollectX2);
+    if (ApplovinButton::instance) ApplovinButton::instance->Withdraw(*btnCollectX2);
+}
+
 void GameOverScript::CollectX2() {
     if (SoundManager::instance) SoundManager::instance->Touch();
     int amount = CoinAmount(Score());
-    if (btnCollectX2) {
-        btnCollectX2->SetActive(false);
-        // Offered once: a video closed before its reward leaves only Collect, so the next video
-        // to load must not bring the button back.
-        if (auto* videos = Object().Get<ApplovinButton>()) videos->Withdraw(*btnCollectX2);
-        if (ApplovinButton::instance) ApplovinButton::instance->Withdraw(*btnCollectX2);
-    }
+    // Offered once: a video closed before its reward leaves only Collect, so the next video to
+    // load must not bring the button back.
+    WithdrawDouble();
+    if (amount <= 0) return;
     if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
 }
 

@@ -42,6 +42,8 @@ public:
 private:
     kb::Routine StartAnimation();
     float Score() const;
+    // Hides the double button for the rest of the panel's life, whatever video loads later.
+    void WithdrawDouble();
 
     int currentStep = 0;
     int totStep = 30;

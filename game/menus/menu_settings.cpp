@@ -5,6 +5,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
+#include "platform/system/system.hpp"
 #include "platform/ui/image.hpp"
 
 namespace kickback {
@@ -26,6 +27,15 @@ void MenuSettings::OnCreate() {
     Operation("GhostOn", [this] { GhostOn(); });
     Operation("GhostOff", [this] { GhostOff(); });
     Operation("Close", [this] { Close(); });
+    // A device that cannot vibrate shows no switch for it: the row's pieces share its name.
+    // Here, when the panel first opens, so that not even its first frame shows the row.
+    auto* system = GetHost().FindService<kb::SystemService>();
+    if (system && !system->CanVibrate() && imgVibrationOn) {
+        if (kb::Node* row = imgVibrationOn->Object().GetNode().Parent())
+            for (const char* part :
+                 {"VIBRATIONIcon", "VIBRATIONLabel", "VIBRATIONOn", "VIBRATIONOff"})
+                if (kb::Node* n = row->FindChild(part)) n->Object().SetActive(false);
+    }
 }
 
 void MenuSettings::OnFirstFrame() {

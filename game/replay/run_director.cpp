@@ -1,5 +1,7 @@
 #include "game/replay/run_director.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/audio/sound_manager.hpp"

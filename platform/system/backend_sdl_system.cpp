@@ -1,4 +1,7 @@
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -44,6 +47,13 @@ void SystemService::Vibrate(int milliseconds) {
     vibrations_.push_back(milliseconds);
     if (vibrations_.size() > kRecordLimit) vibrations_.pop_front();
     if (headless_) return;
+#if defined(__EMSCRIPTEN__)
+    // The browser's own vibration (phones' browsers; elsewhere it is missing or does nothing).
+    // clang-format off
+    EM_ASM({ if (typeof navigator.vibrate == "function") navigator.vibrate($0); }, milliseconds);
+    // clang-format on
+    return;
+#endif
     // A phone vibrates through its haptic device; a desktop usually has none (a no-op then).
     if (SDL_WasInit(SDL_INIT_HAPTIC) == 0 && SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
     if (SDL_NumHaptics() <= 0) return;
@@ -53,6 +63,16 @@ void SystemService::Vibrate(int milliseconds) {
         if (!haptic || SDL_HapticRumbleInit(haptic) != 0) return;
     }
     SDL_HapticRumblePlay(haptic, 0.6f, static_cast<Uint32>(milliseconds));
+}
+
+bool SystemService::CanVibrate() const {
+    if (canVibrate_) return *canVibrate_;
+#if defined(__EMSCRIPTEN__)
+    // clang-format off
+    if (!headless_) return EM_ASM_INT({ return typeof navigator.vibrate == "function" ? 1 : 0; });
+        // clang-format on
+#endif
+    return true;
 }
 
 }  // namespace kb

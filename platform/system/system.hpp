@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/host/host.hpp"
@@ -23,6 +24,11 @@ public:
     bool OpenLink(const std::string& url);
     // A short vibration; a no-op where the device has none.
     void Vibrate(int milliseconds);
+    // Whether the device can vibrate at all, so that a switch for it is worth showing: a browser
+    // without navigator.vibrate cannot. Elsewhere true (a phone's haptics are found on first use).
+    bool CanVibrate() const;
+    // Decides the answer instead of asking the device (a test, or a launcher that knows better).
+    void SetCanVibrate(bool can) { canVibrate_ = can; }
 
     // The latest links opened and vibrations asked for, oldest first. Bounded: a game fires
     // thousands of shots in a long session, and each one vibrates.
@@ -34,6 +40,7 @@ public:
 
 private:
     bool headless_;
+    std::optional<bool> canVibrate_;
     std::deque<std::string> openedLinks_;
     std::deque<int> vibrations_;
 };

@@ -6,6 +6,8 @@
 
 #include "platform/web/backend_web_clock.hpp"
 
+extern "C" void kb_web_follow_visibility();
+
 namespace kb::web {
 
 namespace {
@@ -38,9 +40,20 @@ void RunFrames(std::function<void(float dt)> frame) {
     // nothing while the tab is hidden). No simulated infinite loop: we may be inside a callback
     // of the storage, and nothing after this call waits to run.
     emscripten_set_main_loop_arg(OneFrame, nullptr, 0, 0);
+    kb_web_follow_visibility();
 }
 
 }  // namespace kb::web
+
+// Called from the page's JavaScript when it is hidden or shown again.
+extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_page_shown(int shown) {
+    if (shown) {
+        kb::web::TheLoop().clock.Restart();
+        emscripten_resume_main_loop();
+    } else {
+        emscripten_pause_main_loop();
+    }
+}
 
 // Called from the storage's JavaScript once the stored files are in place.
 extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_storage_loaded(int ok) {
@@ -49,27 +62,57 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_storage_loaded(int ok) {
 }
 
 // The JavaScript halves. Written with double quotes only: the preprocessor reads these bodies.
+// They tell the page (web/index.html) what happens through its hooks on Module: kbOtherTab,
+// kbStorageNote and kbStorageReady.
 // clang-format off
 EM_JS(void, kb_web_mount, (const char* path), {
     var folder = UTF8ToString(path);
+    var s = Module.kbStorage ||
+        (Module.kbStorage = {busy: false, again: false, writes: 0, failed: 0, off: false});
+    // No storage to be had (IndexedDB missing or refused, as in some private windows): the game
+    // plays with its save in memory, and the player is told once that it will not be kept. What
+    // a failed read left half-loaded goes with the storage's folder, and nothing is ever written
+    // over the stored save.
+    var inMemory = function() {
+        s.off = true;
+        try { FS.unmount(folder); } catch (e) {}
+        try { FS.mkdirTree(folder); } catch (e) {}
+        if (Module.kbStorageNote) Module.kbStorageNote("none");
+        _kb_web_storage_loaded(0);
+    };
     var mount = function() {
         try {
+            if (typeof indexedDB === "undefined" || !indexedDB) throw new Error("no IndexedDB");
             FS.mkdirTree(folder);
             FS.mount(IDBFS, {}, folder);
+            FS.syncfs(true, function(err) {
+                if (err) { inMemory(); return; }
+                if (Module.kbStorageReady) Module.kbStorageReady(true);
+                _kb_web_storage_loaded(1);
+            });
         } catch (e) {
-            _kb_web_storage_loaded(0);
-            return;
+            inMemory();
         }
-        FS.syncfs(true, function(err) { _kb_web_storage_loaded(err ? 0 : 1); });
     };
     // One page per folder, as one process per folder on the desktop: two tabs would each write
-    // their whole record over the other's. A second tab waits here until the first one closes,
-    // then reads what that one saved. The lock is held as long as the page lives (the promise
-    // never settles); the browser drops it when the page goes.
+    // their whole record over the other's. A second tab says why it waits, and starts by itself
+    // once the first one closes, reading what that one saved. The lock is held as long as the
+    // page lives (the promise never settles); the browser drops it when the page goes.
+    var name = "kickback " + folder;
+    var forever = function() { return new Promise(function() {}); };
     if (navigator.locks && navigator.locks.request) {
-        navigator.locks.request("kickback " + folder, function() {
-            mount();
-            return new Promise(function() {});
+        navigator.locks.request(name, {ifAvailable: true}, function(lock) {
+            if (lock) {
+                mount();
+                return forever();
+            }
+            if (Module.kbOtherTab) Module.kbOtherTab(true);
+            navigator.locks.request(name, function() {
+                if (Module.kbOtherTab) Module.kbOtherTab(false);
+                mount();
+                return forever();
+            });
+            return null;
         });
     } else {
         mount();
@@ -77,50 +120,72 @@ EM_JS(void, kb_web_mount, (const char* path), {
 });
 
 EM_JS(void, kb_web_sync, (), {
-    var s = Module.kbStorage || (Module.kbStorage = {busy: false, again: false, writes: 0, failed: 0});
+    var s = Module.kbStorage;
+    if (!s || s.off) return;
     if (s.busy) {
         // Writing now would race the write in flight; the one queued here carries both saves.
         s.again = true;
         return;
     }
     s.busy = true;
+    var write = function() {
+        try {
+            FS.syncfs(false, done);
+        } catch (e) {
+            done(e);
+        }
+    };
     var done = function(err) {
-        if (err) s.failed++; else s.writes++;
+        if (err) {
+            // A full quota or a failing database. Said once; every later save writes all that
+            // differs again, so the next one that gets through keeps everything.
+            s.failed++;
+            if (Module.kbStorageNote) Module.kbStorageNote("failed");
+        } else {
+            s.writes++;
+        }
         if (s.again) {
             s.again = false;
-            FS.syncfs(false, done);
+            write();
         } else {
             s.busy = false;
         }
     };
-    FS.syncfs(false, done);
+    write();
 });
 
 // Emscripten itself resumes once, on the first touchstart, which mobile browsers do not count as
 // a gesture (they count touchend, pointerup, clicks and keys): on a phone the sound would never
 // start. So every gesture of those kinds resumes a context that is not running: the first one
 // starts the sound, and a later one brings it back after the browser stopped it (a phone call
-// interrupts a page's audio on some phones).
+// interrupts a page's audio on some phones). Never in a hidden page.
 EM_JS(void, kb_web_audio_follow_page, (), {
-    var context = function() { return Module["SDL2"] && Module["SDL2"].audioContext; };
-    var started = false;
     var kick = function() {
-        var ctx = context();
-        if (!ctx || document.hidden) return;
-        if (ctx.state === "running") { started = true; return; }
+        var ctx = Module["SDL2"] && Module["SDL2"].audioContext;
+        if (!ctx || document.hidden || ctx.state === "running") return;
         var p = ctx.resume();
-        if (p && p.then) p.then(function() { started = started || ctx.state === "running"; }, function() {});
+        if (p && p.catch) p.catch(function() {});
     };
     ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"].forEach(function(k) {
         document.addEventListener(k, kick, true);
     });
-    // A hidden page gets no frames, so the game stands still; its sound stops with it, as a
-    // phone app's does in the background, and comes back with the page.
-    document.addEventListener("visibilitychange", function() {
-        var ctx = context();
-        if (!ctx || !started) return;
-        if (document.hidden) ctx.suspend(); else ctx.resume();
-    });
+});
+
+// A hidden page stands still and is silent, as a phone app in the background: the loop stops
+// (the game goes on from where it was when the page comes back) and the sound is suspended,
+// whether or not a gesture started it (a browser may let a page play without one). Also at
+// start: a second tab may start by itself while it is in the background.
+EM_JS(void, kb_web_follow_visibility, (), {
+    var follow = function() {
+        var hidden = !!document.hidden;
+        _kb_web_page_shown(hidden ? 0 : 1);
+        var ctx = Module["SDL2"] && Module["SDL2"].audioContext;
+        if (!ctx) return;
+        var p = hidden ? ctx.suspend() : ctx.resume();
+        if (p && p.catch) p.catch(function() {});
+    };
+    document.addEventListener("visibilitychange", follow);
+    if (document.hidden) follow();
 });
 // clang-format on
 

@@ -28,6 +28,10 @@ public:
         return static_cast<float>(dt / 1000.0);
     }
 
+    // The loop was stopped (the page hidden): the next frame counts as a first one, however
+    // soon it comes.
+    void Restart() { started_ = false; }
+
 private:
     bool started_ = false;
     double lastMs_ = 0;

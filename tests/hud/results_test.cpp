@@ -109,6 +109,26 @@ TEST(Results, ZeroReadsZeroThroughoutAndPaysNothing) {
     EXPECT_EQ(g.game.Data().Coins(), 0);
 }
 
+// A run that pays no coin offered a video to double nothing.
+TEST(Results, NothingToDoubleOffersNoVideo) {
+    for (float score : {0.0f, 0.4f}) {
+        SCOPED_TRACE(score);
+        ResultsGame g;
+        g.Sdk().FireInitialized();
+        g.game.RunFrames(1);
+        g.Sdk().SetRewardedReady(true);
+        g.EndRun(score);
+        EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
+        g.Sdk().FireRewardedLoaded();
+        g.game.RunFrames(2);
+        ApplovinButton::instance->CheckButtons();
+        EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf()) << "a video loading brings it back";
+        g.Script().CollectX2();
+        EXPECT_EQ(g.Sdk().CountOf("ShowRewardedAd"), 0);
+        EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    }
+}
+
 TEST(Results, CollectBeforeTheCountEndsStillPaysTheWholeAmountAndReturnsToUpdate) {
     ResultsGame g;
     g.game.Data().SetCoins(11);

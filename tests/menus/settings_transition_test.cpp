@@ -4,6 +4,7 @@
 #include "game/menus/menu_settings.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/system/system.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
 
@@ -74,6 +75,21 @@ TEST(SettingsPanel, VibrationChangesOnlyTheRecordAndItsImages) {
     EXPECT_EQ(s.game.Saves(), saves + 2);
     EXPECT_EQ(s.HeardAll(), sounds);
     EXPECT_FALSE(SoundManager::instance->FxSource()->Mute());
+}
+
+// A browser without navigator.vibrate: the vibration row is not shown, the others are.
+TEST(SettingsPanel, WithoutVibrationOnTheDeviceItsSwitchIsHidden) {
+    for (bool can : {true, false}) {
+        Menu m("Update");
+        m.game.Host().FindService<kb::SystemService>()->SetCanVibrate(can);
+        // Hidden from the frame the panel opens in.
+        m.Tap("BtnSettings");
+        for (const char* part : {"Icon", "Label", "On", "Off"}) {
+            EXPECT_EQ(m.Path(std::string("MenuSettings/Box/VIBRATION") + part)->ActiveSelf(), can)
+                << part;
+            EXPECT_TRUE(m.Path(std::string("MenuSettings/Box/SOUND") + part)->ActiveSelf()) << part;
+        }
+    }
 }
 
 TEST(SettingsPanel, ThePanelCatchesPressesMeantForTheScreenBeneath) {

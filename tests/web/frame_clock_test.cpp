@@ -58,4 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Hidden for less than the longest frame, the page was still away: not play either.
+TEST(FrameClock, AfterARestartTheNextFrameIsAFirstOne) {
+    FrameClock clock;
+    clock.Tick(1000.0);
+    EXPECT_NEAR(clock.Tick(1016.0), 0.016f, 1e-6);
+    clock.Restart();
+    EXPECT_NEAR(clock.Tick(1096.0), kNominal, 1e-6);
+    EXPECT_NEAR(clock.Tick(1112.0), 0.016f, 1e-6);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Plays the browser build in headless Chromium as a player would: load the page, start a run,
-// tap three times, collect the coins, reload, and find them kept. Every step leaves a
-// screenshot in the output folder, and the page's own timing is written beside them.
+// tap three times, collect the coins, reload, and find them kept; install it and start it with
+// the server gone; press buttons with a finger at phone and tablet shapes, sharp at 3x; and meet
+// what goes wrong (no storage, a failed write, a failed download, a second tab). Every step
+// leaves a screenshot in the output folder, and the page's own timing is written beside them.
 //
 //   KICKBACK_SITE      the built site (default build/web/site)
 //   KICKBACK_WEB_OUT   where screenshots and timing go (default build/web/test-output)
@@ -9,6 +11,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -24,16 +27,26 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// A static file server on the loopback address, for the site folder only.
-function serve(folder) {
+// What the server sends in place of a site file (path -> body): a next version, for the update.
+const overrides = new Map();
+
+// A static file server on the loopback address, for the site folder only; `port` 0 picks one.
+function serve(folder, port = 0) {
   const server = http.createServer((req, res) => {
     let name;
     try {
       name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     } catch {
       res.writeHead(400).end();
+      return;
+    }
+    if (overrides.has(name)) {
+      res.writeHead(200, { 'Content-Type': types[path.extname(name)], 'Cache-Control': 'no-store' });
+      res.end(overrides.get(name));
       return;
     }
     const file = path.resolve(folder, '.' + (name.endsWith('/') ? name + 'index.html' : name));
@@ -47,7 +60,15 @@ function serve(folder) {
     });
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+// Stops the server and drops its open connections: the page finds nobody there.
+function stop(server) {
+  return new Promise((resolve) => {
+    server.close(() => resolve());
+    server.closeAllConnections();
+  });
 }
 
 function findChromium() {
@@ -70,7 +91,7 @@ function summary(values) {
   return { frames: v.length, mean: r(mean), median: r(at(0.5)), p95: r(at(0.95)), max: r(v[v.length - 1]) };
 }
 
-let server, browser, context, page, url;
+let server, browser, context, page, url, port, profile;
 const steps = [];
 const errors = [];
 const outside = [];
@@ -81,85 +102,145 @@ before(async () => {
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
   server = await serve(site);
-  url = `http://127.0.0.1:${server.address().port}/`;
+  port = server.address().port;
+  url = `http://127.0.0.1:${port}/`;
   const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   // Chromium's sandbox refuses to start as root; anywhere else it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
-  context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
-  // The page may reach our server only. Anything else (a link the game opens) is recorded and
-  // stopped here, before it leaves the machine.
-  await context.route((u) => !u.href.startsWith(url), (route) => {
+  const launch = { executablePath: findChromium(), headless: true, args };
+  // The player's own browser: a profile on disk (a fresh one), as only such a profile can
+  // install a site. The other cases each get a throwaway profile of a second browser.
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kickback-profile-'));
+  context = await chromium.launchPersistentContext(profile, { ...launch, hasTouch: true,
+    viewport: { width: 1280, height: 720 } });
+  await keepToSite(context);
+  page = await watchedPage(context);
+  browser = await chromium.launch(launch);
+});
+
+// A browser profile of its own (storage, offline copy), touch on. The page may reach our server
+// only: anything else (a link the game opens) is recorded and stopped here, before it leaves
+// the machine.
+async function keepToSite(c) {
+  await c.route((u) => !u.href.startsWith(url), (route) => {
     outside.push(route.request().url());
     return route.abort('blockedbyclient');
   });
-  page = await context.newPage();
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
+}
+
+async function newContext(options) {
+  const c = await browser.newContext({ hasTouch: true, ...options });
+  await keepToSite(c);
+  return c;
+}
+
+async function watchedPage(c, name = 'page') {
+  const p = await c.newPage();
+  p.on('pageerror', (e) => errors.push(`${name}: page error: ${e.message}`));
+  p.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`${name}: console error: ${m.text()}`);
   });
-});
+  return p;
+}
 
 after(async () => {
   fs.writeFileSync(path.join(out, 'timing.json'), JSON.stringify(timing, null, 2) + '\n');
   console.log(`timing: ${JSON.stringify(timing)}`);
   fs.writeFileSync(path.join(out, 'steps.txt'), [...steps, ...errors].join('\n') + '\n');
+  await context?.close();
   await browser?.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
   server?.close();
 });
 
-const state = () => page.evaluate(() => Module.state());
+const state = (p = page) => p.evaluate(() => Module.state());
 const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ?
   Module.SDL2.audioContext.state : 'none'));
-const locate = (what) => page.evaluate((w) => Module.locate(w), what);
+const locate = (what, p = page) => p.evaluate((w) => Module.locate(w), what);
+const pageState = (p = page) => p.evaluate(() => window.kickbackPage);
 
 // Waits until `check(state)` holds, polling the game.
-async function until(what, check, timeoutMs = 30000) {
+async function until(what, check, timeoutMs = 30000, p = page) {
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {
-    last = await state().catch(() => null);
+    last = await state(p).catch(() => null);
     if (last && check(last)) return last;
-    await page.waitForTimeout(50);
+    await p.waitForTimeout(50);
   }
   throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
 }
 
-// Waits until the game has run `seconds` more of its own time.
-async function play(seconds) {
-  const from = (await state()).time;
-  await until(`${seconds} s of play`, (s) => s.time >= from + seconds);
+// Waits until the page's own record (window.kickbackPage) satisfies `check`.
+async function untilPage(what, check, p = page, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await pageState(p).catch(() => null);
+    if (last && check(last)) return last;
+    await p.waitForTimeout(50);
+  }
+  throw new Error(`timed out waiting for ${what}; page ${JSON.stringify(last)}`);
 }
 
-async function shot(name) {
+// Waits until the game has run `seconds` more of its own time.
+async function play(seconds, p = page) {
+  const from = (await state(p)).time;
+  await until(`${seconds} s of play`, (s) => s.time >= from + seconds, 30000, p);
+}
+
+// Waits for `n` of the browser's animation frames, whether or not the game takes them.
+const animationFrames = (n, p = page) => p.evaluate((count) => new Promise((resolve) => {
+  let left = count;
+  const next = () => (--left <= 0 ? resolve() : requestAnimationFrame(next));
+  requestAnimationFrame(next);
+}), n);
+
+async function shot(name, p = page) {
   const file = path.join(out, `${String(steps.length + 1).padStart(2, '0')}-${name}.png`);
-  const png = await page.screenshot({ path: file });
+  const png = await p.screenshot({ path: file });
   const colours = distinctColours(decodePng(png));
-  steps.push(`${path.basename(file)}: ${colours} colours; ${JSON.stringify(await state())}`);
+  steps.push(`${path.basename(file)}: ${colours} colours; ${JSON.stringify(await state(p).catch(() => null))}`);
   return colours;
 }
 
-async function firstFrame() {
-  await page.waitForFunction(() => window.kickbackTiming && window.kickbackTiming.firstFrameMs !== null,
+async function firstFrame(p = page) {
+  await p.waitForFunction(() => window.kickbackTiming && window.kickbackTiming.firstFrameMs !== null,
     null, { timeout: 60000 });
-  return page.evaluate(() => window.kickbackTiming.firstFrameMs);
+  return p.evaluate(() => window.kickbackTiming.firstFrameMs);
 }
 
 // Presses a button with the mouse, or with a finger; returns false when it is not on screen or
 // disabled.
-async function press(what, { touch = false } = {}) {
-  const at = await locate(what);
+async function press(what, { touch = false, p = page } = {}) {
+  const at = await locate(what, p);
   if (!at || !at.enabled) return false;
-  if (touch) await page.touchscreen.tap(at.x, at.y);
-  else await page.mouse.click(at.x, at.y);
+  if (touch) await p.touchscreen.tap(at.x, at.y);
+  else await p.mouse.click(at.x, at.y);
   return true;
 }
+
+// Waits until a button is shown (`shown`) or gone.
+async function untilButton(what, shown, p = page) {
+  await p.waitForFunction(([w, s]) => !!Module.locate(w) === s, [what, shown], { timeout: 10000 });
+}
+
+// Whether an element of the page is shown.
+const visible = (id, p = page) => p.evaluate((i) => {
+  const e = document.getElementById(i);
+  return !!e && getComputedStyle(e).display !== 'none';
+}, id);
 
 test('a run played in the browser keeps its coins across a reload', async () => {
   await page.goto(url);
   timing.loadToFirstFrameMs = Math.round(await firstFrame());
   await play(0.2);
   assert.ok(await shot('first-frame') > 50, 'the first frame is drawn');
+  const loaded = await pageState();
+  assert.equal(loaded.phase, 'running');
+  assert.ok(loaded.total > 0 && loaded.loaded === loaded.total,
+    `the progress bar counted every byte of the wasm and the data (${loaded.loaded} of ${loaded.total})`);
+  assert.equal(await visible('loading'), false, 'the loading screen is gone');
   const fresh = await state();
   assert.deepEqual([fresh.coins, fresh.best], [0, 0], 'a first visit starts a new player');
 
@@ -178,8 +259,10 @@ test('a run played in the browser keeps its coins across a reload', async () => 
 
   // The upgrade screen leads to a run.
   assert.equal(fresh.scene, 'Update', 'the game opens on the upgrade screen');
+  assert.equal((await pageState()).fullscreenAsked, false);
   assert.ok(await press('PlayGame', { touch: true }), 'the upgrade screen shows the Play button');
   await firstTouchStarts();
+  assert.equal((await pageState()).fullscreenAsked, true, 'the first touch asks for full screen');
   await until('the run', (s) => s.scene === 'Game');
   await play(0.3);
   await shot('run-start');
@@ -233,6 +316,81 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   assert.ok(Math.abs(back.best - kept.best) < 1e-3, 'the best distance is kept');
   assert.deepEqual(errors, [], 'the page ran without errors');
   assert.deepEqual(outside, [], 'the page asked for nothing beyond its own site');
+  await untilPage('the answer to the persistent storage request', (p) => p.persisted !== null);
+});
+
+test('it can be installed, and with the server gone a reload starts the game with its coins',
+  async () => {
+    // The offline copy is made once the game runs; the worker then takes the page over.
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
+      null, { timeout: 20000 });
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'Chromium finds nothing against installing it');
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, [], 'the manifest reads without errors');
+    await cdp.detach();
+    const cached = await page.evaluate(async () => {
+      const names = await caches.keys();
+      return Promise.all(names.map(async (n) => [n, (await (await caches.open(n)).keys()).length]));
+    });
+    assert.equal(cached.length, 1, `one version is cached (${JSON.stringify(cached)})`);
+
+    const before = await state();
+    await stop(server);
+    try {
+      await page.reload();
+      await firstFrame();
+      await play(0.3);
+      const back = await state();
+      await shot('offline');
+      assert.equal(back.scene, 'Update');
+      assert.equal(back.coins, before.coins, 'the coins are there offline');
+    } finally {
+      server = await serve(site, port);
+    }
+  });
+
+test('an update replaces the whole offline copy at once', async () => {
+  // The next version of the site, as far as the worker can tell: its version changes.
+  const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+  const current = worker.match(/const VERSION = "([0-9a-f]+)"/)[1];
+  const files = JSON.parse(worker.match(/const FILES = (\[.*\]);/)[1]);
+  overrides.set('/sw.js', worker.replace(`"${current}"`, '"next"'));
+  try {
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    // The new set is cached whole before the old one goes: at no moment a mix.
+    const cached = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      return { names, entries: names.length === 1 ?
+        (await (await caches.open(names[0])).keys()).length : null };
+    });
+    // Until the new set is whole, the old one stays, alone or beside the filling new one.
+    const takeOver = async (from, to) => {
+      const end = Date.now() + 20000;
+      let seen = await cached();
+      while (Date.now() < end && seen.names.join() !== `kickback-${to}`) {
+        assert.ok(seen.names.includes(`kickback-${from}`), `the old set stays: ${seen.names}`);
+        await page.waitForTimeout(20);
+        seen = await cached();
+      }
+      assert.deepEqual(seen.names, [`kickback-${to}`], `version ${to} took over`);
+      assert.equal(seen.entries, files.length, 'every file of the new version is cached');
+    };
+    const update = () => page.evaluate(() =>
+      navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await update();
+    await takeOver(current, 'next');
+    await page.reload();
+    await firstFrame();
+    assert.equal((await state()).scene, 'Update');
+    // And back: the site as built is the next update.
+    overrides.clear();
+    await update();
+    await takeOver('next', current);
+  } finally {
+    overrides.clear();
+  }
 });
 
 test('the sound comes back on a touch after the browser stopped it', async () => {
@@ -249,16 +407,27 @@ test('the sound pauses while the page is hidden', async () => {
   await page.touchscreen.tap(10, 10);
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
     { timeout: 5000 });
-  const hide = (hidden) => page.evaluate((h) => {
+  const hide = (hidden, p = page) => p.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await hide(true);
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null,
     { timeout: 5000 });
+  // A touch on a hidden page (it cannot happen on a phone, but a browser may send one) does not
+  // bring the sound back; the game stands still however many frames the browser draws.
+  await page.touchscreen.tap(10, 10);
+  const still = await state();
+  await animationFrames(20);
+  assert.equal(await sound(), 'suspended', 'no sound while hidden');
+  assert.equal((await state()).time, still.time, 'the game does not step while hidden');
   await hide(false);
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null,
     { timeout: 5000 });
+  await play(0.2);
+  const back = await state();
+  assert.equal(back.scene, still.scene, 'it goes on where it was');
+  assert.ok(back.time < still.time + 1, 'the time away is not played');
 });
 
 test('more games opens the web link', async (t) => {
@@ -287,8 +456,12 @@ test('a second tab waits until the first one closes, then finds its save', async
   second.on('pageerror', (e) => errors.push(`second tab: ${e.message}`));
   await second.goto(url);
   // The program has started and asked for the data folder, but the first tab holds it.
-  await second.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 30000 });
-  await second.waitForTimeout(500);
+  await untilPage('the second tab to wait', (p) => p.phase === 'waiting', second);
+  assert.equal(await visible('tab', second), true);
+  assert.match(await second.evaluate(() => document.getElementById('tab').innerText),
+    /Kickback is already open in another tab/);
+  assert.equal(await visible('loading', second), false);
+  await shot('second-tab', second);
   assert.equal(await second.evaluate(() => window.kickbackTiming.firstFrameMs), null,
     'the second tab does not start while the first one is open');
   await first.close();
@@ -297,6 +470,94 @@ test('a second tab waits until the first one closes, then finds its save', async
   const taken = await state();
   assert.deepEqual([taken.coins, taken.best], [held.coins, held.best],
     'the second tab reads what the first one saved');
+  assert.equal(await visible('tab'), false, 'the message goes when the game starts');
+
+  // A browser may let a page play sound before any gesture (this tab has had none): hidden,
+  // it is silent all the same.
+  await page.evaluate(() => Module.SDL2.audioContext.resume());
+  assert.equal(await sound(), 'running');
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null,
+    { timeout: 5000 });
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+});
+
+test('a failed write is told once and made good by the next save', async () => {
+  const storage = () => page.evaluate(() => ({ ...Module.kbStorage }));
+  const failing = (on) => page.evaluate((o) => {
+    // The browser's database refuses every write, as when the quota is full.
+    if (o) {
+      window.keptPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    } else {
+      IDBObjectStore.prototype.put = window.keptPut;
+    }
+  }, on);
+  const settle = () => page.waitForFunction(() => !Module.kbStorage.busy, null, { timeout: 10000 });
+  await play(0.6);  // past the scene's covering transition
+  assert.ok(await press('BtnSettings', { touch: true }));
+  await untilButton('BtnClose', true);
+  const first = await storage();
+  await failing(true);
+  for (const name of ['MUSICOff', 'MUSICOn', 'MUSICOff']) {
+    assert.ok(await press(name, { touch: true }), name);
+    await until(`the save of ${name}`, (s) => s.music === (name === 'MUSICOn'));
+    await settle();
+  }
+  const failed = await storage();
+  assert.equal(failed.failed, first.failed + 3, 'every write failed');
+  const notes = (await pageState()).notes.filter((n) => /could not be saved/.test(n));
+  assert.equal(notes.length, 1, 'the player is told once');
+  assert.equal(await visible('note'), true);
+  await shot('save-failed');
+  // The banner takes no press: the game under it still does.
+  await failing(false);
+  assert.ok(await press('MUSICOn', { touch: true }));
+  await until('the music on', (s) => s.music === true);
+  assert.ok(await press('MUSICOff', { touch: true }));
+  await until('the music off', (s) => s.music === false);
+  await settle();
+  assert.ok((await storage()).writes > failed.writes, 'the next save got through');
+  assert.ok(await press('BtnClose', { touch: true }));
+  await page.reload();
+  await firstFrame();
+  assert.equal((await state()).music, false, 'the reload finds the last save');
+});
+
+test('a finger presses the buttons at phone and tablet shapes', async () => {
+  const start = await state();
+  let cardSeen = false;
+  for (const [name, size] of [['phone-portrait', { width: 390, height: 844 }],
+    ['portrait', { width: 540, height: 960 }], ['tablet-portrait', { width: 820, height: 1180 }],
+    ['phone-landscape', { width: 844, height: 390 }]]) {
+    await page.setViewportSize(size);
+    await play(0.3);
+    const portrait = size.height > size.width;
+    if (portrait && !cardSeen) {
+      // Portrait letterboxes the game; the card asks to turn the phone, and a tap plays on.
+      assert.equal(await visible('turn'), true, `${name}: the card asks to turn the phone`);
+      await shot(`${name}-turn-card`);
+      await page.touchscreen.tap(size.width / 2, size.height / 2);
+      cardSeen = true;
+    }
+    assert.equal(await visible('turn'), false, `${name}: no card over the game`);
+    assert.ok(await press('BtnSettings', { touch: true }), `${name}: the settings button is shown`);
+    await untilButton('BtnClose', true);
+    await shot(`${name}-settings`);
+    assert.ok(await press('BtnClose', { touch: true }), `${name}: the close button is shown`);
+    await untilButton('BtnClose', false);
+  }
+  const end = await state();
+  assert.deepEqual([end.scene, end.coins, end.best], [start.scene, start.coins, start.best],
+    'turning loses nothing');
 });
 
 test('the canvas fills the window at any aspect ratio', async () => {
@@ -315,5 +576,93 @@ test('the canvas fills the window at any aspect ratio', async () => {
     assert.deepEqual([fit.pixelsWide, fit.pixelsHigh], [size.width, size.height],
       `${name}: the canvas draws at the window's own resolution`);
     assert.ok(await shot(name) > 50, `${name}: a frame is drawn`);
+  }
+});
+
+test('on a 3x phone it draws at twice the page\'s pixels and plays on through turning', async () => {
+  const phone = await newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
+    isMobile: true });
+  const p = await watchedPage(phone, 'phone');
+  try {
+    await p.goto(url);
+    await firstFrame(p);
+    await play(0.6, p);
+    const size = await p.evaluate(() => [document.getElementById('canvas').width,
+      document.getElementById('canvas').height, window.kickbackPage.scale]);
+    // The screen's own pixels, up to the page's cap of 2 per CSS pixel.
+    assert.deepEqual(size, [844 * 2, 390 * 2, 2], 'the drawing buffer is sharp');
+    assert.ok(await shot('phone-3x', p) > 50);
+    assert.ok(await press('PlayGame', { touch: true, p }), 'Play is pressed with a finger');
+    await until('the run', (s) => s.scene === 'Game', 30000, p);
+    await play(1.0, p);
+    const running = await state(p);
+    await p.setViewportSize({ width: 390, height: 844 });
+    await play(0.3, p);
+    await p.setViewportSize({ width: 844, height: 390 });
+    await play(0.3, p);
+    const after = await state(p);
+    assert.equal(after.scene, 'Game', 'the run goes on after turning');
+    assert.ok(after.time > running.time && after.score >= running.score);
+  } finally {
+    await phone.close();
+  }
+});
+
+test('without storage or vibration it plays, says once that nothing is kept, and hides the switch',
+  async () => {
+    const bare = await newContext({ viewport: { width: 844, height: 390 } });
+    await bare.addInitScript(() => {
+      delete Navigator.prototype.vibrate;
+      for (const o of [window, Window.prototype]) {
+        try {
+          Object.defineProperty(o, 'indexedDB', { configurable: true, value: undefined });
+        } catch {
+          // not where this browser keeps it
+        }
+      }
+    });
+    const p = await watchedPage(bare, 'no storage');
+    try {
+      await p.goto(url);
+      await firstFrame(p);
+      await play(0.6, p);
+      assert.deepEqual(await p.evaluate(() => [typeof navigator.vibrate, typeof indexedDB]),
+        ['undefined', 'undefined']);
+      assert.equal((await state(p)).storage, false);
+      const notes = (await pageState(p)).notes;
+      assert.equal(notes.length, 1);
+      assert.match(notes[0], /progress lasts only until the page closes/);
+      assert.equal(await visible('note', p), true);
+      await shot('no-storage', p);
+      assert.ok(await press('BtnSettings', { touch: true, p }));
+      await untilButton('BtnClose', true, p);
+      assert.ok(await locate('SoundOn', p), 'the sound switch is there');
+      assert.equal(await locate('VibrationOn', p), null, 'no vibration switch without vibration');
+      await shot('no-vibration', p);
+      assert.ok(await press('BtnClose', { touch: true, p }));
+      assert.ok(await press('PlayGame', { touch: true, p }));
+      await until('the run', (s) => s.scene === 'Game', 30000, p);
+    } finally {
+      await bare.close();
+    }
+  });
+
+test('a failed download says why and a retry starts the game', async () => {
+  const c = await newContext({ viewport: { width: 844, height: 390 } });
+  await c.route(/\.wasm$/, (route) => route.abort('connectionfailed'));
+  const p = await c.newPage();
+  try {
+    await p.goto(url);
+    const failed = await untilPage('the error screen', (s) => s.phase === 'error', p);
+    assert.match(failed.error, /Could not download kickback\.[0-9a-f]+\.wasm/);
+    assert.equal(await visible('error', p), true);
+    assert.equal(await visible('loading', p), false);
+    await shot('download-failed', p);
+    await c.unroute(/\.wasm$/);
+    await p.click('#retry');
+    await firstFrame(p);
+    assert.equal((await pageState(p)).phase, 'running');
+  } finally {
+    await c.close();
   }
 });

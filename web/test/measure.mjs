@@ -1,0 +1,295 @@
+// Measures the browser build as docs/performance.md reports it: the download per file, the first
+// frame (cold, warm, and over throttled networks), frame times at a 3x phone's shape with and
+// without a slowed CPU, and memory over many runs. Not a test: it asserts nothing and takes a few
+// minutes. scripts/measure-web runs it.
+//
+//   KICKBACK_SITE          the built site (default build/web/site)
+//   KICKBACK_MEASURE_OUT   where measure.json and the screenshots go (default build/web/measure)
+//   KICKBACK_CROPS         a folder for the crops of the title (drawn at 1x, 2x, 3x on a 3x screen)
+//   KICKBACK_RUNS          runs for the memory figure (default 20)
+//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,memory,crops (default all)
+//   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
+const out = path.resolve(process.env.KICKBACK_MEASURE_OUT || path.join(root, 'build/web/measure'));
+const runs = Number(process.env.KICKBACK_RUNS || 20);
+const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,memory,crops').split(',');
+fs.mkdirSync(out, { recursive: true });
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
+
+// Served as a real host would: gzip where the browser takes it, the versioned files cached for
+// good, the page and the worker revalidated.
+function serve() {
+  const files = new Map();
+  for (const name of fs.readdirSync(site)) {
+    const body = fs.readFileSync(path.join(site, name));
+    files.set(name, { body, gz: zlib.gzipSync(body, { level: 9 }) });
+  }
+  const server = http.createServer((req, res) => {
+    let name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+    const f = files.get(name);
+    if (!f) { res.writeHead(404).end(); return; }
+    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !name.endsWith('.png');
+    const versioned = /^kickback\.[0-9a-f]+\./.test(name) || name.endsWith('.png');
+    res.writeHead(200, {
+      'Content-Type': types[path.extname(name)] || 'application/octet-stream',
+      'Cache-Control': versioned ? 'public, max-age=31536000, immutable' : 'no-cache',
+      ...(gzip ? { 'Content-Encoding': 'gzip' } : {}),
+      'Content-Length': (gzip ? f.gz : f.body).length,
+    });
+    res.end(gzip ? f.gz : f.body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function percentiles(values) {
+  const v = [...values].sort((a, b) => a - b);
+  if (!v.length) return null;
+  const at = (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
+  const r = (x) => Math.round(x * 100) / 100;
+  return { frames: v.length, p50: r(at(0.5)), p95: r(at(0.95)), p99: r(at(0.99)), max: r(v[v.length - 1]) };
+}
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'],
+  { encoding: 'utf8' }).trim();
+const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
+const server = await serve();
+const url = `http://127.0.0.1:${server.address().port}/`;
+const result = { when: new Date().toISOString(), chromium: browser.version() };
+const save = () => fs.writeFileSync(path.join(out, 'measure.json'), JSON.stringify(result, null, 2) + '\n');
+const say = (...a) => console.log('measure:', ...a);
+
+const firstFrame = async (p) => {
+  await p.waitForFunction(() => window.kickbackTiming && window.kickbackTiming.firstFrameMs !== null,
+    null, { timeout: 120000 });
+  return Math.round(await p.evaluate(() => window.kickbackTiming.firstFrameMs));
+};
+const state = (p) => p.evaluate(() => Module.state());
+async function until(p, check, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const s = await state(p).catch(() => null);
+    if (s && check(s)) return s;
+    await p.waitForTimeout(50);
+  }
+  throw new Error(`timed out; ${JSON.stringify(await state(p).catch(() => null))}`);
+}
+// Waits for `seconds` of game time; an advertisement card (which holds the game) is closed.
+async function play(p, seconds) {
+  const from = (await state(p)).time;
+  const end = Date.now() + 60000;
+  while ((await state(p)).time < from + seconds) {
+    if (Date.now() > end) throw new Error(`no ${seconds} s of play; ${JSON.stringify(await state(p))}`);
+    await closeAds(p);
+    await p.waitForTimeout(50);
+  }
+}
+async function tap(p, what) {
+  const at = await p.evaluate((w) => Module.locate(w), what);
+  if (!at) throw new Error(`${what} is not on screen`);
+  await p.touchscreen.tap(at.x, at.y);
+}
+// An advertisement card on screen is closed with its X, as a player does.
+async function closeAds(p) {
+  for (let i = 0; i < 200 && await p.evaluate(() => Module.locate('AdCardClose')); i++) {
+    await tap(p, 'AdCardClose');  // taken once the card's countdown is over
+    await p.waitForTimeout(300);
+  }
+}
+
+// One run as the browser test plays it: Play, three shots, the flight, the coins collected.
+async function oneRun(p) {
+  await play(p, 0.6);
+  await tap(p, 'PlayGame');
+  // Now and then an advertisement comes between: closed with its X, as a player does.
+  const end = Date.now() + 120000;
+  while ((await state(p)).scene !== 'Game') {
+    if (Date.now() > end) throw new Error('no run after Play');
+    if (await p.evaluate(() => Module.locate('AdCardClose'))) await tap(p, 'AdCardClose');
+    else if (await p.evaluate(() => Module.locate('PlayGame'))) await tap(p, 'PlayGame');
+    await p.waitForTimeout(300);
+  }
+  await closeAds(p);
+  await play(p, 1.3);
+  const saves = (await state(p)).saves;
+  const { width, height } = p.viewportSize();
+  for (let i = 0; i < 3; i++) {
+    await closeAds(p);
+    await p.touchscreen.tap(width * 0.5, height * 0.55);
+    await play(p, 0.7);
+  }
+  const stop = Date.now() + 120000;
+  while ((await state(p)).saves <= saves) {
+    if (Date.now() > stop) throw new Error('the run did not end');
+    await closeAds(p);
+    await p.waitForTimeout(100);
+  }
+  await p.waitForFunction(() => Module.locate('Collect'), null, { timeout: 20000 });
+  await play(p, 1.8);
+  const before = (await state(p)).saves;
+  await tap(p, 'Collect');
+  await until(p, (s) => s.saves > before && s.scene === 'Update', 30000);
+}
+
+if (only.includes('sizes')) {
+  const files = {};
+  let raw = 0, gz = 0;
+  for (const name of fs.readdirSync(site).sort()) {
+    const body = fs.readFileSync(path.join(site, name));
+    const z = zlib.gzipSync(body, { level: 9 }).length;
+    files[name] = { raw: body.length, gzip: z };
+    raw += body.length;
+    gz += z;
+  }
+  result.sizes = { files, total: { raw, gzip: gz } };
+  say('sizes', JSON.stringify(result.sizes.total));
+  save();
+}
+
+if (only.includes('load')) {
+  const load = {};
+  // Cold: a new profile (nothing cached, no offline copy). Warm: a reload once the offline copy
+  // serves the page.
+  const cold = [], warm = [];
+  for (let i = 0; i < 3; i++) {
+    const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
+    const p = await c.newPage();
+    await p.goto(url);
+    cold.push(await firstFrame(p));
+    await p.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 30000 });
+    await p.reload();
+    warm.push(await firstFrame(p));
+    await c.close();
+  }
+  load.coldMs = cold;
+  load.warmMs = warm;
+  for (const [name, mbps, rtt] of [['1.6 Mb/s, 150 ms', 1.6, 150], ['9 Mb/s, 150 ms', 9, 150],
+    ['9 Mb/s, 40 ms', 9, 40]]) {
+    const times = [];
+    for (let i = 0; i < 2; i++) {
+      const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
+      const p = await c.newPage();
+      const cdp = await c.newCDPSession(p);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: rtt,
+        downloadThroughput: (mbps * 1e6) / 8, uploadThroughput: (0.75e6) / 8 });
+      await p.goto(url);
+      times.push(await firstFrame(p));
+      await c.close();
+    }
+    load[name] = times;
+    say('load', name, JSON.stringify(times));
+  }
+  result.load = load;
+  say('load', JSON.stringify(load));
+  save();
+}
+
+if (only.includes('frames')) {
+  const frames = {};
+  const scales = (process.env.KICKBACK_SCALES || '1,2,3').split(',').map(Number);
+  for (const scale of scales) {
+    for (const slow of [1, 4]) {
+      const c = await browser.newContext({ viewport: { width: 844, height: 390 },
+        deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      const p = await c.newPage();
+      await p.goto(`${url}?scale=${scale}`);
+      await firstFrame(p);
+      const cdp = await c.newCDPSession(p);
+      if (slow > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: slow });
+      // The run: from the Play press to the rest, three shots fired.
+      await play(p, 0.6);
+      await tap(p, 'PlayGame');
+      await until(p, (s) => s.scene === 'Game');
+      const from = await p.evaluate(() => window.kickbackTiming.workMs.length);
+      await play(p, 1.3);
+      const { width, height } = p.viewportSize();
+      for (let i = 0; i < 3; i++) {
+        await p.touchscreen.tap(width * 0.5, height * 0.55);
+        await play(p, 1.2);
+      }
+      const t = await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
+        interval: window.kickbackTiming.frameMs.slice(f),
+        buffer: [document.getElementById('canvas').width, document.getElementById('canvas').height] }), from);
+      const key = `scale ${scale}, cpu ${slow}x`;
+      frames[key] = { buffer: t.buffer.join('x'), intervalMs: percentiles(t.interval),
+        workMs: percentiles(t.work) };
+      say('frames', key, JSON.stringify(frames[key]));
+      await c.close();
+    }
+  }
+  result.frames = frames;
+  save();
+}
+
+if (only.includes('memory')) {
+  const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
+  const p = await c.newPage();
+  await p.goto(url);
+  await firstFrame(p);
+  const cdp = await c.newCDPSession(p);
+  await cdp.send('Performance.enable');
+  const sample = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const m = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+      .map((x) => [x.name, x.value]));
+    const wasm = await p.evaluate(() => [Module.HEAP8.length, Module.state().heapInUse]);
+    return { wasmMemoryMB: +(wasm[0] / 1048576).toFixed(2), heapInUseMB: +(wasm[1] / 1048576).toFixed(2),
+      jsHeapMB: +(m.JSHeapUsedSize / 1048576).toFixed(2), nodes: m.Nodes };
+  };
+  const samples = [await sample()];
+  for (let i = 1; i <= runs; i++) {
+    try {
+      await oneRun(p);
+    } catch (e) {
+      await p.screenshot({ path: path.join(out, `memory-run-${i}-stuck.png`) });
+      result.memoryError = `run ${i}: ${e.message}; ${JSON.stringify(await state(p))}`;
+      say('memory', result.memoryError);
+      break;
+    }
+    samples.push(await sample());
+    say('memory', `run ${i}`, JSON.stringify(samples[samples.length - 1]));
+  }
+  result.memory = samples;
+  save();
+  await c.close();
+}
+
+if (only.includes('crops')) {
+  const folder = process.env.KICKBACK_CROPS ? path.resolve(process.env.KICKBACK_CROPS) : out;
+  fs.mkdirSync(folder, { recursive: true });
+  for (const scale of [1, 2, 3]) {
+    const c = await browser.newContext({ viewport: { width: 844, height: 390 },
+      deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const p = await c.newPage();
+    await p.goto(`${url}?scale=${scale}`);
+    await firstFrame(p);
+    await play(p, 0.8);
+    // The title, top centre of the upgrade screen.
+    await p.screenshot({ path: path.join(folder, `title-at-${scale}x.png`),
+      clip: { x: 326, y: 16, width: 192, height: 40 } });
+    await p.screenshot({ path: path.join(out, `screen-at-${scale}x.png`) });
+    await c.close();
+  }
+}
+
+await browser.close();
+server.close();
+say(`written to ${path.join(out, 'measure.json')}`);

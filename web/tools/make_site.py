@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Makes the browser site from the build's output.
+
+  make_site.py BUILD ICONS SITE
+
+BUILD holds kickback.js, kickback.wasm and kickback.data; ICONS the PNGs that kickback-icons
+drew; the page (index.html) and the offline worker (sw.js) come from the web folder beside this
+script. Each of the game's three files gets its content's hash in its name, so a
+cached copy can never be taken for another version's. index.html learns the names and sizes (for
+its progress bar); sw.js, the offline copy, learns the version and the whole set. Prints each
+file's size, raw and gzipped.
+"""
+import gzip
+import hashlib
+import json
+import pathlib
+import re
+import shutil
+import sys
+
+ICONS = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png']
+
+
+def manifest():
+    return {
+        'name': 'Kickback',
+        'short_name': 'Kickback',
+        'description': 'Fire the gun, ride the kick, and see how far it flies.',
+        'id': './',
+        'start_url': './',
+        'scope': './',
+        'display': 'fullscreen',
+        'orientation': 'landscape',
+        'theme_color': '#1b2433',
+        'background_color': '#1b2433',
+        'icons': [
+            {'src': 'icon-192.png', 'sizes': '192x192', 'type': 'image/png', 'purpose': 'any'},
+            {'src': 'icon-512.png', 'sizes': '512x512', 'type': 'image/png', 'purpose': 'any'},
+            {'src': 'icon-maskable-512.png', 'sizes': '512x512', 'type': 'image/png',
+             'purpose': 'maskable'},
+        ],
+    }
+
+
+def main(build, icons, site):
+    build, icons, site = pathlib.Path(build), pathlib.Path(icons), pathlib.Path(site)
+    if site.exists():
+        shutil.rmtree(site)
+    site.mkdir(parents=True)
+    names, sizes, whole = {}, {}, hashlib.sha256()
+    for kind in ('js', 'wasm', 'data'):
+        body = (build / f'kickback.{kind}').read_bytes()
+        digest = hashlib.sha256(body).hexdigest()[:12]
+        whole.update(digest.encode())
+        name = f'kickback.{digest}.{kind}'
+        (site / name).write_bytes(body)
+        names[kind] = name
+        sizes[name] = len(body)
+    for icon in ICONS:
+        body = (icons / icon).read_bytes()
+        whole.update(hashlib.sha256(body).digest())
+        (site / icon).write_bytes(body)
+    files = {'version': whole.hexdigest()[:12], **names,
+             'bytes': {names['wasm']: sizes[names['wasm']], names['data']: sizes[names['data']]}}
+    web = pathlib.Path(__file__).resolve().parent.parent
+    page = (web / 'index.html').read_text(encoding='utf-8')
+    page, n = re.subn(r'/\*FILES\*/.*?/\*END\*/', lambda m: json.dumps(files), page, flags=re.S)
+    if n != 1:
+        sys.exit('make_site: index.html has no /*FILES*/ ... /*END*/ block')
+    (site / 'index.html').write_text(page, encoding='utf-8')
+    (site / 'manifest.webmanifest').write_text(json.dumps(manifest(), indent=2) + '\n')
+    # The worker's version covers the page, the manifest and the worker itself too: a change to
+    # any of them is an update.
+    worker = (web / 'sw.js').read_text(encoding='utf-8')
+    version = hashlib.sha256(whole.hexdigest().encode() + page.encode() + worker.encode() +
+                             (site / 'manifest.webmanifest').read_bytes()).hexdigest()[:12]
+    cached = ['./', 'manifest.webmanifest', names['js'], names['wasm'], names['data'], *ICONS]
+    worker = worker.replace("'__VERSION__'", json.dumps(version)).replace('__FILES__', json.dumps(cached))
+    (site / 'sw.js').write_text(worker, encoding='utf-8')
+    raw = packed = 0
+    for f in sorted(site.iterdir()):
+        body = f.read_bytes()
+        z = len(gzip.compress(body, 9))
+        raw, packed = raw + len(body), packed + z
+        print(f'  {f.name:34} {len(body):>9} bytes  {z:>8} gzipped')
+    print(f'  {"in all":34} {raw:>9} bytes  {packed:>8} gzipped; version {version}')
+
+
+if __name__ == '__main__':
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
