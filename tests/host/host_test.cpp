@@ -359,6 +359,22 @@ TEST(Objects, GetFindsTheFirstComponentOfATypeAsComponentsComeAndGo) {
         EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+struct OtherProbe final : HostService {};
+
+TEST(Services, FoundByTypeBeforeAndAfterEachIsAdded) {
+    Host host;
+    std::vector<std::string> log;
+    // Asked before it exists: the answer "none" must not outlast its AddService.
+    EXPECT_EQ(host.FindService<StepProbe>(), nullptr);
+    EXPECT_EQ(host.FindService<OtherProbe>(), nullptr);
+    StepProbe& probe = host.AddService<StepProbe>(&log);
+    EXPECT_EQ(host.FindService<StepProbe>(), &probe);
+    EXPECT_EQ(host.FindService<OtherProbe>(), nullptr);
+    OtherProbe& other = host.AddService<OtherProbe>();
+    EXPECT_EQ(host.FindService<OtherProbe>(), &other);
+    EXPECT_EQ(host.FindService<StepProbe>(), &probe);
+}
+
 TEST(Objects, KeptWorldPosesFollowEveryChangeUpTheChain) {
     // A grandchild's world pose is read (and kept), then something above it changes: the next
     // read gives the pose composed afresh, bit for bit.
