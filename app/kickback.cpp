@@ -348,9 +348,12 @@ int main(int argc, char** argv) {
             while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
                 // A tap with a place lands there; one without lands wherever the pointer is.
                 // Either is a press and release in one frame, a whole click.
+                // The place is the window's (a screenshot's) pixel: with bars (a window of
+                // another shape than the view) it lies elsewhere in the view.
                 if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
-                    host->Input().pointerPixels = {o.tapPlaces[nextTap]->x,
-                                                   o.tapPlaces[nextTap]->y};
+                    kb::Vec2 at{o.tapPlaces[nextTap]->x, o.tapPlaces[nextTap]->y};
+                    if (auto* r = host->FindService<kb::Renderer>()) at = r->WindowToView(at);
+                    host->Input().pointerPixels = at;
                 }
                 host->Input().pointerDown = true;
                 ++nextTap;

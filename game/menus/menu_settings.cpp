@@ -1,5 +1,6 @@
 #include "game/menus/menu_settings.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "game/audio/sound_manager.hpp"
@@ -7,6 +8,7 @@
 #include "game/replay/run_director.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/ui_rect.hpp"
 
 namespace kickback {
 
@@ -27,15 +29,38 @@ void MenuSettings::OnCreate() {
     Operation("GhostOn", [this] { GhostOn(); });
     Operation("GhostOff", [this] { GhostOff(); });
     Operation("Close", [this] { Close(); });
-    // A device that cannot vibrate shows no switch for it: the row's pieces share its name.
     // Here, when the panel first opens, so that not even its first frame shows the row.
     auto* system = GetHost().FindService<kb::SystemService>();
-    if (system && !system->CanVibrate() && imgVibrationOn) {
-        if (kb::Node* row = imgVibrationOn->Object().GetNode().Parent())
-            for (const char* part :
-                 {"VIBRATIONIcon", "VIBRATIONLabel", "VIBRATIONOn", "VIBRATIONOff"})
-                if (kb::Node* n = row->FindChild(part)) n->Object().SetActive(false);
+    if (system && !system->CanVibrate()) HideVibrationRow();
+}
+
+// A device that cannot vibrate shows no switch for it. The row's pieces share its name; the rows
+// under it move up into its place and the box loses a row's height, as if built without it.
+void MenuSettings::HideVibrationRow() {
+    const kb::UiRect* at = imgVibrationOn ? imgVibrationOn->Object().Get<kb::UiRect>() : nullptr;
+    kb::Node* box = imgVibrationOn ? imgVibrationOn->Object().GetNode().Parent() : nullptr;
+    if (!at || !box) return;
+    for (const char* part : {"VIBRATIONIcon", "VIBRATIONLabel", "VIBRATIONOn", "VIBRATIONOff"})
+        if (kb::Node* n = box->FindChild(part)) n->Object().SetActive(false);
+    // The rows hang from the box's middle; the step is the distance to the row above.
+    const float y = at->anchoredPosition.y;
+    float above = 1e9f;
+    auto rowOf = [&](kb::Node* n) -> kb::UiRect* {
+        auto* r = n->Object().Get<kb::UiRect>();
+        return r && r->anchorMin.y == 0.5f && r->anchorMax.y == 0.5f ? r : nullptr;
+    };
+    for (kb::Node* n : box->Children())
+        if (kb::UiRect* r = rowOf(n); r && r->anchoredPosition.y > y + 1)
+            above = std::min(above, r->anchoredPosition.y);
+    if (above == 1e9f) return;
+    const float step = above - y;
+    for (kb::Node* n : box->Children()) {
+        kb::UiRect* r = rowOf(n);
+        if (!r) continue;
+        if (r->anchoredPosition.y < y - 1) r->anchoredPosition.y += step;
+        r->anchoredPosition.y -= step * 0.5f;
     }
+    if (auto* boxRect = box->Object().Get<kb::UiRect>()) boxRect->sizeDelta.y -= step;
 }
 
 void MenuSettings::OnFirstFrame() {

@@ -53,6 +53,7 @@ public:
     void Close();
 
 private:
+    void HideVibrationRow();
     void Show(const Switch& s, bool value);
     void ShowGhost(bool value);
 };

@@ -134,12 +134,12 @@ namespace {
 void SwitchRow(ui::Builder& b, kb::GameObject& box, MenuSettings& s, const std::string& name,
                const kb::Sprite& icon, float y, const char* onOp, const char* offOp,
                kb::Ref<kb::Image>& on, kb::Ref<kb::Image>& off) {
-    b.Icon(box, name + "Icon", icon, {0.5f, 0.5f}, {-330, y}, {96, 96});
-    Label(b, box, name + "Label", name, {0.5f, 0.5f}, {-255, y}, 54, 380, kb::TextAlign::Left);
+    b.Icon(box, name + "Icon", icon, {0.5f, 0.5f}, {-330, y}, {88, 88});
+    Label(b, box, name + "Label", name, {0.5f, 0.5f}, {-260, y}, 52, 380, kb::TextAlign::Left);
     kb::GameObject& onBtn =
-        Button(b, box, name + "On", {0.5f, 0.5f}, {180, y}, {124, 124}, kb::Color{}, &s, onOp);
+        Button(b, box, name + "On", {0.5f, 0.5f}, {185, y}, {110, 110}, kb::Color{}, &s, onOp);
     kb::GameObject& offBtn =
-        Button(b, box, name + "Off", {0.5f, 0.5f}, {330, y}, {124, 124}, kb::Color{}, &s, offOp);
+        Button(b, box, name + "Off", {0.5f, 0.5f}, {330, y}, {110, 110}, kb::Color{}, &s, offOp);
     for (kb::GameObject* o : {&onBtn, &offBtn}) {
         auto* img = o->Get<kb::Image>();
         img->preserveAspect = true;
@@ -158,22 +158,24 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {6000, 4000}, kDim);
     dim.Get<kb::Image>()->cornerRadius = 0;
     dim.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 790}, kPanelSolid);
+    // Four rows 115 apart under the title: 630 units tall, so that on the least tall screen
+    // (21:9) the box stays clear of the menu's title and coin counter.
+    kb::GameObject& box = b.Bar(panel, "Box", {0.5f, 0.5f}, {0, 0}, {920, 630}, kPanelSolid);
     box.Get<kb::Image>()->cornerRadius = 40;
     box.Get<kb::Image>()->raycastTarget = true;
-    Label(b, box, "Title", "SETTINGS", {0.5f, 1}, {0, -80}, 72, 600);
+    Label(b, box, "Title", "SETTINGS", {0.5f, 1}, {0, -64}, 64, 600);
 
     auto& s = panel.Add<MenuSettings>();
     s.sprTilde = {art::TickOn(), art::TickOff()};
     s.sprCruz = {art::CrossOn(), art::CrossOff()};
-    SwitchRow(b, box, s, "SOUND", art::IconSpeakerOn(), 185, "SoundOn", "SoundOff", s.imgSoundOn,
+    SwitchRow(b, box, s, "SOUND", art::IconSpeakerOn(), 145, "SoundOn", "SoundOff", s.imgSoundOn,
               s.imgSoundOff);
-    SwitchRow(b, box, s, "MUSIC", art::IconMusicOn(), 35, "MusicOn", "MusicOff", s.imgMusicOn,
+    SwitchRow(b, box, s, "MUSIC", art::IconMusicOn(), 30, "MusicOn", "MusicOff", s.imgMusicOn,
               s.imgMusicOff);
-    SwitchRow(b, box, s, "VIBRATION", art::IconVibration(), -115, "VibrationOn", "VibrationOff",
+    SwitchRow(b, box, s, "VIBRATION", art::IconVibration(), -85, "VibrationOn", "VibrationOff",
               s.imgVibrationOn, s.imgVibrationOff);
     // The ghost of the best flight, the fourth switch (kept beside the save, not in the record).
-    SwitchRow(b, box, s, "GHOST", art::Gun(1).silhouette, -265, "GhostOn", "GhostOff", s.imgGhostOn,
+    SwitchRow(b, box, s, "GHOST", art::Gun(1).silhouette, -200, "GhostOn", "GhostOff", s.imgGhostOn,
               s.imgGhostOff);
 
     kb::GameObject& close =

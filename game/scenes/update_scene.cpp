@@ -147,12 +147,13 @@ void BuildUpdateScene(kb::Host& host) {
     screen.maxUpdates = kMaxUpdates;
 
     // ---- the daily world: the same world for every player today, with the day's best ---------
-    // Between the cards and PLAY: at 21:9 the cards come down to 300 units above the bottom.
-    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 261}, {480, 76},
+    // Between the cards and PLAY: at 21:9 the cards come down to 300 units above the bottom and
+    // PLAY reaches up to 205, so the button keeps a clear gap to both (224 to 288).
+    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 256}, {460, 64},
                                          menu::kBlue, &screen, "PlayDaily");
-    b.Icon(daily, "Icon", art::IconStar(), {0.5f, 0.5f}, {-190, 0}, {54, 54});
+    b.Icon(daily, "Icon", art::IconStar(), {0.5f, 0.5f}, {-185, 0}, {46, 46});
     kb::GameObject& dailyText =
-        menu::Label(b, daily, "TxtDaily", "DAILY", {0.5f, 0.5f}, {30, 0}, 42, 380);
+        menu::Label(b, daily, "TxtDaily", "DAILY", {0.5f, 0.5f}, {30, 0}, 38, 370);
     screen.txtDaily = dailyText.Get<kb::Text>();
 
     // ---- bottom row: armory, play, more games -------------------------------------------------

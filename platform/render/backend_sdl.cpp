@@ -78,10 +78,21 @@ public:
     }
 
     Vec2 ViewToWindow(Vec2 p) const override {
-        if (!window_) return p;
+        if (!window_) {
+            SDL_Rect v = View();
+            return {p.x + static_cast<float>(v.x), p.y + static_cast<float>(v.y)};
+        }
         PointerSpace s = Space();
         return {(p.x + s.viewOrigin.x) / s.pixelsPerUnitX,
                 (p.y + s.viewOrigin.y) / s.pixelsPerUnitY};
+    }
+    Vec2 WindowToView(Vec2 p) const override {
+        if (!window_) {
+            SDL_Rect v = View();
+            return {p.x - static_cast<float>(v.x), p.y - static_cast<float>(v.y)};
+        }
+        PointerSpace s = Space();
+        return {p.x * s.pixelsPerUnitX - s.viewOrigin.x, p.y * s.pixelsPerUnitY - s.viewOrigin.y};
     }
 
     void Clear(Color c) override {

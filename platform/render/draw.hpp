@@ -55,8 +55,10 @@ public:
     virtual void PollEvents(Host& /*host*/) {}
     virtual IntSize OutputSize() const = 0;
     // Where a position in the view's pixels is in the window's own units (CSS pixels in a
-    // browser, points on a high-DPI desktop); the software backend has no window.
+    // browser, points on a high-DPI desktop); a software surface's units are its pixels, bars
+    // included. WindowToView is the way back.
     virtual Vec2 ViewToWindow(Vec2 viewPixels) const { return viewPixels; }
+    virtual Vec2 WindowToView(Vec2 windowPoint) const { return windowPoint; }
     virtual void Clear(Color c) = 0;
     // A triangle list; every three vertices make one triangle.
     virtual void DrawTriangles(const std::vector<DrawVertex>& vertices,

@@ -25,6 +25,10 @@ Vec2 Renderer::ViewToWindow(Vec2 p) const {
     return backend_ ? backend_->ViewToWindow(p) : p;
 }
 
+Vec2 Renderer::WindowToView(Vec2 p) const {
+    return backend_ ? backend_->WindowToView(p) : p;
+}
+
 void Renderer::BeginFrame(Host& host) {
     if (backend_) backend_->PollEvents(host);
 }

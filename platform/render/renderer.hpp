@@ -40,6 +40,8 @@ public:
     IntSize OutputSize() const;
     // A position in the view's pixels, in the window's own units (see RenderBackend).
     Vec2 ViewToWindow(Vec2 viewPixels) const;
+    // A position in the window's own units (a picture's pixel when headless), in the view's.
+    Vec2 WindowToView(Vec2 windowPoint) const;
     // Frames are drawn at the end of every host frame unless switched off (tests that never
     // look save the time); screenshots draw on demand either way.
     void SetDrawing(bool on) { drawing_ = on; }

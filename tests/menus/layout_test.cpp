@@ -1,7 +1,9 @@
 // Every menu screen at the window shapes the game lays out for: drawn, every text inside its
 // box, and nothing meant to be seen cut off by the window's edge. Pictures of each go to the
 // build folder for a person to look at.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "game/menus/ui_shop_script.hpp"
@@ -61,7 +63,62 @@ std::vector<std::string> LayoutFaults(kb::Host& host) {
     return faults;
 }
 
+// The boxes of the active UI elements, by name (a text's box is also found as "name \"text\"").
+std::map<std::string, kb::UiBox> Boxes(kb::Host& host) {
+    std::map<std::string, kb::UiBox> boxes;
+    for (auto& obj : host.Objects()) {
+        const kb::Canvas* canvas = obj->ActiveInHierarchy() ? obj->Get<kb::Canvas>() : nullptr;
+        if (!canvas) continue;
+        kb::IntSize screen = canvas->ScreenSize();
+        canvas->Walk(screen, [&](const kb::Canvas::Visit& v) {
+            boxes.emplace(v.object->Name(), v.rect);
+            if (const kb::Text* t = v.object->Get<kb::Text>())
+                boxes.emplace(v.object->Name() + " \"" + t->GetText() + "\"", v.rect);
+        });
+    }
+    return boxes;
+}
+
+// The gap between two boxes, in window pixels: negative when they overlap.
+float Gap(const kb::UiBox& a, const kb::UiBox& b) {
+    return std::max({b.min.x - a.max.x, a.min.x - b.max.x, b.min.y - a.max.y, a.min.y - b.max.y});
+}
+
 class MenuLayout : public ::testing::TestWithParam<Shape> {};
+
+// Found at 21:9, the shape with the least height: the DAILY button touched the cards above it,
+// and the settings panel covered the menu's title.
+TEST_P(MenuLayout, ButtonsAndPanelsKeepClearOfWhatIsAroundThem) {
+    const Shape& shape = GetParam();
+    std::string data = MakeTempDir("kickback-layout");
+    kb::SetPersistentDataPath(data);
+    kb::Host host(kb::HostConfig{.seed = 5});
+    GameSetup setup;
+    setup.width = shape.width;
+    setup.height = shape.height;
+    setup.audio = std::make_shared<kb::NullAudioBackend>();
+    InstallGame(host, setup);
+    host.FindService<kb::Renderer>()->SetDrawing(false);
+    host.LoadSceneNow("Update");
+    for (int i = 0; i < 45; ++i)
+        host.RunFrame(1.0f / 60);
+    auto boxes = Boxes(host);
+    ASSERT_TRUE(boxes.count("BtnDaily"));
+    for (const char* other : {"Update0", "Update1", "Update2", "Update3", "BtnPlay"}) {
+        ASSERT_TRUE(boxes.count(other)) << other;
+        EXPECT_GT(Gap(boxes["BtnDaily"], boxes[other]), 3.0f) << "DAILY and " << other;
+    }
+    host.Find("BtnSettings")->Get<kb::Button>()->Click();
+    for (int i = 0; i < 60; ++i)
+        host.RunFrame(1.0f / 60);
+    boxes = Boxes(host);
+    ASSERT_TRUE(boxes.count("Box")) << "the settings panel";
+    for (const char* other : {"Title \"KICKBACK\"", "CoinBar"}) {
+        ASSERT_TRUE(boxes.count(other)) << other;
+        EXPECT_GT(Gap(boxes["Box"], boxes[other]), 3.0f) << "the settings panel and " << other;
+    }
+    std::filesystem::remove_all(data);
+}
 
 TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
     const Shape& shape = GetParam();

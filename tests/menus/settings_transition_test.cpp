@@ -89,6 +89,14 @@ TEST(SettingsPanel, WithoutVibrationOnTheDeviceItsSwitchIsHidden) {
                 << part;
             EXPECT_TRUE(m.Path(std::string("MenuSettings/Box/SOUND") + part)->ActiveSelf()) << part;
         }
+        // The rows left stay evenly spaced, with no gap where the vibration row was.
+        auto y = [&](const char* row) {
+            auto at = kb::Canvas::ScreenCentreOf(*m.Path(std::string("MenuSettings/Box/") + row));
+            return at ? at->y : -1.0f;
+        };
+        const float step = y("MUSICOn") - y("SOUNDOn");
+        EXPECT_GT(step, 0);
+        EXPECT_NEAR(y("GHOSTOn") - y("MUSICOn"), can ? 2 * step : step, 1.0f);
     }
 }
 

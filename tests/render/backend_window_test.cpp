@@ -241,6 +241,9 @@ TEST(WindowBackend, AWindowWiderThanTheWidestShapeIsPillarboxed) {
         kb::Vec2 at = r.ViewToWindow({10, 20});
         EXPECT_NEAR(at.x, 300 + 10, 0.5f);
         EXPECT_NEAR(at.y, 20, 0.5f);
+        kb::Vec2 back = r.WindowToView(at);
+        EXPECT_NEAR(back.x, 10, 0.5f);
+        EXPECT_NEAR(back.y, 20, 0.5f);
     }
     SDL_Quit();
 }

@@ -159,6 +159,37 @@ TEST(SceneRender, ScreenshotIsAPngOfTheScene) {
     EXPECT_FALSE(s.Renderer().SaveScreenshot(""));
 }
 
+// A picture of a boxed view shows the bars; a pixel of that picture is a place in the view
+// shifted past the bar above or at the left, and back.
+TEST(SceneRender, PicturePixelsMapIntoABoxedViewAndBack) {
+    struct Case {
+        const char* name;
+        int width, height;
+        kb::IntSize view;
+        kb::Vec2 picture, inView;
+    };
+    const Case cases[] = {
+        {"as wide as the view", 400, 300, {400, 300}, {10, 20}, {10, 20}},
+        {"letterboxed", 300, 600, {300, 225}, {150, 200}, {150, 13}},
+        {"pillarboxed", 1200, 300, {600, 300}, {310, 20}, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kb::Host host;
+        kb::RenderConfig config{c.width, c.height, true, "boxed", 4.0f / 3.0f};
+        config.maxAspect = 2.0f;
+        kb::Renderer& r = kb::AddRenderer(host, config);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r.OutputSize(), c.view);
+        kb::Vec2 v = r.WindowToView(c.picture);
+        EXPECT_NEAR(v.x, c.inView.x, 0.5f);
+        EXPECT_NEAR(v.y, c.inView.y, 0.5f);
+        kb::Vec2 back = r.ViewToWindow(c.inView);
+        EXPECT_NEAR(back.x, c.picture.x, 0.5f);
+        EXPECT_NEAR(back.y, c.picture.y, 0.5f);
+    }
+}
+
 TEST(SceneRender, BadSizesAreRefusedWithAReason) {
     std::string error;
     EXPECT_EQ(kb::MakeSoftwareBackend(0, 100, &error), nullptr);
