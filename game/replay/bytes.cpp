@@ -120,8 +120,12 @@ void ByteWriter::Raw(const void* p, size_t n) {
 }
 
 void ByteWriter::Le(uint64_t v, int n) {
+    // Grown once, then stored: a run's snapshot is written this way every frame.
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(n));
+    uint8_t* out = bytes.data() + at;
     for (int i = 0; i < n; ++i)
-        bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        out[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void ByteReader::Skip(size_t n) {
