@@ -8,6 +8,7 @@
 // and what to play before the frame that becomes the picture. The README names its pictures by
 // the same files (scripts/pictures refuses one the table does not make).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,8 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/beside_save.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
@@ -31,6 +34,7 @@
 #include "platform/files/files.hpp"
 #include "platform/host/host.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/canvas.hpp"
 
@@ -212,6 +216,23 @@ bool World(Game& g, int w) {
     return true;
 }
 
+// Presses at the given frames from now on until `done` holds (an hour of game time at most);
+// false when it never did.
+bool PressAt(Game& g, std::initializer_list<int> frames, const std::function<bool()>& done) {
+    for (int f = 0; f < 60 * 60; ++f) {
+        if (done()) return true;
+        for (int t : frames)
+            if (t == f) g.Host().Input().pointerDown = true;
+        g.Frames(1);
+    }
+    return done();
+}
+
+bool InView(kb::Camera& cam, kb::Vec3 p) {
+    kb::Vec3 v = cam.WorldToViewportPoint(p);
+    return v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.8f;
+}
+
 std::vector<Shot> Shots() {
     std::vector<Shot> shots = {
         {"game-intro.png", "Game, intro", 1280, 720, "Game", [] { return Record(); },
@@ -338,6 +359,49 @@ std::vector<Shot> Shots() {
                          [] { return Record([](GameData& d) { d.SetMundo(9); }); },
                          [w](Game& g) { return World(g, w); }});
     }
+    shots.push_back({"ghost-race.png", "Game, the ghost of the best run racing the gun", 1280, 720,
+                     "Game", [] { return Record([](GameData& d) { d.SetUpdate(0, 6); }); },
+                     [](Game& g) {
+                         // A first run makes the best; the second starts slower, so its ghost
+                         // leads.
+                         PressAt(g, {40, 70, 100, 130, 160, 190},
+                                 [&] { return RunDirector::Of(g.Host())->Recording().ended; });
+                         g.Host().LoadSceneNow("Game");
+                         int frame = 0;
+                         return PressAt(g, {48, 84, 118, 150}, [&] {
+                             kb::Camera* cam = kb::Camera::Main(g.Host());
+                             kb::GameObject* ghost = g.Host().Find("Ghost");
+                             kb::GameObject* gun = g.Gun();
+                             if (++frame < 60 || !cam || !ghost || !gun) return false;
+                             kb::Vec3 a = ghost->GetNode().Position(),
+                                      b = gun->GetNode().Position();
+                             return InView(*cam, a) && InView(*cam, b) &&
+                                    std::hypot(a.x - b.x, a.y - b.y) > 2.5f;
+                         });
+                     }});
+    shots.push_back({"menu-daily.png", "Update, the DAILY button with the day's best", 1280, 720,
+                     "Update", Played, [](Game& g) {
+                         const std::optional<int32_t> day = ParseDay("2026-12-24");
+                         RunDirector::Of(g.Host())->SetDailyDay(day);
+                         if (!day || !RecordDailyRun(BesideSave(kDailyFile), *day, 312.2f))
+                             return false;
+                         g.Host().LoadSceneNow("Update");
+                         g.Seconds(1.0f);
+                         return true;
+                     }});
+    shots.push_back(
+        {"results-history.png", "Game, the results panel with the last runs' chart", 1280, 720,
+         "Game", [] { return Record(); },
+         [](Game& g) {
+             for (float m :
+                  {38, 52, 47, 61, 58, 73, 66, 80, 77, 95, 88, 102, 97, 121, 110, 118, 133})
+                 if (!AppendHistory(BesideSave(kHistoryFile), {m, 1, false})) return false;
+             g.Host().LoadSceneNow("Game");  // the panel reads the history as the run opens
+             PressAt(g, {40, 75, 110},
+                     [&] { return RunDirector::Of(g.Host())->Recording().ended; });
+             g.Seconds(3.0f);  // the panel is up and its count is done
+             return g.Host().Find("HistoryChart") != nullptr;
+         }});
     shots.push_back({"world-change.png",
                      "Game, passing from world 1 into world 2: the end gate, the desert "
                      "beginning, the sky blending",

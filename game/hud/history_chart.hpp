@@ -22,7 +22,7 @@ struct ChartBar {
     bool best = false;     // the best of the shown runs
     bool operator==(const ChartBar&) const = default;
 };
-// The last `shown` runs as bars: heights against the tallest, a small stub for 0 m.
+// The last `shown` runs as bars: heights against the tallest, a low bar for 0 m.
 std::vector<ChartBar> ChartBars(const std::vector<HistoryEntry>& runs, size_t shown);
 
 class HistoryChart : public kb::Behaviour {

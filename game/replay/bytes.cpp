@@ -9,14 +9,21 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::array<uint32_t, 256> CrcTable() {
-    std::array<uint32_t, 256> t{};
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so eight bytes
+// are folded in with eight lookups and no dependency between them.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+CrcTables MakeCrcTables() {
+    CrcTables t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (size_t k = 1; k < 8; ++k)
+        for (uint32_t i = 0; i < 256; ++i)
+            t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
     return t;
 }
 
@@ -32,10 +39,18 @@ int Sextet(char c) {
 }  // namespace
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {
-    static const std::array<uint32_t, 256> table = CrcTable();
+    static const CrcTables t = MakeCrcTables();
     uint32_t c = 0xFFFFFFFFu;
-    for (uint8_t b : bytes)
-        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const uint32_t lo = c ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                                 uint32_t{p[3]} << 24);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; ++p, --n)
+        c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -105,8 +120,12 @@ void ByteWriter::Raw(const void* p, size_t n) {
 }
 
 void ByteWriter::Le(uint64_t v, int n) {
+    // Grown once, then stored: a run's snapshot is written this way every frame.
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(n));
+    uint8_t* out = bytes.data() + at;
     for (int i = 0; i < n; ++i)
-        bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        out[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void ByteReader::Skip(size_t n) {

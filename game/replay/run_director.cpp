@@ -242,7 +242,10 @@ void RunDirector::TakeSnapshot() {
     // The run so far, without its track: a few hundred bytes, made again each frame.
     const uint32_t frames = current_.frames;
     current_.frames = static_cast<uint32_t>(frame_ + 1);
-    snapshot_ = EncodeRun(current_, false);
+    // Made in the spare buffer and swapped in, so that a crash handler reads a whole snapshot;
+    // both keep their capacity from frame to frame.
+    EncodeRunInto(current_, false, spare_);
+    snapshot_.swap(spare_);
     current_.frames = frames;
 }
 

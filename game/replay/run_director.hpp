@@ -125,7 +125,7 @@ private:
     kb::Host* host_ = nullptr;
     kb::Random pieces_[3];
     kb::Random boxes_;
-    std::vector<uint8_t> snapshot_;
+    std::vector<uint8_t> snapshot_, spare_;
 };
 
 }  // namespace kickback

@@ -54,7 +54,15 @@ std::string ThisVersion() {
 }
 
 std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack) {
+    std::vector<uint8_t> out;
+    EncodeRunInto(run, withTrack, out);
+    return out;
+}
+
+void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& out) {
     ByteWriter w;
+    out.clear();
+    w.bytes.swap(out);
     w.Raw(kMagic, 4);
     w.U16(kFormat);
     w.Text(run.platform.substr(0, kMaxText));
@@ -109,7 +117,7 @@ std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack) {
         }
     }
     w.U32(Crc32(w.bytes));
-    return std::move(w.bytes);
+    out.swap(w.bytes);
 }
 
 RunDecode DecodeRun(std::span<const uint8_t> bytes) {

@@ -77,6 +77,8 @@ inline constexpr uint32_t kMaxRunFrames = 60u * 60 * 60 * 24;
 inline constexpr size_t kMaxRunFileBytes = 4u << 20;
 
 std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack = true);
+// The same bytes into `out`, which keeps its capacity.
+void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& out);
 
 // Frames the run stood paused, and the frames it ran (its physics steps): the ghost flies by
 // these, so that a pause holds it too.

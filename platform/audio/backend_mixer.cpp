@@ -21,9 +21,10 @@ namespace {
 // beyond SDL itself, and the headless game plays no sound. So the mixer is opened when a device
 // first asks for sound, not linked: its functions are looked up then, once. (The browser build
 // links it.)
-#define KB_MIXER_FUNCTIONS(X)                                                                     \
-    X(AllocateChannels)                                                                           \
-    X(CloseAudio) X(FreeChunk) X(HaltChannel) X(OpenAudio) X(PlayChannel) X(Playing) X(QuerySpec) \
+#define KB_MIXER_FUNCTIONS(X)                                                       \
+    X(AllocateChannels)                                                             \
+    X(CloseAudio)                                                                   \
+    X(FreeChunk) X(HaltChannel) X(OpenAudio) X(PlayChannel) X(Playing) X(QuerySpec) \
         X(QuickLoad_RAW) X(SetPostMix) X(Volume)
 
 struct MixerApi {

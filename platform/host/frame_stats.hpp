@@ -45,7 +45,7 @@ public:
 
 private:
     static constexpr double kFine = 1e-6, kCoarse = 100e-6;
-    static constexpr size_t kFineBuckets = 20000;   // up to 20 ms
+    static constexpr size_t kFineBuckets = 20000;    // up to 20 ms
     static constexpr size_t kCoarseBuckets = 20000;  // then up to 2 s
     std::vector<uint32_t> fine_ = std::vector<uint32_t>(kFineBuckets, 0);
     std::vector<uint32_t> coarse_ = std::vector<uint32_t>(kCoarseBuckets, 0);

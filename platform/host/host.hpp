@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/host/behaviour.hpp"
@@ -147,13 +149,21 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
         serviceIndex_[typeid(T)] = s.get();
+        serviceLookups_.clear();
         services_.push_back(std::move(s));
         return ref;
     }
+    // Answers are remembered by the address of T's type: behaviours look services up every
+    // frame, and ordering type names in the index compares strings.
     template <class T>
     T* FindService() const {
+        const std::type_info* want = &typeid(T);
+        for (const auto& [type, service] : serviceLookups_)
+            if (type == want) return static_cast<T*>(service);
         auto it = serviceIndex_.find(typeid(T));
-        return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        HostService* found = it == serviceIndex_.end() ? nullptr : it->second;
+        serviceLookups_.emplace_back(want, found);
+        return static_cast<T*>(found);
     }
 
     // ---- frame statistics -----------------------------------------------------------------
@@ -250,6 +260,7 @@ private:
 
     std::vector<std::unique_ptr<HostService>> services_;
     std::map<std::type_index, HostService*> serviceIndex_;
+    mutable std::vector<std::pair<const std::type_info*, HostService*>> serviceLookups_;
     bool quitRequested_ = false;
     bool paused_ = false;
     bool tearingDown_ = false;

@@ -148,6 +148,7 @@ GameObject::~GameObject() {
     while (!components_.empty()) {
         host_->OnComponentDestroyed(*components_.back());
         components_.pop_back();
+        found_.clear();
     }
     if (node_.parent_) {
         auto& sib = node_.parent_->children_;
@@ -184,6 +185,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    found_.clear();
     ref.OnAttached();
     host_->OnComponentAdded(*this, ref);
 }

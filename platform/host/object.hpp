@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/host/math.hpp"
@@ -201,11 +202,19 @@ public:
         Attach(std::move(c));
         return ref;
     }
+    // The first component of type T, or nullptr. Answers are remembered per type until a
+    // component is attached or removed: the game asks the same objects for the same components
+    // every step, and each dynamic_cast that fails compares type names.
     template <class T>
     T* Get() const {
+        const std::type_info* want = &typeid(T);
+        for (const Found& f : found_)
+            if (f.type == want) return static_cast<T*>(f.component);
+        T* t = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((t = dynamic_cast<T*>(c.get()))) break;
+        found_.push_back({want, t});
+        return t;
     }
     // First component of type T on this object or any descendant (depth first).
     template <class T>
@@ -242,6 +251,11 @@ private:
     uint64_t createdInStep_ = 0;  // the host's physics step count when this object was made
     Node node_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Found {
+        const std::type_info* type;
+        void* component;  // a T* for the T of `type`, or nullptr
+    };
+    mutable std::vector<Found> found_;  // emptied whenever components_ changes
 };
 
 template <class T>

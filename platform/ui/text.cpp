@@ -60,15 +60,24 @@ float Text::FontSizeIn(const UiBox& rect, float canvasScale) const {
     return size;
 }
 
+const Text::Fit& Text::FitIn(const UiBox& rect, float canvasScale) const {
+    const Vec2 size = rect.Size();
+    if (fit_.Matches(*this, size, canvasScale)) return fit_;
+    const float drawn = FontSizeIn(rect, canvasScale);
+    fit_ = {text_,        size, canvasScale, fontSize, minFontSize,
+            outlineWidth, bold, bestFit,     drawn,    SizeAt(*this, text_, drawn, canvasScale)};
+    return fit_;
+}
+
 Vec2 Text::MeasuredSizeIn(const UiBox& rect, float canvasScale) const {
-    return SizeAt(*this, text_, FontSizeIn(rect, canvasScale), canvasScale);
+    return FitIn(rect, canvasScale).measured;
 }
 
 void Text::DrawUi(const UiDraw& at) const {
     if (text_.empty() || fontSize <= 0 || at.canvasScale <= 0) return;
     Color tint = color * at.tint;
     if (tint.a <= 0) return;
-    const float drawnSize = FontSizeIn(at.rect, at.canvasScale);
+    const float drawnSize = FitIn(at.rect, at.canvasScale).drawnSize;
     TexturePtr tex = fonts::Render(text_, StyleFor(*this, drawnSize, at.canvasScale, false));
     if (!tex) return;
     float k = 1.0f / at.canvasScale;

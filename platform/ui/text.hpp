@@ -43,6 +43,24 @@ public:
 
 private:
     std::string text_;
+    // The last fit to a box, kept with everything it depends on: the HUD asks where its labels
+    // are drawn every step, and they rarely change.
+    struct Fit {
+        std::string text;
+        Vec2 box{-1, -1};
+        float canvasScale = 0, fontSize = 0, minFontSize = 0, outlineWidth = 0;
+        bool bold = false, bestFit = false;
+        float drawnSize = 0;
+        Vec2 measured;
+        bool Matches(const Text& t, Vec2 size, float scale) const {
+            return size.x == box.x && size.y == box.y && scale == canvasScale &&
+                   t.fontSize == fontSize && t.minFontSize == minFontSize &&
+                   t.outlineWidth == outlineWidth && t.bold == bold && t.bestFit == bestFit &&
+                   t.text_ == text;
+        }
+    };
+    mutable Fit fit_;
+    const Fit& FitIn(const UiBox& rect, float canvasScale) const;
 };
 
 }  // namespace kb

@@ -316,6 +316,65 @@ TEST(Objects, FindSkipsInactiveAndWorldTransformsCompose) {
     EXPECT_EQ(host.Find("child"), nullptr);
 }
 
+struct Shape : Component {};
+struct Box final : Shape {};
+struct Circle final : Shape {};
+// Looks itself and a Box up on its object as soon as it is attached.
+struct Finder final : Component {
+    void OnAttached() override {
+        self = Object().Get<Finder>();
+        box = Object().Get<Box>();
+    }
+    Finder* self = nullptr;
+    Box* box = nullptr;
+};
+
+TEST(Objects, GetFindsTheFirstComponentOfATypeAsComponentsComeAndGo) {
+    Host host;
+    GameObject& o = host.Create("o");
+    // Asked before anything is attached: an answer of "none" must not outlast the next Add.
+    EXPECT_EQ(o.Get<Shape>(), nullptr);
+    EXPECT_EQ(o.Get<Box>(), nullptr);
+    Circle& circle = o.Add<Circle>();
+    EXPECT_EQ(o.Get<Shape>(), &circle);
+    EXPECT_EQ(o.Get<Box>(), nullptr);
+    Box& box = o.Add<Box>();
+    Finder& finder = o.Add<Finder>();
+    struct Case {
+        const char* what;
+        const void* got;
+        const void* want;
+    };
+    const Case cases[] = {
+        {"a base: the first attached", o.Get<Shape>(), &circle},
+        {"the exact type", o.Get<Box>(), &box},
+        {"asked again", o.Get<Box>(), &box},
+        {"the other exact type", o.Get<Circle>(), &circle},
+        {"any component", o.Get<Component>(), &circle},
+        {"itself while being attached", finder.self, &finder},
+        {"another while being attached", finder.box, &box},
+        {"a type it lacks", o.Get<Logger>(), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+struct OtherProbe final : HostService {};
+
+TEST(Services, FoundByTypeBeforeAndAfterEachIsAdded) {
+    Host host;
+    std::vector<std::string> log;
+    // Asked before it exists: the answer "none" must not outlast its AddService.
+    EXPECT_EQ(host.FindService<StepProbe>(), nullptr);
+    EXPECT_EQ(host.FindService<OtherProbe>(), nullptr);
+    StepProbe& probe = host.AddService<StepProbe>(&log);
+    EXPECT_EQ(host.FindService<StepProbe>(), &probe);
+    EXPECT_EQ(host.FindService<OtherProbe>(), nullptr);
+    OtherProbe& other = host.AddService<OtherProbe>();
+    EXPECT_EQ(host.FindService<OtherProbe>(), &other);
+    EXPECT_EQ(host.FindService<StepProbe>(), &probe);
+}
+
 TEST(Objects, KeptWorldPosesFollowEveryChangeUpTheChain) {
     // A grandchild's world pose is read (and kept), then something above it changes: the next
     // read gives the pose composed afresh, bit for bit.

@@ -9,10 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "game/replay/bytes.hpp"
 #include "game/replay/run_file.hpp"
 
 namespace kickback {
 namespace {
+
+// The checksum every file beside the save carries: the standard CRC-32, whatever the length and
+// wherever the bytes start (files written by earlier builds must still check).
+TEST(Checksum, IsTheStandardCrc32AtEveryLengthAndOffset) {
+    const std::string check = "123456789";
+    EXPECT_EQ(Crc32({reinterpret_cast<const uint8_t*>(check.data()), check.size()}), 0xCBF43926u);
+    EXPECT_EQ(Crc32({}), 0u);
+    auto bitwise = [](std::span<const uint8_t> b) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (uint8_t v : b) {
+            c ^= v;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 151 + 7);
+    for (size_t start = 0; start < 9; ++start)
+        for (size_t n = 0; start + n <= bytes.size(); n += 1 + n / 4)
+            ASSERT_EQ(Crc32({bytes.data() + start, n}), bitwise({bytes.data() + start, n}))
+                << start << " " << n;
+}
 
 RunRecord Sample(bool withTrack = true) {
     RunRecord r;

@@ -2,6 +2,7 @@
 // never below the floor, and nothing changes for a text that fits or did not ask.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/backend_ttf.hpp"
@@ -53,6 +54,51 @@ TEST(TextFit, StopsAtItsFloor) {
     t.bestFit = true;
     t.minFontSize = 20;
     EXPECT_EQ(t.FontSizeIn({{0, 0}, {100, 84}}, 1.0f), 20.0f);
+}
+
+// A text asked again and again where it is drawn answers from its last fit; any change to what
+// the fit depends on must give the answer a fresh text would.
+TEST(TextFit, AnsweringAgainFollowsEveryChangeToTheTextAndItsBox) {
+    ASSERT_TRUE(kb::fonts::Available());
+    kb::Text t("123456m");
+    t.fontSize = 60;
+    t.bestFit = true;
+    t.minFontSize = 10;
+    const kb::UiBox box{{0, 0}, {200, 84}}, wider{{0, 0}, {400, 84}};
+    auto fresh = [](const kb::Text& like, const kb::UiBox& b, float scale) {
+        kb::Text n(like.GetText());
+        n.fontSize = like.fontSize;
+        n.bold = like.bold;
+        n.outlineWidth = like.outlineWidth;
+        n.bestFit = like.bestFit;
+        n.minFontSize = like.minFontSize;
+        return n.MeasuredSizeIn(b, scale);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(kb::Text&)> change;
+        kb::UiBox box;
+        float scale;
+    };
+    const Case cases[] = {
+        {"nothing", [](kb::Text&) {}, box, 1.0f},
+        {"the text", [](kb::Text& x) { x.SetText("1234567890m"); }, box, 1.0f},
+        {"the box", [](kb::Text&) {}, wider, 1.0f},
+        {"the canvas scale", [](kb::Text&) {}, wider, 1.5f},
+        {"the weight", [](kb::Text& x) { x.bold = true; }, wider, 1.5f},
+        {"the outline", [](kb::Text& x) { x.outlineWidth = 20; }, wider, 1.5f},
+        {"the size", [](kb::Text& x) { x.fontSize = 30; }, box, 1.0f},
+        {"the floor", [](kb::Text& x) { x.minFontSize = 29; }, {{0, 0}, {40, 84}}, 1.0f},
+        {"shrinking off", [](kb::Text& x) { x.bestFit = false; }, {{0, 0}, {40, 84}}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        (void)t.MeasuredSizeIn(box, 1.0f);
+        c.change(t);
+        const kb::Vec2 got = t.MeasuredSizeIn(c.box, c.scale);
+        const kb::Vec2 want = fresh(t, c.box, c.scale);
+        EXPECT_EQ(got.x, want.x) << c.what;
+        EXPECT_EQ(got.y, want.y) << c.what;
+    }
 }
 
 }  // namespace
