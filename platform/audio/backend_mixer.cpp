@@ -21,11 +21,20 @@ namespace {
 // beyond SDL itself, and the headless game plays no sound. So the mixer is opened when a device
 // first asks for sound, not linked: its functions are looked up then, once. (The browser build
 // links it.)
-#define KB_MIXER_FUNCTIONS(X)                                                       \
-    X(AllocateChannels)                                                             \
-    X(CloseAudio)                                                                   \
-    X(FreeChunk) X(HaltChannel) X(OpenAudio) X(PlayChannel) X(Playing) X(QuerySpec) \
-        X(QuickLoad_RAW) X(SetPostMix) X(Volume)
+// clang-format off (it reflows an X-macro list differently on every pass)
+#define KB_MIXER_FUNCTIONS(X) \
+    X(AllocateChannels)       \
+    X(CloseAudio)             \
+    X(FreeChunk)              \
+    X(HaltChannel)            \
+    X(OpenAudio)              \
+    X(PlayChannel)            \
+    X(Playing)                \
+    X(QuerySpec)              \
+    X(QuickLoad_RAW)          \
+    X(SetPostMix)             \
+    X(Volume)
+// clang-format on
 
 struct MixerApi {
 #define KB_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
