@@ -51,8 +51,11 @@ Shot RunWithF11(int presses, const std::string& dir) {
         keys += "sleep 1; xdotool key --window \"$w\" F11; ";
     std::string script = "w=$(xdotool search --sync --name Kickback | head -1); sleep 1; " + keys;
     // The X and GL driver libraries keep a few allocations until exit; not ours.
+    // No session bus: SDL's D-Bus library would launch one by forking the threaded game, and under
+    // AddressSanitizer that child can deadlock before it runs anything.
     std::string cmd =
-        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+        "env -u SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS=detect_leaks=0 "
+        "xvfb-run -a -s "
         "'-screen 0 1280x720x24' sh -c '(" +
         script + ") & " + kGame + " --size 800x450 --data-dir " + dir + " --seconds " +
         std::to_string(4 + presses) + " --screenshot " + shot + "' >/dev/null 2>&1";

@@ -220,8 +220,11 @@ TEST(Launcher, OpensARealWindowUnderXvfb) {
     std::string shot = dir + "/window.png";
     // The X and GL driver libraries keep a few allocations until exit; they are not ours, so the
     // leak check is off for this one process.
+    // No session bus: SDL's D-Bus library would launch one by forking the threaded game, and under
+    // AddressSanitizer that child can deadlock before it runs anything.
     std::string cmd =
-        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+        "env -u SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS=detect_leaks=0 "
+        "xvfb-run -a -s '-screen 0 "
         "1280x720x24' " +
         kGame + " --data-dir " + dir + " --seconds 2 --taps 1 --screenshot " + shot +
         " >/dev/null 2>&1";

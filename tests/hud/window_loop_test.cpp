@@ -178,7 +178,10 @@ TEST(WindowLoop, ClicksPlayARunCollectItsCoinsAndBuyAnUpgrade) {
         Child game({Cat(KB_BINARY_DIR, "/kickback"), "--data-dir", dir, "--size",
                     Cat(kWidth, "x", kHeight), "--seconds", "90"},
                    {Cat("DISPLAY=", display.name), "ASAN_OPTIONS=detect_leaks=0",
-                    "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
+                    "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                    // No session bus to launch: under AddressSanitizer the forked launcher can
+                    // deadlock in the threaded game.
+                    "DBUS_SESSION_BUS_ADDRESS=disabled:"});
         ASSERT_GT(game.pid, 0);
         std::string window = WindowId(display);
         ASSERT_FALSE(window.empty()) << "no game window appeared";
