@@ -81,14 +81,9 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
     std::string dir = MakeTempDir("kickback-layout");
     kb::SetPersistentDataPath(dir);
     {
-        kb::Host host;
-        GameSetup setup;
-        setup.width = shape.width;
-        setup.height = shape.height;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        ASSERT_TRUE(InstallGame(host, setup));
-        host.FindService<kb::Renderer>()->SetDrawing(false);
-        ASSERT_TRUE(host.LoadSceneNow("Game"));
+        std::unique_ptr<kb::Host> game = GameAtShape(shape.width, shape.height, "Game");
+        ASSERT_TRUE(game);
+        kb::Host& host = *game;
 
         // Everything the strip can show, with its widest texts.
         std::vector<std::string> names{"TxtMetros",  "BulletIcon",   "TxtBullets", "BgProcesoBarra",
@@ -175,15 +170,10 @@ TEST_P(HudLayout, ResultsPanelHoldsItsLargestFigures) {
     std::string dir = MakeTempDir("kickback-layout");
     kb::SetPersistentDataPath(dir);
     {
-        kb::Host host;
-        GameSetup setup;
-        setup.width = shape.width;
-        setup.height = shape.height;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        ASSERT_TRUE(InstallGame(host, setup));
+        std::unique_ptr<kb::Host> game = GameAtShape(shape.width, shape.height, "Game");
+        ASSERT_TRUE(game);
+        kb::Host& host = *game;
         auto* renderer = host.FindService<kb::Renderer>();
-        renderer->SetDrawing(false);
-        ASSERT_TRUE(host.LoadSceneNow("Game"));
         for (int frame = 0; frame < 60; ++frame)
             host.RunFrame(1.0f / 60.0f);
         GameManager::instance->GameOver();
@@ -278,15 +268,10 @@ TEST_P(HudLayout, OffScreenMarkerSitsInsideTheTopClearOfTheHud) {
     std::string dir = MakeTempDir("kickback-layout");
     kb::SetPersistentDataPath(dir);
     {
-        kb::Host host;
-        GameSetup setup;
-        setup.width = shape.width;
-        setup.height = shape.height;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        ASSERT_TRUE(InstallGame(host, setup));
+        std::unique_ptr<kb::Host> game = GameAtShape(shape.width, shape.height, "Game");
+        ASSERT_TRUE(game);
+        kb::Host& host = *game;
         auto* renderer = host.FindService<kb::Renderer>();
-        renderer->SetDrawing(false);
-        ASSERT_TRUE(host.LoadSceneNow("Game"));
         for (int frame = 0; frame < 60; ++frame)
             host.RunFrame(1.0f / 60.0f);
         kb::GameObject* camObj = host.Find("Main Camera");

@@ -92,14 +92,9 @@ TEST_P(MenuLayout, ButtonsAndPanelsKeepClearOfWhatIsAroundThem) {
     const Shape& shape = GetParam();
     std::string data = MakeTempDir("kickback-layout");
     kb::SetPersistentDataPath(data);
-    kb::Host host(kb::HostConfig{.seed = 5});
-    GameSetup setup;
-    setup.width = shape.width;
-    setup.height = shape.height;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    InstallGame(host, setup);
-    host.FindService<kb::Renderer>()->SetDrawing(false);
-    host.LoadSceneNow("Update");
+    std::unique_ptr<kb::Host> game = GameAtShape(shape.width, shape.height, "Update", 5);
+    ASSERT_TRUE(game);
+    kb::Host& host = *game;
     for (int i = 0; i < 45; ++i)
         host.RunFrame(1.0f / 60);
     auto boxes = Boxes(host);
@@ -152,15 +147,10 @@ TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
             record.SetCoins(largest ? 2147483647 : 1234);
             record.SetBest(largest ? 99999999.0f : 256.4f);
             SaveGameData(data + std::string(kSaveFileName), record);
-            kb::Host host(kb::HostConfig{.seed = 5});
-            GameSetup setup;
-            setup.width = shape.width;
-            setup.height = shape.height;
-            setup.audio = std::make_shared<kb::NullAudioBackend>();
-            InstallGame(host, setup);
+            std::unique_ptr<kb::Host> game = GameAtShape(shape.width, shape.height, s.scene, 5);
+            ASSERT_TRUE(game);
+            kb::Host& host = *game;
             auto* renderer = host.FindService<kb::Renderer>();
-            renderer->SetDrawing(false);
-            host.LoadSceneNow(s.scene);
             for (int i = 0; i < 45; ++i)
                 host.RunFrame(1.0f / 60);
             if (s.open) s.open(host);

@@ -7,6 +7,7 @@
 #include "game/data/save_load.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
@@ -87,6 +88,19 @@ std::unique_ptr<GameData> RecordWith(const std::function<void(GameData&)>& edit)
     auto d = std::make_unique<GameData>();
     if (edit) edit(*d);
     return d;
+}
+
+std::unique_ptr<kb::Host> GameAtShape(int width, int height, const std::string& scene,
+                                      uint64_t seed) {
+    auto host = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed});
+    GameSetup setup;
+    setup.width = width;
+    setup.height = height;
+    setup.audio = std::make_shared<kb::NullAudioBackend>();
+    if (!InstallGame(*host, setup)) return nullptr;
+    host->FindService<kb::Renderer>()->SetDrawing(false);
+    if (!host->LoadSceneNow(scene)) return nullptr;
+    return host;
 }
 
 }  // namespace kickback

@@ -68,4 +68,10 @@ std::unique_ptr<GameData> RecordWith(const std::function<void(GameData&)>& edit 
 // A fresh empty folder under the system's temp folder, removed by the caller.
 std::string MakeTempDir(const std::string& stem);
 
+// The whole game in a window of this shape, in the data folder already set, with `scene` loaded
+// and nothing drawn until the caller asks (what the layout tests check at every shape); nullptr
+// when it could not be set up.
+std::unique_ptr<kb::Host> GameAtShape(int width, int height, const std::string& scene,
+                                      uint64_t seed = 1);
+
 }  // namespace kickback
