@@ -5,6 +5,8 @@
 //
 // writes icon-192.png and icon-512.png (the whole square), icon-maskable-512.png (the art
 // inside the circle a launcher may cut the icon to) and apple-touch-icon.png (180, as iOS wants).
+// Drawing only: the home-screen icons, drawn once at build time. The C library's maths may be used
+// (scripts/check-maths).
 #include <cmath>
 #include <cstdio>
 #include <string>

@@ -7,6 +7,8 @@
 // A new picture is one more row of kShots: its file, its window size, the record it starts from,
 // and what to play before the frame that becomes the picture. The README names its pictures by
 // the same files (scripts/pictures refuses one the table does not make).
+// Drawing only: the README's pictures; the distance between two points of a drawn line. The C
+// library's maths may be used (scripts/check-maths).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

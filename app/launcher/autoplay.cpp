@@ -15,6 +15,7 @@
 #include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/input/pointer.hpp"
+#include "platform/maths/maths.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -284,8 +285,8 @@ void Autoplay::OnRun(kb::Host& host) {
 
 bool Autoplay::WouldFire(double now, bool firstShot, float aimDegrees, float speed, float margin) {
     // The recoil pushes along the gun's own +x: fire when that points forwards and up.
-    const float a = aimDegrees * kb::kDegToRad;
-    const float cx = std::cos(a), sy = std::sin(a);
+    float sy, cx;
+    kb::SinCos(aimDegrees * kb::kDegToRad, sy, cx);
     if (firstShot) return now - sceneStart_ > kFirstShotAfter && SceneOpen() && sy > 0.72f;
     bool fire = cx > 0.45f && sy > 0.25f;
     if (margin > 0) {

@@ -1,5 +1,7 @@
 // Interface icons: white glyphs (tinted by buttons) unless the thing has a colour of its own
 // (coins, bullets, stars, the lock, the upgrade arrow). Each sits in [-0.5, 0.5]^2.
+// Drawing only: the menus' icons; no body or collider is made from them. The C library's maths may
+// be used (scripts/check-maths).
 #include <cmath>
 
 #include "game/art/art.hpp"

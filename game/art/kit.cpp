@@ -1,4 +1,5 @@
 #include "game/art/kit.hpp"
+#include "platform/maths/maths.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,9 @@ float Cross(Vec2 o, Vec2 a, Vec2 b) {
 }
 
 Vec2 Polar(Vec2 c, float r, float deg) {
-    return {c.x + r * std::cos(deg * kb::kDegToRad), c.y + r * std::sin(deg * kb::kDegToRad)};
+    float s, co;
+    kb::SinCos(deg * kb::kDegToRad, s, co);
+    return {c.x + r * co, c.y + r * s};
 }
 
 }  // namespace
@@ -50,7 +53,9 @@ Poly Ellipse(Vec2 centre, float rx, float ry, int segments) {
     Poly out;
     for (int i = 0; i < segments; ++i) {
         const float a = 2 * kb::kPi * i / segments;
-        out.push_back({centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)});
+        float s, c;
+        kb::SinCos(a, s, c);
+        out.push_back({centre.x + rx * c, centre.y + ry * s});
     }
     return out;
 }

@@ -1,3 +1,5 @@
+// Drawing only: the prompt's pulse; it reaches no body, timer or draw. The C library's maths may be
+// used (scripts/check-maths).
 #include "game/hud/tap_to_fire.hpp"
 
 #include <cmath>

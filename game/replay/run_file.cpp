@@ -16,7 +16,10 @@ namespace kickback {
 namespace {
 
 constexpr char kMagic[4] = {'K', 'B', 'R', 'N'};
-constexpr uint16_t kFormat = 2;  // 2: pauses and END RUN
+// 2: pauses and END RUN. 3: the same steps on every platform (our maths, Box2D built alike), so
+// a run plays wherever it was recorded; a format 2 file came from a build that could not promise
+// that and is refused as another version's.
+constexpr uint16_t kFormat = 3;
 constexpr const char* kCodePrefix = "KB1-";
 constexpr uint8_t kFlagEnded = 1, kFlagDaily = 2, kFlagTrack = 4, kFlagEndedFromPause = 8;
 constexpr size_t kMaxText = 32;
@@ -32,8 +35,8 @@ bool FinitePose(const RunPose& p) {
 }  // namespace
 
 std::string ThisPlatform() {
-    // Box2D and the maths library come from each platform's own build, so the last bits of a
-    // flight may differ between them: a replay names where it was recorded.
+    // Where a run was recorded, for the one who reads a bug report: every platform replays every
+    // other's runs (docs/replays.md says what makes them step alike).
 #if defined(__EMSCRIPTEN__)
     return "web-wasm32";
 #elif defined(__ANDROID__) && defined(__aarch64__)
@@ -210,9 +213,6 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
         return refuse("damaged: a value out of range");
     for (int32_t u : run.updates)
         if (u < 0) return refuse("damaged: a value out of range");
-    if (run.platform != ThisPlatform())
-        return refuse("recorded on " + run.platform + "; this build (" + ThisPlatform() +
-                      ") cannot replay another platform's runs step for step");
     if (run.version != ThisVersion())
         return refuse("made by another version of the game (" + run.version + ", this is " +
                       ThisVersion() + ")");

@@ -1,6 +1,7 @@
 // A run as a file: everything that decides a run (its seed, the clock it began at, the record's
 // gun and upgrades, the daily world, the view's shape) and every press, by frame. Played again
-// on the same build and platform, the same run comes out, step for step, to the same metres.
+// by this version of the game on any platform, the same run comes out, step for step, to the
+// same metres.
 //
 // Layout (little-endian; docs/replays.md has the table):
 //   "KBRN", u16 format, platform (u8 length + text), game version (u8 length + text), u8 flags,
@@ -37,7 +38,7 @@ struct RunPause {
 };
 
 struct RunRecord {
-    std::string platform;  // where it was recorded; replays never cross platforms
+    std::string platform;  // where it was recorded (every platform plays it)
     std::string version;   // the game's version; replays never cross versions
     uint64_t seed = 0;
     double startTime = 0;  // the host's clock when the run's scene was built
@@ -68,7 +69,7 @@ struct RunRecord {
     bool operator==(const RunRecord&) const = default;
 };
 
-// The platform and version this build writes and accepts.
+// The platform this build names in its runs, and the version it writes and accepts.
 std::string ThisPlatform();
 std::string ThisVersion();
 
@@ -92,7 +93,7 @@ struct RunDecode {
     std::string error;  // one clear phrase when refused ("damaged: ...", "from version ...")
 };
 // Refuses what it cannot trust: wrong magic or format, a bad checksum, a length past the end
-// or past the bounds, presses out of order, another platform or version.
+// or past the bounds, presses out of order, another version.
 RunDecode DecodeRun(std::span<const uint8_t> bytes);
 
 // One line of text for sharing: "KB1-" and the file without its track, base64url.

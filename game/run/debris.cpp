@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/maths/maths.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -13,8 +14,9 @@ void Casquillo::OnFirstFrame() {
     auto* body = Object().Get<kb::Rigidbody>();
     if (!body) return;
     angle_ = Rand().Range(0, 180);
-    float a = static_cast<float>(angle_) * kb::kDegToRad;
-    body->AddForce(kb::Vec2{std::cos(a), std::sin(a)} * 2050.0f);
+    kb::Vec2 d;
+    kb::SinCos(static_cast<float>(angle_) * kb::kDegToRad, d.y, d.x);
+    body->AddForce(d * 2050.0f);
     body->SetAngularVelocity(-300);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/data/save_load.hpp"
+#include "platform/maths/maths.hpp"
 #include "platform/physics/rigidbody.hpp"
 
 namespace kickback::gun {
@@ -27,8 +28,9 @@ void LoadFromRecord(Rig& rig) {
 }
 
 kb::Vec2 RecoilDirection(const kb::Node& gun) {
-    float theta = gun.LocalRotation() * kb::kDegToRad;
-    return {std::cos(theta), std::sin(theta)};
+    kb::Vec2 d;
+    kb::SinCos(gun.LocalRotation() * kb::kDegToRad, d.y, d.x);
+    return d;
 }
 
 void SpawnShotDebris(const kb::Behaviour& gun, const Rig& rig) {

@@ -9,6 +9,7 @@
 #include "game/run/game_manager.hpp"
 #include "game/run/gun_rules.hpp"
 #include "game/world/particulas_manager.hpp"
+#include "platform/maths/maths.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -72,7 +73,7 @@ void PlayerScript::FrameTick() {
         // press that an overlay (a cover, the ad card) has taken.
         if (kb::PressDispatcher::Of(GetHost()).WorldPress()) Shoot(true);
         if (primerTiro) {
-            float a = std::sin(static_cast<float>(Time()) * kAimSwingRate) * kAimSwing + kAimCentre;
+            float a = kb::Sin(static_cast<float>(Time()) * kAimSwingRate) * kAimSwing + kAimCentre;
             node.SetLocalRotation(a);
         }
     } else {

@@ -10,6 +10,7 @@
 #include "game/scenes/layers.hpp"
 #include "game/world/crear_suelo.hpp"
 #include "game/world/creator_mundo.hpp"
+#include "platform/maths/maths.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
@@ -19,6 +20,10 @@ namespace kickback {
 namespace {
 
 using kb::Vec2;
+
+float Square(float v) {
+    return v * v;
+}
 
 constexpr float kMiddleHeightScale = 0.6f;
 
@@ -49,7 +54,7 @@ Surface Bumps(float w, float h, int n, int steps = 24) {
     Surface s;
     for (int i = 0; i <= steps; ++i) {
         float x = w * i / steps;
-        s.push_back({x, h * 0.5f * (1 - std::cos(2 * kb::kPi * n * x / w))});
+        s.push_back({x, h * 0.5f * (1 - kb::Cos(2 * kb::kPi * n * x / w))});
     }
     return s;
 }
@@ -73,11 +78,11 @@ Surface Mesa(float w, float h) {
     const int ramp = 8;
     for (int i = 0; i <= ramp; ++i) {
         float t = static_cast<float>(i) / ramp;
-        s.push_back({w * 0.3f * t, h * 0.5f * (1 - std::cos(kb::kPi * t))});
+        s.push_back({w * 0.3f * t, h * 0.5f * (1 - kb::Cos(kb::kPi * t))});
     }
     for (int i = 0; i <= ramp; ++i) {
         float t = static_cast<float>(i) / ramp;
-        s.push_back({w * 0.7f + w * 0.3f * t, h * 0.5f * (1 + std::cos(kb::kPi * t))});
+        s.push_back({w * 0.7f + w * 0.3f * t, h * 0.5f * (1 + kb::Cos(kb::kPi * t))});
     }
     return s;
 }
@@ -88,7 +93,8 @@ Surface Crater(float w, float d) {
     const int steps = 24;
     for (int i = 0; i <= steps; ++i) {
         float x = w * i / steps, t = x / w;
-        float y = 0.5f * std::sin(kb::kPi * t) - d * std::pow(std::sin(kb::kPi * t), 4.0f);
+        const float sine = kb::Sin(kb::kPi * t);
+        float y = 0.5f * sine - d * Square(Square(sine));
         s.push_back({x, y});
     }
     s.front().y = s.back().y = 0;
@@ -101,7 +107,7 @@ Surface Wave(float w, float d, float h) {
     const int steps = 28;
     for (int i = 0; i <= steps; ++i) {
         float x = w * i / steps, t = x / w;
-        float y = t < 0.5f ? -d * std::sin(2 * kb::kPi * t) : -h * std::sin(2 * kb::kPi * t);
+        float y = t < 0.5f ? -d * kb::Sin(2 * kb::kPi * t) : -h * kb::Sin(2 * kb::kPi * t);
         s.push_back({x, y});
     }
     s.front().y = s.back().y = 0;
@@ -125,7 +131,7 @@ Surface Hills(float w, std::initializer_list<float> heights, int steps = 30) {
         float x = w * i / steps, t = x / w;
         float y = 0;
         for (size_t k = 0; k < hs.size(); ++k)
-            y += hs[k] * std::pow(std::sin(kb::kPi * t * static_cast<float>(k + 1)), 2.0f);
+            y += hs[k] * Square(kb::Sin(kb::kPi * t * static_cast<float>(k + 1)));
         s.push_back({x, y});
     }
     s.front().y = s.back().y = 0;
@@ -137,7 +143,7 @@ Surface RiseFromClearing(float w, float h) {
     Surface s{{0, 0}, {w * 0.35f, 0}};
     for (int i = 1; i <= 12; ++i) {
         float t = static_cast<float>(i) / 12;
-        s.push_back({w * 0.35f + w * 0.65f * t, h * std::pow(std::sin(kb::kPi * t), 2.0f)});
+        s.push_back({w * 0.35f + w * 0.65f * t, h * Square(kb::Sin(kb::kPi * t))});
     }
     s.back().y = 0;
     return s;
@@ -146,7 +152,7 @@ Surface SinkIntoClearing(float w, float h) {
     Surface s;
     for (int i = 0; i <= 12; ++i) {
         float t = static_cast<float>(i) / 12;
-        s.push_back({w * 0.65f * t, h * std::pow(std::sin(kb::kPi * t), 2.0f)});
+        s.push_back({w * 0.65f * t, h * Square(kb::Sin(kb::kPi * t))});
     }
     s.front().y = 0;
     s.push_back({w, 0});

@@ -1,3 +1,5 @@
+// Drawing only: sound; nothing here reaches the simulation. The C library's maths may be used
+// (scripts/check-maths).
 #include "platform/audio/limiter.hpp"
 
 #include <algorithm>

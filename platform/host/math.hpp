@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/maths/maths.hpp"
+
 namespace kb {
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -46,7 +48,8 @@ struct Color {
 
 // Rotates v by deg degrees counter-clockwise.
 inline Vec2 Rotate(Vec2 v, float deg) {
-    float c = std::cos(deg * kDegToRad), s = std::sin(deg * kDegToRad);
+    float s, c;
+    SinCos(deg * kDegToRad, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

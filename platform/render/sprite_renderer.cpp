@@ -1,3 +1,5 @@
+// Drawing only: where sprites are drawn; nothing here reaches the simulation. The C library's maths
+// may be used (scripts/check-maths).
 #include "platform/render/sprite_renderer.hpp"
 
 #include <cmath>

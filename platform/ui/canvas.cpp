@@ -1,3 +1,5 @@
+// Drawing only: the interface's scale; a replay presses by frame, never by place. The C library's
+// maths may be used (scripts/check-maths).
 #include "platform/ui/canvas.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Drawing only: the interface's shapes; nothing here reaches the simulation. The C library's maths
+// may be used (scripts/check-maths).
 #include "platform/ui/image.hpp"
 
 #include <algorithm>

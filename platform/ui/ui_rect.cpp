@@ -1,3 +1,5 @@
+// Drawing only: the interface's layout; a replay presses by frame, never by place. The C library's
+// maths may be used (scripts/check-maths).
 #include "platform/ui/ui_rect.hpp"
 
 #include <cmath>

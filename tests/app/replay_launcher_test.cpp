@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/replay/beside_save.hpp"
+#include "game/replay/bytes.hpp"
 #include "game/replay/run_file.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_game.hpp"
@@ -99,8 +100,12 @@ TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {
         Game("--headless --data-dir " + f.dir + " --scene Game --taps 1 --seconds 20").exitCode, 0);
     auto good = kb::ReadWholeFile(f.dir + "/last.kbrun");
     ASSERT_TRUE(good);
-    RunRecord web = *DecodeRun(*good).run;
-    web.platform = "web-wasm32";
+    // The format before every platform stepped alike.
+    std::vector<uint8_t> older = *good;
+    older[4] = 2;
+    const uint32_t crc = Crc32({older.data(), older.size() - 4});
+    for (size_t i = 0; i < 4; ++i)
+        older[older.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
     std::vector<uint8_t> flipped = *good;
     flipped[flipped.size() / 2] ^= 4;
     struct Case {
@@ -111,7 +116,7 @@ TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {
     for (const Case& c : std::vector<Case>{
              {"cut.kbrun", {good->begin(), good->begin() + 30}, "damaged"},
              {"flipped.kbrun", flipped, "damaged"},
-             {"web.kbrun", EncodeRun(web), "web-wasm32"},
+             {"older.kbrun", older, "replay format 2"},
              {"text.kbrun", {'h', 'i', '\n'}, "not a Kickback replay"},
          }) {
         const std::string path = f.dir + "/" + c.name;
@@ -121,6 +126,12 @@ TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {
         ASSERT_EQ(Lines(r.out).size(), 1u) << c.name << ": " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << ": " << r.out;
     }
+    // A run the browser recorded plays here like this build's own.
+    RunRecord web = *DecodeRun(*good).run;
+    web.platform = "web-wasm32";
+    ASSERT_TRUE(kb::AtomicReplace(f.dir + "/web.kbrun", EncodeRun(web)));
+    Result r = Game("--headless --replay " + f.dir + "/web.kbrun");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
 TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {

@@ -1,6 +1,6 @@
 // The replay file and code: what is written reads back whole, and what cannot be trusted (cut
-// short, a bit flipped, another version or platform, values no run can have) is refused with
-// a reason, never played wrong.
+// short, a bit flipped, another version or an older format, values no run can have) is refused
+// with a reason, never played wrong; another platform's run is read like this one's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +83,29 @@ TEST(RunFile, ARunReadsBackWholeAndItsCodeCarriesEverythingButTheTrack) {
     EXPECT_EQ(*c.run, noTrack);
 }
 
+// Every platform steps alike, so a run recorded anywhere reads back whole, its platform kept for
+// whoever reads the file; a file of an older format came from builds that did not, and is
+// refused with one line that says so.
+TEST(RunFile, OtherPlatformsRunsReadAndOlderFormatsAreRefused) {
+    for (const char* platform : {"web-wasm32", "linux-x86_64", "android-arm64", "other"}) {
+        RunRecord r = Sample();
+        r.platform = platform;
+        RunDecode d = DecodeRun(EncodeRun(r));
+        ASSERT_TRUE(d.run) << platform << ": " << d.error;
+        EXPECT_EQ(*d.run, r) << platform;
+    }
+    std::vector<uint8_t> old = EncodeRun(Sample());
+    old[4] = 2;
+    old[5] = 0;
+    const size_t body = old.size() - 4;
+    const uint32_t crc = Crc32({old.data(), body});
+    for (int i = 0; i < 4; ++i)
+        old[body + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    RunDecode d = DecodeRun(old);
+    EXPECT_FALSE(d.run);
+    EXPECT_EQ(d.error, "made by another version of the game (replay format 2, this one reads 3)");
+}
+
 TEST(RunFile, EveryCutAndEveryFlippedBitIsRefused) {
     for (bool track : {false, true}) {
         const std::vector<uint8_t> good = EncodeRun(Sample(track));
@@ -110,7 +133,6 @@ TEST(RunFile, RunsNoBuildCanPlayAreRefusedWithTheirReason) {
     };
     const std::vector<Case> cases = {
         {"another version", [](RunRecord& r) { r.version = "0.0.1"; }, "another version"},
-        {"the browser build", [](RunRecord& r) { r.platform = "web-wasm32"; }, "web-wasm32"},
         {"a press after the end", [](RunRecord& r) { r.presses.push_back(r.frames + 5); },
          "after the run's end"},
         {"two presses in a frame",
