@@ -122,7 +122,7 @@ std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& 
     auto host = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed, .startTime = startTime});
     kickback::GameSetup setup;
     // The local ad network draws from its own generator, so ads never change a replayed run.
-    setup.adSeed = seed ^ 0x9e3779b97f4a7c15ull;
+    setup.adSeed = kickback::AdSeedOf(seed);
     setup.headless = headless;
     setup.width = o.width;
     setup.height = o.height;
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<kickback::Autoplay> bot;
     if (o.autoplay >= 0) {
-        const uint64_t botSeed = (o.seedGiven ? o.seed : ClockSeed()) ^ 0x5851f42d4c957f2dull;
+        const uint64_t botSeed = kickback::BotSeedOf(o.seedGiven ? o.seed : ClockSeed());
         bot = std::make_unique<kickback::Autoplay>(
             o.autoplay,
             [](const std::string& line) {

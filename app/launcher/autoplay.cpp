@@ -1,3 +1,6 @@
+// Outside the simulation: the bot is a player, and its presses reach a run only as the presses a
+// replay carries, so its Person mode may draw with the standard library's distributions
+// (scripts/check-maths). The same seed plays the same Exact session on every platform.
 #include "app/launcher/autoplay.hpp"
 
 #include <algorithm>

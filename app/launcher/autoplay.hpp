@@ -28,6 +28,15 @@ namespace kickback {
 
 enum class BotMode { Exact, Person };
 
+// The bot's own generator and the local ad network's, from a session's seed: the desktop launcher
+// and the browser's run check (app/web/kickback_web.cpp) play one session alike from one seed.
+inline uint64_t BotSeedOf(uint64_t sessionSeed) {
+    return sessionSeed ^ 0x5851f42d4c957f2dull;
+}
+inline uint64_t AdSeedOf(uint64_t sessionSeed) {
+    return sessionSeed ^ 0x9e3779b97f4a7c15ull;
+}
+
 // A person's limits, as Person mode plays with them.
 struct PersonLimits {
     // From seeing the aim right to the finger's tap landing, drawn anew for every tap.

@@ -3,6 +3,11 @@
 //
 // The page may also ask a few read-only questions (where a button is, what the record holds):
 // the browser test drives the game through them, as a player would, by pressing what it sees.
+//
+// Opened as index.html#check-runs, the page starts no game and instead checks runs across
+// platforms: it plays seeded bot runs headless and hands back their replay files, and replays
+// files recorded elsewhere (web/test/runs.test.mjs: the desktop replays the page's runs, the page
+// the desktop's).
 #include <emscripten.h>
 #include <malloc.h>
 
@@ -11,7 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "app/launcher/autoplay.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/beside_save.hpp"
+#include "game/replay/bytes.hpp"
+#include "game/replay/playback.hpp"
+#include "game/replay/run_file.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
@@ -201,7 +211,105 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_locate(const char* what) {
     return Answer().c_str();
 }
 
+// ---- runs checked across platforms (index.html#check-runs) -----------------------------------
+
+namespace {
+
+bool CheckingRuns() {
+    // clang-format off
+    return EM_ASM_INT({ return location.hash === '#check-runs' ? 1 : 0; }) != 0;
+    // clang-format on
+}
+
+std::string PoseJson(const kickback::RunPose& p) {
+    char buf[160];
+    // %a: the exact bits, so that the test compares them and not a rounding of them.
+    std::snprintf(buf, sizeof buf, "{\"x\":\"%a\",\"y\":\"%a\",\"angle\":\"%a\"}",
+                  static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.angle));
+    return buf;
+}
+
+std::string RunJson(const kickback::RunRecord& run) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "\"frames\":%u,\"metres\":\"%a\",\"pose\":", run.frames,
+                  static_cast<double>(run.score));
+    return buf + PoseJson(run.finalPose);
+}
+
+}  // namespace
+
+// One bot run, headless, as `kickback --headless --autoplay 1 --seed SEED --data-dir DIR` plays it
+// on the desktop, from the record the page's earlier runs left (a fresh one at first): {"line":…,
+// "frames":…, "metres":…, "pose":{…}, "file":base64url of its replay file}, or {"error":…}. Only in
+// a page that checks runs: the game's objects belong to one host at a time.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_bot_run(double seedValue) {
+    Answer() = "{\"error\":\"not a page that checks runs (index.html#check-runs)\"}";
+    if (Game().host || !CheckingRuns() || !(seedValue >= 0)) return Answer().c_str();
+    const uint64_t seed = static_cast<uint64_t>(seedValue);
+    // One record for the page's runs, carried from run to run as a player's is.
+    const std::string folder = "/check-runs/record";
+    if (!kb::EnsureFolder(folder).empty()) return Answer().c_str();
+    kb::SetPersistentDataPath(folder);
+    std::string line, stuck;
+    {
+        kb::Host host(kb::HostConfig{.seed = seed});
+        kickback::GameSetup setup;
+        setup.headless = true;
+        setup.adSeed = kickback::AdSeedOf(seed);
+        kickback::InstallGame(host, setup);
+        if (auto* renderer = host.FindService<kb::Renderer>()) renderer->SetDrawing(false);
+        host.LoadSceneNow(kickback::kFirstScene);
+        kickback::Autoplay bot(
+            1,
+            [&line](const std::string& l) {
+                if (line.empty()) line = l;  // the run's line, not the summary
+            },
+            kickback::BotMode::Exact, kickback::BotSeedOf(seed));
+        for (;;) {
+            bot.BeforeFrame(host);
+            if (bot.Finished()) break;
+            if (bot.Stuck()) {
+                stuck = bot.StuckReason();
+                break;
+            }
+            host.RunFrame(1.0f / 60.0f);
+        }
+    }
+    kickback::RunDecode d = kickback::ReadRunFile(kickback::BesideSave(kickback::kLastRunFile));
+    if (!stuck.empty() || !d.run) {
+        Answer() = "{\"error\":\"" + Escaped(stuck.empty() ? d.error : stuck) + "\"}";
+        return Answer().c_str();
+    }
+    Answer() = "{\"line\":\"" + Escaped(line) + "\"," + RunJson(*d.run) + ",\"file\":\"" +
+               kickback::Base64UrlEncode(kickback::EncodeRun(*d.run)) + "\"}";
+    return Answer().c_str();
+}
+
+// Replays a recorded run (the file's bytes), headless: {"matched":…, "recorded":{frames, metres,
+// pose}, "replayed":{…}}, or {"error":…} for a file that cannot be read.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_replay(const uint8_t* bytes, int length) {
+    Answer() = "{\"error\":\"not a page that checks runs (index.html#check-runs)\"}";
+    if (Game().host || !CheckingRuns() || !bytes || length < 0) return Answer().c_str();
+    kickback::RunDecode d = kickback::DecodeRun({bytes, static_cast<size_t>(length)});
+    if (!d.run) {
+        Answer() = "{\"error\":\"" + Escaped(d.error) + "\"}";
+        return Answer().c_str();
+    }
+    kickback::PlayBackResult r = kickback::PlayBack(*d.run);
+    if (!r.outcome) {
+        Answer() = "{\"matched\":false,\"recorded\":{" + RunJson(*d.run) +
+                   "},\"stoppedAfter\":" + std::to_string(r.framesRun) + "}";
+        return Answer().c_str();
+    }
+    Answer() = std::string("{\"matched\":") + (r.outcome->matched ? "true" : "false") +
+               ",\"recorded\":{" + RunJson(*d.run) + "},\"replayed\":{" +
+               RunJson(r.outcome->replayed) + "}}";
+    return Answer().c_str();
+}
+
 int main() {
+    // A page that checks runs plays no game of its own.
+    if (CheckingRuns()) return 0;
     // The game starts only once the stored save file is back: reading it earlier would find
     // nothing and start a new player over the old one.
     kb::web::MountPersistentFolder(kDataFolder, Start);

@@ -1,4 +1,5 @@
-// The shared random generator. Seedable, so that a run can be replayed.
+// The shared random generator. Seedable, so that a run can be replayed; the same numbers from the
+// same seed on every platform (the standard fixes the engine's sequence, and the ranges are ours).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
     uint64_t NextSeed() { return engine_(); }
 
 private:
+    uint64_t Below(uint64_t n);  // uniform in [0, n), the same on every platform
+
     std::mt19937_64 engine_;
 };
 

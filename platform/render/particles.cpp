@@ -1,3 +1,5 @@
+// Drawing only: particles draw from a generator of their own and touch no body; the library's
+// maths and distributions may be used (scripts/check-maths).
 #include "platform/render/particles.hpp"
 
 #include <algorithm>

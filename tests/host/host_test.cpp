@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -455,6 +456,30 @@ TEST(RandomRanges, IntegerExcludesMaxEmptyGivesMinFloatIncludesBoth) {
     }
     Random a(3), b(3);
     EXPECT_EQ(a.Range(0, 1000000), b.Range(0, 1000000));  // seeded runs replay
+    // The widest range there is, and its ends.
+    Random w(11);
+    bool low = false, high = false;
+    for (int i = 0; i < 1000; ++i) {
+        const int v = w.Range(-2147483647 - 1, 2147483647);
+        low |= v < -1000000000;
+        high |= v > 1000000000;
+    }
+    EXPECT_TRUE(low && high);
+}
+
+// The numbers a seed draws are ours, not the standard library's (whose distributions differ
+// between libstdc++ and libc++): the same on every platform, pinned here by a hash.
+TEST(RandomRanges, TheSameNumbersOnEveryPlatform) {
+    Random r(20261231);
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int i = 0; i < 3000; ++i) {
+        mix(static_cast<uint32_t>(r.Range(0, 180)));
+        mix(static_cast<uint32_t>(r.Range(-7, 1 + i)));
+        mix(std::bit_cast<uint32_t>(r.Value()));
+        mix(std::bit_cast<uint32_t>(r.Range(0.2f, 1.0f)));
+    }
+    EXPECT_EQ(h, 18300988213804770635ull);
 }
 
 TEST(NumberTexts, DisplayRoundsHalvesAwayComputedRoundsHalvesEven) {

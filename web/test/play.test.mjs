@@ -8,79 +8,21 @@
 //   KICKBACK_WEB_OUT   where screenshots and timing go (default build/web/test-output)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng, distinctColours } from './png.mjs';
+import { launchOptions, serve, stop } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
 const out = path.resolve(process.env.KICKBACK_WEB_OUT || path.join(root, 'build/web/test-output'));
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
 // What the server sends in place of a site file (path -> body): a next version, for the update.
 const overrides = new Map();
-
-// A static file server on the loopback address, for the site folder only; `port` 0 picks one.
-function serve(folder, port = 0) {
-  const server = http.createServer((req, res) => {
-    let name;
-    try {
-      name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    } catch {
-      res.writeHead(400).end();
-      return;
-    }
-    if (overrides.has(name)) {
-      res.writeHead(200, { 'Content-Type': types[path.extname(name)], 'Cache-Control': 'no-store' });
-      res.end(overrides.get(name));
-      return;
-    }
-    const file = path.resolve(folder, '.' + (name.endsWith('/') ? name + 'index.html' : name));
-    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store',
-    });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
-}
-
-// Stops the server and drops its open connections: the page finds nobody there.
-function stop(server) {
-  return new Promise((resolve) => {
-    server.close(() => resolve());
-    server.closeAllConnections();
-  });
-}
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this name
-    }
-  }
-  throw new Error('no chromium on PATH (Debian package chromium; scripts/test-web installs it)');
-}
 
 function summary(values) {
   const v = [...values].sort((a, b) => a - b);
@@ -101,13 +43,10 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: run scripts/build-web`);
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
-  server = await serve(site);
+  server = await serve(site, 0, overrides);
   port = server.address().port;
   url = `http://127.0.0.1:${port}/`;
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
-  // Chromium's sandbox refuses to start as root; anywhere else it stays on.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const launch = { executablePath: findChromium(), headless: true, args };
+  const launch = launchOptions();
   // The player's own browser: a profile on disk (a fresh one), as only such a profile can
   // install a site. The other cases each get a throwaway profile of a second browser.
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kickback-profile-'));
@@ -347,7 +286,7 @@ test('it can be installed, and with the server gone a reload starts the game wit
       assert.equal(back.scene, 'Update');
       assert.equal(back.coins, before.coins, 'the coins are there offline');
     } finally {
-      server = await serve(site, port);
+      server = await serve(site, port, overrides);
     }
   });
 
