@@ -107,6 +107,10 @@ int Send(int argc, char** argv) {
     app.add_option("--clients", clients)->check(CLI::Range(1, 2000));
     app.add_option("--total", total, "submissions in all");
     app.add_flag("--once", once, "each real run once and nothing else (a throughput figure)");
+    bool noRetry = false;
+    app.add_flag("--no-retry", noRetry,
+                 "take a 503 as the answer (a board whose disk is full): then only what was "
+                 "acknowledged must be stored");
     app.add_option("--seed", seed);
     CLI11_PARSE(app, argc, argv);
 
@@ -214,7 +218,7 @@ int Send(int argc, char** argv) {
                 const int status = res ? res->status : 0;
                 // Not acknowledged (a board gone, busy, or its database away): a client sends
                 // again, to whichever board answers.
-                if (status == 0 || status == 503 || status == 429) {
+                if (status == 0 || (status == 503 && !noRetry) || status == 429) {
                     ++retries;
                     b = (b + 1) % boards.size();
                     int wait = 200;
@@ -231,7 +235,7 @@ int Send(int argc, char** argv) {
                     if (status == 200) {
                         ++acknowledged[s.real];
                         verifiedLatencies.push_back(ms);
-                    } else {
+                    } else if (!(noRetry && status == 503)) {
                         ++wrong;
                     }
                 } else if (status == 200) {
@@ -264,44 +268,59 @@ int Send(int argc, char** argv) {
     std::printf("real_runs=%zu per_second=%.1f\n", codes.size(),
                 static_cast<double>(codes.size()) / seconds);
 
-    // Every real run on every board, once, with the same rank everywhere.
-    int missing = 0, differing = 0;
+    // Every acknowledged run on every board, once, with the same rank everywhere, and the
+    // count of entries the same as the runs found.
+    int missing = 0, differing = 0, present = 0, storedUnacknowledged = 0;
     std::vector<std::unique_ptr<httplib::Client>> conns;
     for (const Url& u : boards)
         conns.push_back(std::make_unique<httplib::Client>(u.host, u.port));
-    std::vector<std::string> tops;
+    auto field = [](const std::string& body, const std::string& key, size_t from = 0) {
+        auto at = body.find("\"" + key + "\": ", from);
+        if (at == std::string::npos) return std::string();
+        at += key.size() + 4;
+        return body.substr(at, body.find_first_of(",}", at) - at);
+    };
+    std::vector<std::string> tops, counts;
     for (auto& c : conns) {
         auto res = c->Get(("/v1/daily/" + date + "/top?n=100").c_str());
         tops.push_back(res ? res->body : "");
+        counts.push_back(res ? field(res->body, "of") : "");
     }
     for (size_t i = 0; i < codes.size(); ++i) {
         std::string first;
-        for (auto& c : conns) {
-            auto res = c->Get(("/v1/daily/" + date + "/around/" + installs[i]).c_str());
-            std::string body = res && res->status == 200 ? res->body : "";
-            // The rank and the count, as the board says them.
-            auto at = body.find("\"rank\": ", body.find("\"of\""));
-            std::string rank =
-                at == std::string::npos ? "" : body.substr(at, body.find(',', at) - at);
-            auto ofAt = body.find("\"of\": ");
-            std::string of =
-                ofAt == std::string::npos ? "" : body.substr(ofAt, body.find(',', ofAt) - ofAt);
-            if (rank.empty() || rank == "\"rank\": null") ++missing;
-            if (of != "\"of\": " + std::to_string(codes.size())) ++missing;
-            std::string key = rank + of;
-            if (first.empty())
+        bool found = false;
+        for (size_t k = 0; k < conns.size(); ++k) {
+            auto res = conns[k]->Get(("/v1/daily/" + date + "/around/" + installs[i]).c_str());
+            const std::string body = res && res->status == 200 ? res->body : "";
+            const std::string rank = field(body, "rank");
+            found = !rank.empty() && rank != "null";
+            const std::string key = rank + "/" + field(body, "of");
+            if (k == 0)
                 first = key;
             else if (key != first)
                 ++differing;
         }
+        if (found) ++present;
+        if (acknowledged[i] && !found) ++missing;
+        if (!acknowledged[i] && found) ++storedUnacknowledged;
     }
     for (size_t i = 1; i < tops.size(); ++i)
         if (tops[i] != tops[0]) ++differing;
+    for (const std::string& of : counts)
+        if (of != std::to_string(present)) ++differing;
     const int unacknowledged =
         static_cast<int>(std::count(acknowledged.begin(), acknowledged.end(), 0));
-    std::printf("stored_once=%s missing=%d differing=%d unacknowledged=%d wrong_answers=%d\n",
-                missing == 0 ? "yes" : "no", missing, differing, unacknowledged, wrong.load());
-    return missing == 0 && differing == 0 && unacknowledged == 0 && wrong == 0 ? 0 : 1;
+    std::printf(
+        "stored=%d acknowledged=%zu missing=%d differing=%d unacknowledged=%d "
+        "stored_unacknowledged=%d wrong_answers=%d\n",
+        present, codes.size() - static_cast<size_t>(unacknowledged), missing, differing,
+        unacknowledged, storedUnacknowledged, wrong.load());
+    const bool ok = missing == 0 && differing == 0 && wrong == 0 &&
+                    (noRetry ? storedUnacknowledged == 0 : unacknowledged == 0);
+    std::printf("%s\n", ok ? "load: every acknowledged run stored once, ranks alike on every "
+                             "board, every bad one refused"
+                           : "load: FAILED");
+    return ok ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/board/server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <regex>
@@ -67,7 +68,17 @@ BoardServer::BoardServer(Board& board, Verifier& verifier, const ServerOptions& 
 BoardServer::~BoardServer() = default;
 
 bool BoardServer::Listen() {
-    return http_->listen(options_.host, options_.port);
+    // The library listens with a backlog of 5: a burst of new connections past that waits for
+    // the client's SYN to be sent again, a second later. Listening again widens it.
+    int fd = -1;
+    http_->set_socket_options([&fd](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        fd = sock;
+    });
+    if (!http_->bind_to_port(options_.host, options_.port)) return false;
+    if (fd >= 0) ::listen(fd, 1024);
+    return http_->listen_after_bind();
 }
 
 void BoardServer::Stop() {
