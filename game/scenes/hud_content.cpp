@@ -207,17 +207,30 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
         rect->pivot = {0.5f, 0};
         bar.Get<kb::Image>()->cornerRadius = 6;
         history.bars.push_back(bar.Get<kb::Image>());
+        // A daily run's bar wears a dot on its top, whatever its height.
+        kb::GameObject& dot = b.Bar(bar, "Daily", {0.5f, 1}, {0, 14}, {16, 16}, kb::Color{});
+        dot.Get<kb::Image>()->cornerRadius = 8;
+        dot.SetActive(false);
     }
     kb::GameObject& star =
         b.Icon(chart, "BestMark", art::IconStar(), {0.5f, 0}, {0, kChartBase}, {30, 30});
     history.bestMark = &star;
     kb::GameObject& caption =
-        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 24}, 26);
+        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 26}, 30);
     caption.Get<kb::Text>()->color = kb::Color::Rgb(0xffffff, 0.6f);
+    caption.Get<kb::UiRect>()->sizeDelta.x = 420;
+    history.caption = caption.Get<kb::Text>();
+    // This run's metres, under its bar (moved there when the chart is drawn); right of the
+    // caption, so that the two never meet.
+    kb::GameObject& current =
+        b.Label(chart, "TxtRunMetres", "", {0.5f, 0}, {0, kChartBase - 26}, 30);
+    current.Get<kb::Text>()->color = HistoryChart::kCurrent;
+    current.Get<kb::UiRect>()->sizeDelta.x = 200;
+    history.txtCurrent = current.Get<kb::Text>();
 
     auto& script = results.Add<GameOverScript>();
-    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 90}, {420, 115}, kCollect, script,
-                "Collect");
+    kb::GameObject& collect = BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 90},
+                                          {420, 115}, kCollect, script, "Collect");
     // Beside the coins it would double, so that hiding it leaves the panel whole.
     kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 1}, {285, -282},
                                      {230, 100}, kDouble, script, "CollectX2");
@@ -228,6 +241,7 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     script.txtMonedas = monedas.Get<kb::Text>();
     script.flecha = &flecha;
     script.btnCollectX2 = &x2;
+    script.btnCollect = collect.Get<kb::Button>();
     script.newBest = &newBest;
     script.txtOldBest = oldBest.Get<kb::Text>();
 
