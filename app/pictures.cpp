@@ -23,6 +23,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/menus/ui_update_script.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
@@ -311,6 +312,32 @@ std::vector<Shot> Shots() {
         {"menu-update.png", "Update, the main menu (16:9)", 1280, 720, "Update", Played,
          [](Game& g) {
              g.Seconds(1.5f);
+             return true;
+         }},
+        {"menu-upgrades.png",
+         "Update, upgrade cards with their levels and values: shot power sold out (MAX), first "
+         "shot too dear, box power pulsing as it is bought",
+         1280, 720, "Update",
+         [] {
+             GameData d = Played();
+             auto buy = [&d](UpgradeSlot slot, int times) {
+                 for (int i = 0; i < times; ++i) {
+                     d.SetCoins(1000000);
+                     UiUpdateScript::ApplyPurchase(
+                         d, UiUpdateScript::kPurchases[static_cast<size_t>(slot)]);
+                 }
+             };
+             buy(UpgradeSlot::Bullets, 5);
+             buy(UpgradeSlot::ShotPower, 20);
+             buy(UpgradeSlot::FirstShotPower, 7);
+             buy(UpgradeSlot::BoxPower, 3);
+             d.SetCoins(640);
+             return d;
+         },
+         [](Game& g) {
+             g.Seconds(1.2f);
+             if (!g.Tap("Update3/BtnBuy")) return false;
+             g.Seconds(0.1f);
              return true;
          }},
         {"menu-update-4x3.png", "Update at 4:3", 1024, 768, "Update", Played,
