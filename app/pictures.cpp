@@ -429,6 +429,20 @@ std::vector<Shot> Shots() {
              g.Seconds(3.0f);  // the panel is up and its count is done
              return g.Host().Find("HistoryChart") != nullptr;
          }});
+    shots.push_back({"replay-end.png",
+                     "Game, a replay watched in a window ends on its own panel: REPLAY AGAIN, "
+                     "LEAVE",
+                     1280, 720, "Game", [] { return Record(); },
+                     [](Game& g) {
+                         RunDirector& director = *RunDirector::Of(g.Host());
+                         PressAt(g, {40, 75, 110}, [&] { return director.Recording().ended; });
+                         director.PlanReplay(director.Recording());
+                         g.Host().LoadSceneNow("Game");
+                         const bool shown =
+                             g.Until([&] { return g.Host().Find("ReplayEnd") != nullptr; }, 60);
+                         g.Seconds(0.3f);
+                         return shown;
+                     }});
     shots.push_back({"world-change.png",
                      "Game, passing from world 1 into world 2: the end gate, the desert "
                      "beginning, the sky blending",

@@ -322,6 +322,7 @@ void BuildGameScene(kb::Host& host) {
     badge.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     RunDirector* director = RunDirector::Of(host);
     badge.SetActive(director && director->ReplayPlanned());
+    BuildReplayEnd(b, results);
 }
 
 }  // namespace kickback

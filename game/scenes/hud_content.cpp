@@ -5,6 +5,7 @@
 #include "game/hud/game_over_script.hpp"
 #include "game/hud/history_chart.hpp"
 #include "game/hud/pause_menu.hpp"
+#include "game/hud/replay_end.hpp"
 #include "game/hud/tap_to_fire.hpp"
 #include "game/hud/ui_game_script.hpp"
 #include "platform/ui/animator.hpp"
@@ -273,6 +274,35 @@ kb::GameObject& BuildPausePanel(ui::Builder& b, kb::GameObject& canvas, PauseMen
     menu.panel = &pause;
     pause.SetActive(false);
     return pause;
+}
+
+void BuildReplayEnd(ui::Builder& b, kb::GameObject& results) {
+    kb::GameObject& canvas = b.Canvas("ReplayEndCanvas", 50);
+    auto& end = canvas.Add<ReplayEnd>();
+    kb::GameObject& panel = b.Panel(canvas, "ReplayEnd");
+    kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {1920 * 2, 1080 * 2},
+                                kb::Color::Rgb(0x0b1830, 0.7f));
+    auto& backdrop = *dim.Get<kb::Image>();
+    backdrop.cornerRadius = 0;
+    backdrop.raycastTarget = true;
+    // An overlay: a press that misses the buttons reaches nothing beneath (a cut recording's gun
+    // still hangs there, paused).
+    backdrop.capturesPointer = true;
+
+    kb::GameObject& card = b.Bar(panel, "Card", {0.5f, 0.5f}, {0, -40}, {820, 560}, kPanel);
+    card.Get<kb::Image>()->cornerRadius = 48;
+    kb::GameObject& title = b.Label(card, "TxtReplay", "REPLAY", {0.5f, 1}, {0, -80}, 64);
+    title.Get<kb::Text>()->color = kBarGold;
+    kb::GameObject& result = b.Label(card, "TxtResult", "", {0.5f, 1}, {0, -175}, 80);
+    result.Get<kb::UiRect>()->sizeDelta.x = 740;
+    BuildButton(b, card, "BtnReplayAgain", "REPLAY AGAIN", {0.5f, 0}, {0, 220}, {520, 120},
+                kCollect, end, "ReplayAgain");
+    BuildButton(b, card, "BtnLeave", "LEAVE", {0.5f, 0}, {0, 80}, {520, 110}, kEndRun, end,
+                "Leave");
+    end.panel = &panel;
+    end.txtResult = result.Get<kb::Text>();
+    end.results = &results;
+    panel.SetActive(false);
 }
 
 void AddBestPulse(kb::GameObject& metres) {
