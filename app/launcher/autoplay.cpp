@@ -38,7 +38,8 @@ constexpr double kRestlessAfter = 1.5;
 constexpr float kSlowSpeed = 1.0f;
 // A person who has not fired for this long looks again, judging afresh.
 constexpr double kFreshLook = 1.0;
-// The results count takes 0.85 s + 30 × 0.025 s; collect once it has run.
+// The results count takes 0.85 s + 30 steps of 1/30 s, and the panel takes no press until it
+// has run: collect once it has.
 constexpr double kCountSeconds = 2.0;
 // The aim window's edges in degrees: cos a > 0.45 and sin a > 0.25.
 constexpr std::pair<float, float> kForwardUp{14.48f, 63.26f};
