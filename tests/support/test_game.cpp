@@ -33,6 +33,8 @@ TestGame::TestGame(TestGameOptions options) {
     setup.headless = true;
     setup.draw = options.draw;
     setup.audio = audio_;
+    setup.boardUrl = options.boardUrl;
+    setup.makeHttp = options.makeHttp;
     if (options.scriptedAds) {
         setup.makeAds = [this](kb::Host&) {
             auto sdk = std::make_unique<kb::ScriptedAdSdk>();

@@ -11,6 +11,7 @@
 #include "platform/ads/scripted_sdk.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/host/host.hpp"
+#include "platform/net/http.hpp"
 
 namespace kickback {
 
@@ -25,6 +26,10 @@ struct TestGameOptions {
     // An existing data folder to play in, kept afterwards (a restart of the same device); by
     // default a fresh one, removed with the game.
     std::string dataDir = {};
+    // The daily board, reached through `makeHttp` (the desktop's client when empty); none when
+    // the address is empty.
+    std::string boardUrl = {};
+    std::function<std::unique_ptr<kb::HttpClient>()> makeHttp = {};
 };
 
 class TestGame {
