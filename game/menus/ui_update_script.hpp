@@ -14,10 +14,13 @@
 namespace kb {
 class Animator;
 class Button;
+class Image;
 class Text;
 }  // namespace kb
 
 namespace kickback {
+
+class BoardPanel;
 
 class UiUpdateScript : public kb::Behaviour {
 public:
@@ -35,6 +38,9 @@ public:
     kb::Ref<kb::GameObject> menuWatch;
     // The daily world's button label: "DAILY", or "DAILY 312m" once the day has a best.
     kb::Ref<kb::Text> txtDaily;
+    // The DAILY button's gun: the one every player flies today. The board's panel, or null.
+    kb::Ref<kb::Image> imgDailyGun;
+    kb::Ref<BoardPanel> boardPanel;
 
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -43,6 +49,8 @@ public:
     void PlayGame();
     // A run on the world of the day (UTC), the same for every player.
     void PlayDaily();
+    // The DAILY button: the day's board when the game has one, else straight into the run.
+    void OpenDaily();
     void PlayUpdate();
     void ShopButton();
     void Settings();
