@@ -51,6 +51,8 @@ void BoardLine::OnFirstFrame() {
 
 void BoardLine::FrameTick() {
     if (!show_ || !line) return;
+    // The panel's count brings its arrow back; the line stands in its place.
+    if (arrow && arrow->ActiveSelf()) arrow->SetActive(false);
     const BoardClient* board = BoardClient::Of(GetHost());
     if (!board) return;
     std::string text = SubmissionLine(board->LastSubmission(), UtcToday());

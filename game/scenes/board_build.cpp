@@ -47,14 +47,15 @@ BoardPanel& DailyBoardPanel(ui::Builder& b, kb::GameObject& canvas) {
         BoardPanel::Row r;
         r.row = &row;
         r.back = row.Get<kb::Image>();
+        // A left-aligned text starts at its position, a right-aligned one ends there.
         r.rank =
-            Label(b, row, "Rank", "#1", {0.5f, 0.5f}, {-290, 0}, kRowFont, 110, kb::TextAlign::Left)
+            Label(b, row, "Rank", "#1", {0.5f, 0.5f}, {-340, 0}, kRowFont, 110, kb::TextAlign::Left)
                 .Get<kb::Text>();
         r.name =
-            Label(b, row, "Name", "", {0.5f, 0.5f}, {-25, 0}, kRowFont, 420, kb::TextAlign::Left)
+            Label(b, row, "Name", "", {0.5f, 0.5f}, {-225, 0}, kRowFont, 360, kb::TextAlign::Left)
                 .Get<kb::Text>();
         r.metres =
-            Label(b, row, "Metres", "", {0.5f, 0.5f}, {270, 0}, kRowFont, 150, kb::TextAlign::Right)
+            Label(b, row, "Metres", "", {0.5f, 0.5f}, {340, 0}, kRowFont, 150, kb::TextAlign::Right)
                 .Get<kb::Text>();
         row.SetActive(false);
         p.rows.push_back(r);

@@ -133,14 +133,15 @@ TEST(DailyBoard, DailyOpensTheDaysBoardAndRaceOneFliesItsBestAsANamedGhost) {
     b.net->Answer(200, R"({"of": 2, "entries": [
         {"rank": 1, "name": "Swift Otter 417", "metres": 900},
         {"rank": 2, "name": "Calm Heron 100", "metres": 300}]})");
-    b.net->Answer(200, R"({"of": 2, "rank": null, "entries": []})");
+    b.net->Answer(200, R"({"of": 40, "rank": 12, "entries": [
+        {"rank": 12, "name": "Bold Newt 555", "metres": 290, "you": true}]})");
     b.net->Answer(200, std::string(file.begin(), file.end()));
     b.game.RunFrames(2);
-    EXPECT_EQ(b.Text("Status"), "2 players today");
+    EXPECT_EQ(b.Text("Status"), "40 players today");
     EXPECT_TRUE(b.Shown("Row0"));
     EXPECT_TRUE(b.Shown("Row1"));
     EXPECT_FALSE(b.Shown("Row2"));
-    EXPECT_FALSE(b.Shown("Row10")) << "the player has no entry today";
+    EXPECT_TRUE(b.Shown("Row10")) << "the player's own place, below the top";
     kb::GameObject* race = b.game.Find("BtnRace");
     ASSERT_TRUE(race);
     ASSERT_TRUE(race->Get<kb::Button>()->Click());
