@@ -60,7 +60,7 @@ struct CannedBoard final : kb::HttpClient {
         for (int r = from; r <= to; ++r) {
             if (!s.empty()) s += ", ";
             s += "{\"rank\": " + std::to_string(r) + ", \"name\": \"" + kNames[r - 1] +
-                 "\", \"metres\": " + std::to_string(1804 - r * r * 9 - r * 31) +
+                 "\", \"metres\": " + std::to_string(1900 - r * r * 8 - r * 20) +
                  (r == you ? ", \"you\": true}" : "}");
         }
         return s;
@@ -478,6 +478,8 @@ std::vector<Shot> Shots() {
                      "place",
                      1280, 720, "Update", Played,
                      [](Game& g) {
+                         // A day of its own, so that the picture is the same every day.
+                         RunDirector::Of(g.Host())->SetDailyDay(ParseDay("2026-12-24"));
                          g.Seconds(1.2f);
                          if (!g.Tap("BtnDaily")) return false;
                          g.Seconds(0.6f);
@@ -488,12 +490,13 @@ std::vector<Shot> Shots() {
     shots.push_back({"results-board.png", "Game, the results panel of a daily run: its place today",
                      1280, 720, "Update", Played,
                      [](Game& g) {
+                         // Today's: the board takes today's and yesterday's runs only.
                          g.Seconds(0.5f);
                          RunDirector::Of(g.Host())->PlanDaily(g.Host(), UtcToday());
                          g.Host().LoadSceneNow("Game");
                          g.Seconds(1.0f);
                          g.EndRunAt(1156);
-                         g.Seconds(1.6f);
+                         g.Seconds(3.0f);  // the count is done
                          kb::GameObject* line = g.Host().Find("TxtBoardLine");
                          return line && line->ActiveInHierarchy();
                      },
@@ -503,31 +506,45 @@ std::vector<Shot> Shots() {
          720, "Update", Played,
          [](Game& g) {
              // The day's best: a daily run flown first, handed to the board as its best.
+             RunDirector& director = *RunDirector::Of(g.Host());
+             director.SetDailyDay(ParseDay("2026-12-24"));
              g.Seconds(0.5f);
-             RunDirector::Of(g.Host())->PlanDaily(g.Host(), UtcToday());
+             director.PlanDaily(g.Host(), director.DailyDay());
              g.Host().LoadSceneNow("Game");
              PressAt(g, {40, 70, 100, 130, 160, 190},
                      [&] { return RunDirector::Of(g.Host())->Recording().ended; });
              if (!gBoard) return false;
              gBoard->best = EncodeRun(RunDirector::Of(g.Host())->Recording());
-             g.Host().LoadSceneNow("Update");
-             g.Seconds(1.2f);
-             if (!g.Tap("BtnDaily")) return false;
-             g.Seconds(0.6f);
-             if (!g.Tap("DailyBoard/Box/BtnRace")) return false;
-             g.Seconds(0.5f);
-             int frame = 0;
-             return PressAt(g, {48, 84, 118, 150}, [&] {
-                 kb::Camera* cam = kb::Camera::Main(g.Host());
-                 kb::GameObject* ghost = g.Host().Find("Ghost");
-                 kb::GameObject* gun = g.Gun();
-                 kb::GameObject* tag = g.Host().Find("GhostTag");
-                 if (++frame < 60 || !cam || !ghost || !gun || !tag || !tag->ActiveInHierarchy())
-                     return false;
-                 kb::Vec3 a = ghost->GetNode().Position(), b = gun->GetNode().Position();
-                 return InView(*cam, a) && InView(*cam, b) &&
-                        std::hypot(a.x - b.x, a.y - b.y) > 2.5f;
-             });
+             // Raced with later presses, so that the ghost leads; a few tries find a frame
+             // with both in view and apart.
+             for (std::initializer_list<int> presses :
+                  {std::initializer_list<int>{60, 100, 140}, {70, 115, 160}, {50, 95, 150}}) {
+                 g.Host().LoadSceneNow("Update");
+                 g.Seconds(1.2f);
+                 if (!g.Tap("BtnDaily")) return false;
+                 g.Seconds(0.6f);
+                 if (!g.Tap("DailyBoard/Box/BtnRace")) return false;
+                 g.Seconds(0.5f);
+                 int frame = 0;
+                 if (PressAt(g, presses,
+                             [&] {
+                                 kb::Camera* cam = kb::Camera::Main(g.Host());
+                                 kb::GameObject* ghost = g.Host().Find("Ghost");
+                                 kb::GameObject* gun = g.Gun();
+                                 kb::GameObject* tag = g.Host().Find("GhostTag");
+                                 if (RunDirector::Of(g.Host())->Recording().ended) return true;
+                                 if (++frame < 60 || !cam || !ghost || !gun || !tag ||
+                                     !tag->ActiveInHierarchy())
+                                     return false;
+                                 kb::Vec3 a = ghost->GetNode().Position(),
+                                          b = gun->GetNode().Position();
+                                 return InView(*cam, a) && InView(*cam, b) &&
+                                        std::hypot(a.x - b.x, a.y - b.y) > 2.5f;
+                             }) &&
+                     !RunDirector::Of(g.Host())->Recording().ended)
+                     return true;
+             }
+             return false;
          },
          true});
     return shots;

@@ -55,7 +55,7 @@ public:
     kb::Ref<kb::GameObject> banner;  // set in the scene
     kb::Ref<kb::Text> text;
     kb::Ref<kb::Image> gun;
-    float shown = 3.5f;  // seconds on screen
+    float shown = 3.0f;  // seconds on screen
     float fade = 0.5f;   // of which the last fade out
 
     void OnFirstFrame() override;

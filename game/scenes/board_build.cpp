@@ -103,11 +103,11 @@ void BoardNameStrip(ui::Builder& b, kb::GameObject& panel, MenuSettings& setting
         b.Bar(panel, "BoardStrip", {0.5f, 0.5f}, {0, -400}, {920, 136}, kPanelSolid);
     strip.Get<kb::Image>()->cornerRadius = 34;
     strip.Get<kb::Image>()->raycastTarget = true;
-    kb::GameObject& caption = Label(b, strip, "Caption", "BOARD NAME", {0.5f, 0.5f}, {-170, 32}, 30,
-                                    500, kb::TextAlign::Left);
+    kb::GameObject& caption = Label(b, strip, "Caption", "BOARD NAME", {0.5f, 0.5f}, {-420, 34}, 32,
+                                    560, kb::TextAlign::Left);
     caption.Get<kb::Text>()->color = kCaption;
     settings.txtBoardName =
-        Label(b, strip, "TxtBoardName", "", {0.5f, 0.5f}, {-170, -16}, 46, 500, kb::TextAlign::Left)
+        Label(b, strip, "TxtBoardName", "", {0.5f, 0.5f}, {-420, -18}, 42, 560, kb::TextAlign::Left)
             .Get<kb::Text>();
     kb::GameObject& again = Button(b, strip, "BtnNewName", {0.5f, 0.5f}, {300, 0}, {260, 116},
                                    kBlue, &settings, "NewName");

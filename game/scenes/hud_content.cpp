@@ -274,10 +274,10 @@ void AddBestPulse(kb::GameObject& metres) {
 }
 
 void BuildLoadoutBanner(ui::Builder& b, kb::GameObject& canvas) {
-    // Under the run's strip of metres and bullets, clear of the hanging gun.
+    // Low over the ground, clear of the hanging gun and of the run's strip at the top.
     kb::GameObject& holder = b.Panel(canvas, "Loadout");
     kb::GameObject& banner =
-        b.Bar(holder, "LoadoutBanner", {0.5f, 1}, {0, -300}, {1040, 150}, kPanel);
+        b.Bar(holder, "LoadoutBanner", {0.5f, 0}, {0, 120}, {1040, 150}, kPanel);
     banner.Get<kb::Image>()->cornerRadius = 36;
     banner.Get<kb::Image>()->raycastTarget = false;
     kb::GameObject& gun = b.Icon(banner, "Gun", {}, {0.5f, 0.5f}, {-390, 0}, {190, 110});

@@ -76,7 +76,10 @@ std::string MakeTempDir(const std::string& stem);
 // The whole game in a window of this shape, in the data folder already set, with `scene` loaded
 // and nothing drawn until the caller asks (what the layout tests check at every shape); nullptr
 // when it could not be set up.
-std::unique_ptr<kb::Host> GameAtShape(int width, int height, const std::string& scene,
-                                      uint64_t seed = 1);
+// With a board address, the game has a daily board reached through `makeHttp`.
+std::unique_ptr<kb::Host> GameAtShape(
+    int width, int height, const std::string& scene, uint64_t seed = 1,
+    const std::string& boardUrl = {},
+    std::function<std::unique_ptr<kb::HttpClient>()> makeHttp = {});
 
 }  // namespace kickback
