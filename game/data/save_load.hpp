@@ -1,8 +1,10 @@
 // The live player record and the file that mirrors it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/data/daily_loadout.hpp"
 #include "game/data/game_data.hpp"
@@ -27,6 +29,9 @@ public:
     void LoadData();
     // Pays a run whose coins the last session left owed (see pending_payout.hpp), once.
     void SettlePendingPayout();
+    // The coins that settling paid into the record at this start, for the menu to say once:
+    // the amount the first time it is asked, 0 after that and when nothing was paid.
+    int32_t TakeSettledPayout() { return std::exchange(settledPayout_, 0); }
 
     std::string Path() const;
 
@@ -48,6 +53,7 @@ private:
     const std::string DATA_PATH = "/test3.dat";
     int saves_ = 0;
     std::optional<DailyLoadout> lent_;
+    int32_t settledPayout_ = 0;
     SaveFileKeeper keeper_{""};
 };
 
