@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/launcher/autoplay.hpp"
+#include "game/board/board_client.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/bytes.hpp"
@@ -94,6 +95,8 @@ void Start(bool storageOk) {
     g.host = std::make_unique<kb::Host>(kb::HostConfig{.seed = PageSeed()});
     kickback::GameSetup setup;
     setup.headless = false;
+    // The board this build was made for (KB_BOARD_URL); empty: none.
+    setup.boardUrl = kickback::BuiltInBoardUrl();
     setup.width = kb::web::WindowWidth();
     setup.height = kb::web::WindowHeight();
     if (setup.width <= 0 || setup.height <= 0) {

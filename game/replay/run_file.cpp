@@ -149,7 +149,7 @@ void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& o
     out.swap(w.bytes);
 }
 
-RunDecode DecodeRun(std::span<const uint8_t> bytes) {
+RunDecode DecodeRun(std::span<const uint8_t> bytes, bool anyBuild) {
     auto refuse = [](std::string why) { return RunDecode{std::nullopt, std::move(why)}; };
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         return refuse("not a Kickback replay");
@@ -239,6 +239,7 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
         return refuse("damaged: a value out of range");
     for (int32_t u : run.updates)
         if (u < 0) return refuse("damaged: a value out of range");
+    if (anyBuild) return {std::move(run), {}};
     if (run.version != ThisVersion())
         return refuse("made by another version of the game (" + run.version + ", this is " +
                       ThisVersion() + ")");
