@@ -1,6 +1,7 @@
 // The desktop launcher: a window you can play in, or the whole game headless for tests and demos.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ const kickback::RunDirector* g_director = nullptr;
 char g_crashPath[4096];
 char g_crashTemp[4096];
 char g_crashNote[4300];
+char g_crashLink[4300];
 
 void WriteCrashReport() {
     static volatile sig_atomic_t written = 0;
@@ -50,7 +52,17 @@ void WriteCrashReport() {
     written = 1;
     const std::vector<uint8_t>& bytes = g_director->Snapshot();
     if (bytes.empty()) return;
-    int fd = open(g_crashTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Nothing here may allocate or follow a link: a link planted at the report's name is left as
+    // it is (the report then goes nowhere), and the temporary is a fresh file of our own, made
+    // after whatever was at its name is gone, never one opened through a link.
+    struct stat st {};
+    if (lstat(g_crashPath, &st) == 0 && S_ISLNK(st.st_mode)) {
+        ssize_t ignored = write(2, g_crashLink, std::strlen(g_crashLink));
+        (void)ignored;
+        return;
+    }
+    unlink(g_crashTemp);
+    int fd = open(g_crashTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -82,6 +94,10 @@ void InstallCrashReports(const kickback::RunDirector& director) {
     std::snprintf(g_crashTemp, sizeof g_crashTemp, "%s.tmp", path.c_str());
     std::snprintf(g_crashNote, sizeof g_crashNote,
                   "kickback: the run's replay is in %s; attach it to your bug report\n",
+                  path.c_str());
+    std::snprintf(g_crashLink, sizeof g_crashLink,
+                  "kickback: %s is a link, which is left as it is; the run's replay was not "
+                  "written\n",
                   path.c_str());
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         signal(sig, OnFatalSignal);

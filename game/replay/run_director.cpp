@@ -45,6 +45,22 @@ RunRecord InputsOf(const RunRecord& run) {
     return in;
 }
 
+// A run file the game keeps beside the save, as found there: `ours` when there is nothing or a
+// run this build reads (see kb::ReplaceKeptFile).
+struct KeptRun {
+    bool ours = true;
+    std::optional<RunRecord> run;
+};
+
+KeptRun ReadKeptRun(const std::string& path) {
+    kb::FileRead file = kb::ReadFile(path, kMaxRunFileBytes);
+    if (file.status == kb::ReadStatus::Missing) return {};
+    if (file.status == kb::ReadStatus::Ok) {
+        if (RunDecode d = DecodeRun(file.bytes); d.run) return {true, std::move(d.run)};
+    }
+    return {false, std::nullopt};
+}
+
 }  // namespace
 
 std::string RunLine(const RunRecord& run) {
@@ -284,23 +300,27 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
 }
 
 void RunDirector::KeepFinishedRun() {
+    // A game playing on a stand-in record, its player's save unreadable, keeps nothing beside
+    // the save: its runs are not the player's progress, and what is there waits for the save.
+    if (SaveLoad::instance && !SaveLoad::instance->RecordIsReal()) return;
     const std::string last = BesideSave(kLastRunFile);
     if (last.empty()) return;
-    WriteRunFile(last, current_);
-    auto keepIfBetter = [this](const std::string& path, bool better) {
-        RunDecode old = ReadRunFile(path);
+    const std::vector<uint8_t> bytes = EncodeRun(current_);
+    kb::ReplaceKeptFile(last, bytes, ReadKeptRun(last).ours);
+    auto keepIfBetter = [&](const std::string& path, const KeptRun& old, bool better) {
         // A file we cannot read (damaged, another version's) is moved aside, never lost.
-        if (!old.run && kb::Exists(path)) kb::MoveAside(path);
         if (better || !old.run || !old.run->ended || current_.score > old.run->score)
-            WriteRunFile(path, current_);
+            kb::ReplaceKeptFile(path, bytes, old.ours);
     };
     if (current_.daily) {
         const bool dayBest = RecordDailyRun(BesideSave(kDailyFile), current_.day, current_.score);
-        RunDecode old = ReadRunFile(BesideSave(kDailyRunFile));
+        const std::string path = BesideSave(kDailyRunFile);
+        const KeptRun old = ReadKeptRun(path);
         const bool otherDay = !old.run || old.run->day != current_.day;
-        if (dayBest || otherDay) keepIfBetter(BesideSave(kDailyRunFile), true);
+        if (dayBest || otherDay) keepIfBetter(path, old, true);
     } else {
-        keepIfBetter(BesideSave(kBestRunFile), false);
+        const std::string path = BesideSave(kBestRunFile);
+        keepIfBetter(path, ReadKeptRun(path), false);
     }
     AppendHistory(BesideSave(kHistoryFile), {current_.score, current_.gun, current_.daily});
 }
@@ -308,7 +328,7 @@ void RunDirector::KeepFinishedRun() {
 std::string RunDirector::WriteBugReport(const std::string& name) const {
     const std::string path = BesideSave(name);
     if (path.empty() || snapshot_.empty()) return {};
-    return kb::AtomicReplace(path, snapshot_) ? path : std::string();
+    return kb::ReplaceKeptFile(path, snapshot_, ReadKeptRun(path).ours) ? path : std::string();
 }
 
 }  // namespace kickback

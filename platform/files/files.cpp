@@ -12,6 +12,7 @@
 #define KB_LOCK_BY_NAME 1
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -421,6 +422,33 @@ MovedAside MoveAside(const std::string& given) {
     }
     m.ok = true;
     return m;
+}
+
+bool LeftAsLink(const std::string& path) {
+    if (!IsLink(path)) return false;
+    static std::vector<std::string> told;  // the main thread alone writes these files
+    if (std::find(told.begin(), told.end(), path) == told.end()) {
+        told.push_back(path);
+        std::fprintf(stderr,
+                     "kickback: %s is a link to %s, which is not a file of ours; it is left as "
+                     "it is and the game goes on without it\n",
+                     path.c_str(), FinalTarget(path).c_str());
+    }
+    return true;
+}
+
+bool SetAsideRefused(const std::string& path) {
+    if (path.empty() || !Exists(path) || LeftAsLink(path)) return false;
+    return MoveAside(path).ok;
+}
+
+bool ReplaceKeptFile(const std::string& path, std::span<const uint8_t> bytes, bool oldIsOurs) {
+    if (path.empty()) return false;
+    if (!oldIsOurs && Exists(path)) {
+        if (LeftAsLink(path)) return false;
+        if (!MoveAside(path).ok) return false;  // never write over what we could not keep
+    }
+    return AtomicReplace(path, bytes);
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : fds_(std::exchange(other.fds_, {})) {}

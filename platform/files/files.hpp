@@ -94,6 +94,24 @@ struct MovedAside {
 // every slot is taken, and the result names it so the caller can say so.
 MovedAside MoveAside(const std::string& path);
 
+// The files the game keeps beside its save (its replays, the run history, the payout owed...)
+// follow the save's rule for links: a symbolic link to something that is not one of ours names
+// somebody's file, which is never written through, renamed or replaced. A link to one of ours
+// (or to nothing yet, a link made ready) is written through, as AtomicReplace does.
+//
+// Writes `bytes` over `path` as AtomicReplace does. `oldIsOurs` says whether what is at the path
+// now is such a file of ours (true when nothing is there). One that is not is moved aside first
+// (MoveAside), so nothing the player had is lost to a bug of ours; behind a link it is left as
+// it is and nothing is written: that is said once (per path, while the game runs) and the game
+// goes on without the file. False when nothing was written.
+bool ReplaceKeptFile(const std::string& path, std::span<const uint8_t> bytes, bool oldIsOurs);
+// A kept file that was read and refused, with nothing to write over it yet: moved aside, or left
+// where it is when it is behind a link (said once). True when it was moved.
+bool SetAsideRefused(const std::string& path);
+// Whether the link rule above keeps the game from touching the file at `path` whose content is
+// not ours; said once when it does.
+bool LeftAsLink(const std::string& path);
+
 struct LockAttempt;
 
 // A lock on a folder, held until destroyed (or the process ends, however it ends).

@@ -123,33 +123,44 @@ TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {
     }
 }
 
-TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
-    Folder f;
-    // No tap: the gun hangs at the spawn point and the run goes on until the process dies.
-    std::vector<std::string> argv = {kGame,     "--headless", "--data-dir", f.dir,
+// Starts a run that hangs at its spawn point (no tap) and kills it with SIGABRT once it has
+// begun; what the game said on standard error.
+std::string AbortMidRun(const std::string& dir) {
+    std::vector<std::string> argv = {kGame,     "--headless", "--data-dir", dir,
                                      "--scene", "Game",       "--seconds",  "100000"};
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
-    int err = open("/dev/null", O_WRONLY);
+    const std::string said = dir + "/../" + fs::path(dir).filename().string() + ".err";
+    int out = open("/dev/null", O_WRONLY);
+    int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, kGame.c_str(), &actions, nullptr, args.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, kGame.c_str(), &actions, nullptr, args.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
+    close(out);
     close(err);
     // The run has begun once its first frame has marked the gun as played and saved.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!kb::Exists(f.dir + "/test3.dat") && std::chrono::steady_clock::now() < deadline)
+    while (!kb::Exists(dir + "/test3.dat") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(kb::Exists(f.dir + "/test3.dat"));
+    EXPECT_TRUE(kb::Exists(dir + "/test3.dat"));
     kill(pid, SIGABRT);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+    auto text = kb::ReadWholeFile(said);
+    fs::remove(said);
+    return text ? std::string(text->begin(), text->end()) : std::string();
+}
 
+TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
+    Folder f;
+    AbortMidRun(f.dir);
     RunDecode crash = ReadRunFile(f.dir + "/crash.kbrun");
     ASSERT_TRUE(crash.run) << crash.error;
     EXPECT_FALSE(crash.run->ended);
@@ -157,6 +168,30 @@ TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
     Result replay = Game("--headless --replay " + f.dir + "/crash.kbrun");
     EXPECT_EQ(replay.exitCode, 0) << replay.out;
     EXPECT_NE(replay.out.find("before its run ended"), std::string::npos) << replay.out;
+}
+
+// The crash handler follows no link: one planted at the report's name, or at the temporary it
+// writes first, has its target left whole.
+TEST(ReplayLauncher, TheCrashReportIsNeverWrittenThroughALink) {
+    struct Case {
+        const char* link;
+        bool reportWritten;
+    };
+    for (const Case& c : {Case{"crash.kbrun", false}, Case{"crash.kbrun.tmp", true}}) {
+        SCOPED_TRACE(c.link);
+        Folder f, theirs;
+        const std::vector<uint8_t> notes = {'n', 'o', 't', 'e', 's'};
+        ASSERT_TRUE(kb::AtomicReplace(theirs.dir + "/notes", notes));
+        fs::create_symlink(theirs.dir + "/notes", f.dir + "/" + c.link);
+        const std::string said = AbortMidRun(f.dir);
+        EXPECT_EQ(kb::ReadWholeFile(theirs.dir + "/notes"), notes);
+        EXPECT_EQ(fs::is_symlink(f.dir + "/crash.kbrun"), !c.reportWritten);
+        EXPECT_EQ(ReadRunFile(f.dir + "/crash.kbrun").run.has_value(), c.reportWritten);
+        EXPECT_FALSE(kb::Exists(f.dir + "/crash.kbrun.tmp"));
+        EXPECT_NE(said.find(c.reportWritten ? "attach it to your bug report" : "is a link"),
+                  std::string::npos)
+            << said;
+    }
 }
 
 }  // namespace
