@@ -95,7 +95,8 @@ void RunDirector::BeginRun(kb::Host& host) {
     frame_ = -1;
     step_ = -1;
     notedFrame_ = -1;
-    nextPress_ = nextView_ = 0;
+    nextPress_ = nextView_ = nextPause_ = 0;
+    cut_ = false;
     outcome_.reset();
     if (replay_) {
         current_ = InputsOf(*replay_);
@@ -197,6 +198,15 @@ void RunDirector::BeginFrame(kb::Host& host) {
         if (replay_->endedFromPause && f + 1 == replay_->frames) EndRunAsAsked();
         return;
     }
+    if (frame_ >= kMaxRunFrames) {
+        // As long a run as a replay may hold: the recording stops here (and replays to here).
+        if (!cut_)
+            std::fprintf(stderr,
+                         "kickback: this run has gone on for an hour; its recording stops here, "
+                         "and its replay will end at this point\n");
+        cut_ = true;
+        return;
+    }
     if (host.Paused()) {
         if (!current_.pauses.empty() &&
             current_.pauses.back().frame + current_.pauses.back().count == f)
@@ -227,7 +237,7 @@ void RunDirector::NotePress() {
     // such as the opening cover or the pause panel took. Read once the frame's press has been
     // decided (asking earlier would decide it a second time). A replay presses in those frames
     // and the dispatcher, finding the same overlays up, gives each press to the world again.
-    if (replay_ || frame_ < 0 || !host_ || notedFrame_ == frame_) return;
+    if (replay_ || frame_ < 0 || cut_ || !host_ || notedFrame_ == frame_) return;
     notedFrame_ = frame_;
     if (kb::PressDispatcher::Of(*host_).WorldPress())
         current_.presses.push_back(static_cast<uint32_t>(frame_));
@@ -237,21 +247,23 @@ void RunDirector::Draw(kb::Host& host) {
     if (!inRun_ || frame_ < 0) return;
     NotePress();
     if (replay_) {
-        // The next frame stands paused where the recording's did.
-        const uint32_t next = static_cast<uint32_t>(frame_ + 1);
-        bool paused = false;
-        for (const RunPause& p : replay_->pauses)
-            paused = paused || (next >= p.frame && next < p.frame + p.count);
-        host.SetPaused(paused);
+        // The next frame stands paused where the recording's did. The pauses come in order and
+        // the frames only rise, so the one that may hold the next frame is the first not over.
+        const uint64_t next = static_cast<uint64_t>(frame_ + 1);
+        const std::vector<RunPause>& pauses = replay_->pauses;
+        while (nextPause_ < pauses.size() &&
+               uint64_t{pauses[nextPause_].frame} + pauses[nextPause_].count <= next)
+            ++nextPause_;
+        host.SetPaused(nextPause_ < pauses.size() && next >= pauses[nextPause_].frame);
     }
-    if (!host.Paused() && step_ >= 0 && step_ % current_.trackEvery == 0 &&
+    if (!host.Paused() && !cut_ && step_ >= 0 && step_ % current_.trackEvery == 0 &&
         current_.track.size() <= static_cast<size_t>(step_ / current_.trackEvery)) {
         kb::Ref<kb::GameObject> gun =
             GameManager::instance ? GameManager::instance->Gun() : kb::Ref<kb::GameObject>{};
         current_.track.push_back(
             gun ? PoseOf(*gun) : (current_.track.empty() ? RunPose{} : current_.track.back()));
     }
-    if (!replay_) TakeSnapshot();
+    if (!replay_ && !cut_) TakeSnapshot();
 }
 
 void RunDirector::TakeSnapshot() {
@@ -280,8 +292,10 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
     NotePress();
     inRun_ = false;
     if (replay_ && host_) host_->SetPaused(false);
-    current_.ended = true;
-    current_.frames = static_cast<uint32_t>(frame_ + 1);
+    // A run recorded to its end, or one whose recording stopped at the longest a replay holds.
+    current_.ended = !cut_;
+    current_.frames = cut_ ? kMaxRunFrames : static_cast<uint32_t>(frame_ + 1);
+    if (cut_) current_.endedFromPause = false;
     current_.score = score;
     current_.finalPose = gun ? PoseOf(*gun) : RunPose{};
     snapshot_.clear();
@@ -305,8 +319,22 @@ void RunDirector::KeepFinishedRun() {
     if (SaveLoad::instance && !SaveLoad::instance->RecordIsReal()) return;
     const std::string last = BesideSave(kLastRunFile);
     if (last.empty()) return;
+    AppendHistory(BesideSave(kHistoryFile), {current_.score, current_.gun, current_.daily});
     const std::vector<uint8_t> bytes = EncodeRun(current_);
+    // The reader is the judge: a file it would refuse is not kept, so none of ours is ever
+    // moved aside as damaged.
+    if (RunDecode check = DecodeRun(bytes); !check.run) {
+        std::fprintf(stderr, "kickback: this run's recording would not replay (%s); not kept\n",
+                     check.error.c_str());
+        return;
+    }
     kb::ReplaceKeptFile(last, bytes, ReadKeptRun(last).ours);
+    // A recording cut short is no whole run: it neither competes for the best nor flies as a
+    // ghost (the day's best metres are still noted).
+    if (!current_.ended) {
+        if (current_.daily) RecordDailyRun(BesideSave(kDailyFile), current_.day, current_.score);
+        return;
+    }
     auto keepIfBetter = [&](const std::string& path, const KeptRun& old, bool better) {
         // A file we cannot read (damaged, another version's) is moved aside, never lost.
         if (better || !old.run || !old.run->ended || current_.score > old.run->score)
@@ -322,7 +350,6 @@ void RunDirector::KeepFinishedRun() {
         const std::string path = BesideSave(kBestRunFile);
         keepIfBetter(path, ReadKeptRun(path), false);
     }
-    AppendHistory(BesideSave(kHistoryFile), {current_.score, current_.gun, current_.daily});
 }
 
 std::string RunDirector::WriteBugReport(const std::string& name) const {
