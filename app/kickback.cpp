@@ -119,12 +119,13 @@ void SayBugReport(const std::string& path, const char* what) {
                      kickback::kLastRunFile);
 }
 
-// A scratch data folder for a replay: the player's own save is never loaded or written by one.
-std::string ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kickback-replay-XXXXXX");
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+// A replay asked to stop (SIGTERM, SIGINT, SIGHUP) ends its loop, so that its scratch folder is
+// removed on the way out; a second signal ends it at once.
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+    signal(sig, SIG_DFL);
 }
 
 std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk,
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     }
     // A replay is read before anything else: a file we cannot trust is refused with one line.
     std::optional<kickback::RunRecord> replay;
+    kb::ScratchFolder scratch;
     if (!o.replay.empty() || !o.replayCode.empty()) {
         kickback::RunDecode d = o.replay.empty() ? kickback::RunFromCode(o.replayCode)
                                                  : kickback::ReadRunFile(o.replay);
@@ -211,21 +213,26 @@ int main(int argc, char** argv) {
             o.width = std::max(kickback::kMinSize, static_cast<int>(replay->viewWidth * k));
             o.height = std::max(kickback::kMinSize, static_cast<int>(replay->viewHeight * k));
         }
-        std::string scratch = ScratchDataFolder();
-        if (scratch.empty()) {
-            std::fprintf(stderr, "kickback: cannot make a scratch folder for the replay\n");
+        // A scratch data folder: the player's own save is never loaded or written by a replay.
+        // Those that killed replays left behind go first.
+        scratch = kb::MakeScratchFolder("kickback-replay-");
+        if (scratch.path.empty()) {
+            std::fprintf(stderr, "kickback: cannot make a scratch folder for the replay: %s\n",
+                         scratch.why.c_str());
             return 2;
         }
-        o.dataDir = scratch;
+        o.dataDir = scratch.path;
         o.scene = "Game";
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            signal(sig, OnStopSignal);
     }
     struct ScratchCleanup {
-        std::string folder;
+        const std::string& folder;
         ~ScratchCleanup() {
             std::error_code ec;
             if (!folder.empty()) std::filesystem::remove_all(folder, ec);
         }
-    } cleanup{replay ? o.dataDir : std::string()};
+    } cleanup{scratch.path};
 
     if (!o.dataDir.empty()) {
         if (std::string why = kb::EnsureFolder(o.dataDir); !why.empty()) {
@@ -247,7 +254,12 @@ int main(int argc, char** argv) {
     // One game per data folder: each writes its whole record, so a second one would overwrite
     // the first one's progress. The folder a save link leads into is held too, so that two games
     // cannot reach one save by two ways. Held until the process ends.
-    kb::LockAttempt lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
+    // A replay's scratch folder is its own, and already held.
+    kb::LockAttempt lock;
+    if (scratch.lock.Held())
+        lock.lock = std::move(scratch.lock);
+    else
+        lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
     if (!lock.lock.Held()) {
         if (lock.busy) {
             std::fprintf(stderr, "kickback: another Kickback is running on the data folder %s\n",
@@ -339,7 +351,7 @@ int main(int argc, char** argv) {
     const double startedAt = host->Time();
     auto last = std::chrono::steady_clock::now();
     try {
-        while (!host->QuitRequested()) {
+        while (!host->QuitRequested() && !g_stopSignal) {
             if (o.frames >= 0 && frames >= o.frames) break;
             if (o.seconds >= 0 && host->Time() + fixedFrame * 0.5 > o.seconds + startedAt) break;
             if (replay && o.headless) {
@@ -393,6 +405,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (g_stopSignal) {
+        // Asked to stop: the scratch folder goes, then the process ends by the same signal.
+        const int sig = g_stopSignal;
+        std::error_code ec;
+        std::filesystem::remove_all(scratch.path, ec);
+        raise(sig);
+        return 128 + sig;
+    }
     if (replay && o.headless) {
         // The replay's own line, then whether it ended where its recording did.
         if (const auto& out = director.Outcome()) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,11 +44,21 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+std::filesystem::path TempFolderOrExit() {
+    std::string why;
+    std::string folder = kb::TempFolder(why);
+    if (folder.empty()) {
+        std::fprintf(stderr, "kickback-pictures: %s\n", why.c_str());
+        std::exit(2);
+    }
+    return folder;
+}
+
 // One headless game in a data folder of its own, played frame by frame.
 class Game {
 public:
     Game(const std::string& scene, int width, int height, uint64_t seed, const GameData& record)
-        : folder_(std::filesystem::temp_directory_path() /
+        : folder_(TempFolderOrExit() /
                   ("kickback-pictures-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(folder_);
         kb::SetPersistentDataPath(folder_.string());

@@ -1,6 +1,7 @@
 #include "platform/files/files.hpp"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace kb {
@@ -504,6 +507,60 @@ LockAttempt TryLockFolder(const std::string& folder) {
     if (named >= 0) a.lock.fds_.push_back(named);
 #endif
     return a;
+}
+
+std::string TempFolder(std::string& why) {
+    why.clear();
+    const char* set = std::getenv("TMPDIR");
+    if (!set || !*set) return "/tmp";
+    struct stat st {};
+    const bool there = stat(set, &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return WithoutTrailingSlash(set);
+    const int e = errno;
+    why = std::string("TMPDIR names ") + set + ", which " +
+          (there                         ? std::string("is not a folder")
+           : e == ENOENT || e == ENOTDIR ? std::string("does not exist")
+                                         : "cannot be used: " + ErrorText(e));
+    return {};
+}
+
+ScratchFolder MakeScratchFolder(const std::string& prefix) {
+    ScratchFolder s;
+    const std::string temp = TempFolder(s.why);
+    if (temp.empty()) return s;
+    if (DIR* dir = opendir(temp.c_str())) {
+        const time_t now = time(nullptr);
+        while (const dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string path = temp + "/" + name;
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+                now - st.st_mtime < 60)
+                continue;
+            // Its lock is free only when the process that made it is gone.
+            LockAttempt a = TryLockFolder(path);
+            if (!a.lock.Held()) continue;
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        closedir(dir);
+    }
+    std::string pattern = temp + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        s.why = "cannot make a folder in " + temp + ": " + ErrorText(errno);
+        return s;
+    }
+    LockAttempt a = TryLockFolder(pattern);
+    if (!a.lock.Held()) {
+        rmdir(pattern.c_str());
+        s.why = "cannot lock " + pattern + ": " + a.reason;
+        return s;
+    }
+    s.path = pattern;
+    s.lock = std::move(a.lock);
+    return s;
 }
 
 LockAttempt TryLockFoldersOf(const std::string& path) {

@@ -148,6 +148,22 @@ LockAttempt TryLockFolder(const std::string& folder);
 // a second game reaching the same save through a link must find it held.
 LockAttempt TryLockFoldersOf(const std::string& path);
 
+// The folder for temporary files: $TMPDIR when it names a folder, /tmp when TMPDIR is unset or
+// empty. Empty, with `why` set to one phrase, when TMPDIR names anything else: a setting that
+// is wrong is said, not silently replaced.
+std::string TempFolder(std::string& why);
+
+struct ScratchFolder {
+    std::string path;  // empty when none could be made
+    FolderLock lock;   // held while the folder is in use, so that no sweep takes it
+    std::string why;   // when there is none
+};
+// Makes a fresh private folder named `prefix` and six random characters in the temporary folder
+// and locks it. First removes the folders of that name that processes now gone left behind
+// (killed before they could clean up): ours, their lock free, and untouched for a minute (a
+// folder just made is locked a moment after it exists).
+ScratchFolder MakeScratchFolder(const std::string& prefix);
+
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
 
