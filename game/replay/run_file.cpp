@@ -157,7 +157,11 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
     run.day = r.I32();
     run.viewWidth = r.U16();
     run.viewHeight = r.U16();
-    run.frames = static_cast<uint32_t>(r.Var(kMaxRunFrames));
+    const uint64_t frames = r.Var(UINT32_MAX);
+    if (r.Ok() && frames > kMaxRunFrames)
+        return refuse("damaged: longer than a replay holds (" + std::to_string(frames) +
+                      " frames, at most " + std::to_string(kMaxRunFrames) + ")");
+    run.frames = static_cast<uint32_t>(frames);
     run.score = r.F32();
     run.finalPose = {r.F32(), r.F32(), r.F32()};
     const uint64_t presses = r.Var(run.frames + 1ull);

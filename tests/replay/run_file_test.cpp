@@ -147,7 +147,7 @@ TEST(RunFile, RunsNoBuildCanPlayAreRefusedWithTheirReason) {
          [](RunRecord& r) { r.track[2].y = std::numeric_limits<float>::infinity(); },
          "not a number"},
         {"a frame count past an hour", [](RunRecord& r) { r.frames = kMaxRunFrames + 1; },
-         "damaged"},
+         "longer than a replay holds (216001 frames, at most 216000)"},
         {"a clock past a year", [](RunRecord& r) { r.startTime = kMaxStartTime * 1.0001; },
          "out of range"},
         {"a clock past float's range", [](RunRecord& r) { r.startTime = 1e41; }, "out of range"},
