@@ -235,9 +235,10 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
         run.viewHeight > kMaxView)
         return refuse("damaged: a view of no size");
     if (run.gun < 1 || run.gun > 30 || run.mundo < 1 || run.mundo > 30 || !Finite(run.best) ||
-        !Finite(run.score) || !FinitePose(run.finalPose) || !(run.startTime >= 0) ||
-        !(run.startTime <= kMaxStartTime))
+        !Finite(run.score) || !FinitePose(run.finalPose))
         return refuse("damaged: a value out of range");
+    if (!(run.startTime >= 0) || !(run.startTime <= kMaxStartTime))
+        return refuse("damaged: its clock is out of range (a run starts within a year of play)");
     for (int32_t u : run.updates)
         if (u < 0) return refuse("damaged: a value out of range");
     if (run.platform != ThisPlatform())

@@ -174,12 +174,14 @@ TEST(RunFile, RunsNoBuildCanPlayAreRefusedWithTheirReason) {
         {"a frame count past an hour", [](RunRecord& r) { r.frames = kMaxRunFrames + 1; },
          "longer than a replay holds (216001 frames, at most 216000)"},
         {"a clock past a year", [](RunRecord& r) { r.startTime = kMaxStartTime * 1.0001; },
-         "out of range"},
-        {"a clock past float's range", [](RunRecord& r) { r.startTime = 1e41; }, "out of range"},
-        {"a clock at 1e300", [](RunRecord& r) { r.startTime = 1e300; }, "out of range"},
-        {"a clock before the start", [](RunRecord& r) { r.startTime = -0.5; }, "out of range"},
+         "clock is out of range"},
+        {"a clock past float's range", [](RunRecord& r) { r.startTime = 1e41; },
+         "clock is out of range"},
+        {"a clock at 1e300", [](RunRecord& r) { r.startTime = 1e300; }, "clock is out of range"},
+        {"a clock before the start", [](RunRecord& r) { r.startTime = -0.5; },
+         "clock is out of range"},
         {"a clock that is not a number", [](RunRecord& r) { r.startTime = std::nan(""); },
-         "out of range"},
+         "clock is out of range"},
     };
     for (const Case& c : cases) {
         RunRecord r = Sample();
