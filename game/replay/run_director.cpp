@@ -100,6 +100,9 @@ void RunDirector::BeginRun(kb::Host& host) {
     outcome_.reset();
     if (replay_) {
         current_ = InputsOf(*replay_);
+        // The gun's sway follows the game clock: played again in the same game (REPLAY AGAIN),
+        // the run begins at the time it began when it was recorded, as a fresh replay does.
+        host.SetTime(replay_->startTime);
     } else {
         current_ = RunRecord{};
         current_.platform = ThisPlatform();
@@ -170,11 +173,11 @@ void RunDirector::StartReplay(kb::Host&) {
 void RunDirector::BeginFrame(kb::Host& host) {
     kb::InputState& in = host.Input();
     if (replay_) {
-        // The player watches: their presses are not the run's, and Esc leaves. Once the run is
-        // over its results panel stands with buttons that do nothing in a replay, so a press
-        // (on COLLECT, or anywhere) leaves as Esc does.
-        if (in.backPressed || (outcome_ && in.pointerDown)) host.RequestQuit();
-        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
+        // The player watches: their presses are not the run's, and Esc leaves. Once the replay
+        // is over they press its panel (REPLAY AGAIN, LEAVE).
+        if (in.backPressed) host.RequestQuit();
+        in.backPressed = in.focusLost = false;
+        if (!ReplayOver()) in.pointerDown = in.pointerHeld = in.pointerUp = false;
     }
     if (!inRun_) return;
     ++frame_;
@@ -185,7 +188,9 @@ void RunDirector::BeginFrame(kb::Host& host) {
         const std::vector<uint32_t>& presses = replay_->presses;
         const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
         if (press) ++nextPress_;
-        in.pointerDown = press;
+        // Past the end of a recording cut short the watcher's own presses go to the panel that
+        // says so.
+        if (replay_->ended || f < replay_->frames) in.pointerDown = press;
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
@@ -247,14 +252,16 @@ void RunDirector::Draw(kb::Host& host) {
     if (!inRun_ || frame_ < 0) return;
     NotePress();
     if (replay_) {
-        // The next frame stands paused where the recording's did. The pauses come in order and
-        // the frames only rise, so the one that may hold the next frame is the first not over.
+        // The next frame stands paused where the recording's did, and a recording cut short
+        // stands still after its last frame. The pauses come in order and the frames only
+        // rise, so the one that may hold the next frame is the first not over.
         const uint64_t next = static_cast<uint64_t>(frame_ + 1);
         const std::vector<RunPause>& pauses = replay_->pauses;
         while (nextPause_ < pauses.size() &&
                uint64_t{pauses[nextPause_].frame} + pauses[nextPause_].count <= next)
             ++nextPause_;
-        host.SetPaused(nextPause_ < pauses.size() && next >= pauses[nextPause_].frame);
+        host.SetPaused(RecordingOver() ||
+                       (nextPause_ < pauses.size() && next >= pauses[nextPause_].frame));
     }
     if (!host.Paused() && !cut_ && step_ >= 0 && step_ % current_.trackEvery == 0 &&
         current_.track.size() <= static_cast<size_t>(step_ / current_.trackEvery)) {
