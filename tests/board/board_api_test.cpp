@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -96,6 +97,18 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     httplib::Client& Http() { return *client_; }
+    // Its worker processes.
+    std::vector<pid_t> Children() const {
+        std::vector<pid_t> out;
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+            std::ifstream in(t.path() / "children");
+            for (pid_t p; in >> p;)
+                out.push_back(p);
+        }
+        return out;
+    }
     int Port() const { return port_; }
 
 private:
@@ -417,6 +430,30 @@ TEST_P(BoardApi, PagesOnOtherOriginsAreServedAndLimitsAnswerWithRetryAfter) {
             }
         }
         EXPECT_GT(busy, 0);
+    }
+    {
+        // A run inside the bounds whose replay outlasts the wall time: its worker is killed, and
+        // the next run is verified by a new one.
+        auto board = Start({"--workers", "1", "--verify-seconds", "0.01", "--address-rate", "0"});
+        RunRecord hanging = runs.daily[1];
+        hanging.frames = kMaxBoardFrames;
+        hanging.presses.clear();
+        auto slow = Post(*board, runs.today, Body(Install(300), RunToCode(hanging)));
+        EXPECT_EQ(slow->status, 422);
+        EXPECT_NE(slow->body.find("too long"), std::string::npos) << slow->body;
+    }
+    {
+        // A worker killed between runs: the next run is handed to a new one.
+        auto board = Start({"--workers", "1", "--address-rate", "0"});
+        EXPECT_EQ(Post(*board, runs.today, Body(Install(301), RunToCode(runs.daily[1])))->status,
+                  200);
+        std::vector<pid_t> workers = board->Children();
+        ASSERT_EQ(workers.size(), 1u);
+        ::kill(workers[0], SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto next = Post(*board, runs.today, Body(Install(302), RunToCode(runs.daily[2])));
+        EXPECT_EQ(next->status, 200) << next->body;
+        EXPECT_NE(board->Children(), workers);
     }
 }
 
