@@ -74,7 +74,8 @@ void Frame(float dt) {
     if (auto* run = kickback::GameManager::instance.Get())
         if (kb::GameObject* gun = run->Gun().Get()) gunX = gun->GetNode().DrawnPose().position.x;
     // clang-format off
-    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2); }, g.workMs, logicFrames, gunX);
+    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3); }, g.workMs, logicFrames,
+           g.host->DrawFraction(), gunX);
     // clang-format on
 }
 

@@ -94,14 +94,14 @@ void Host::RunLogicFrame(float dt) {
     for (Node* node : movedInFrame_)
         if (node->motion_) node->motion_->to = node->LocalPose();
     movedInFrame_.clear();
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->EndLogicFrame(*this); });
 
     DestroyPending();
     if (!requestedScene_.empty()) {
         std::string name = std::exchange(requestedScene_, {});
         LoadNow(name);
     }
+    for (size_t i = 0; i < services_.size(); ++i)
+        Timed(services_[i]->Phase(), [&] { services_[i]->EndLogicFrame(*this); });
     input_.BeginFrame();
     inLogic_ = false;
 }

@@ -59,8 +59,10 @@ public:
     // Before the behaviours' physics ticks of each step.
     virtual void BeforeStep(Host&) {}
     virtual void Step(Host&, float /*step*/) {}
-    // After the frame's delayed calls, before what was destroyed goes: what this logic frame has
-    // moved is where the frame leaves it.
+    // The end of every logic frame, once what was destroyed has gone and a requested scene has
+    // loaded: what the frame did is whole. Runs once per logic frame, where Draw runs once per
+    // picture (there may be two logic frames before a picture, or none): keep what a run must
+    // note out of Draw.
     virtual void EndLogicFrame(Host&) {}
     virtual void Draw(Host&) {}
     // Before a scene's objects are destroyed by a load (they still exist).
