@@ -83,6 +83,9 @@ void RunDirector::BeginRun(kb::Host& host) {
     outcome_.reset();
     if (replay_) {
         current_ = InputsOf(*replay_);
+        // The gun's sway follows the game clock: played again in the same game (REPLAY AGAIN),
+        // the run begins at the time it began when it was recorded, as a fresh replay does.
+        host.SetTime(replay_->startTime);
     } else {
         current_ = RunRecord{};
         current_.platform = ThisPlatform();
@@ -153,11 +156,11 @@ void RunDirector::StartReplay(kb::Host&) {
 void RunDirector::BeginFrame(kb::Host& host) {
     kb::InputState& in = host.Input();
     if (replay_) {
-        // The player watches: their presses are not the run's, and Esc leaves. Once the run is
-        // over its results panel stands with buttons that do nothing in a replay, so a press
-        // (on COLLECT, or anywhere) leaves as Esc does.
-        if (in.backPressed || (outcome_ && in.pointerDown)) host.RequestQuit();
-        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
+        // The player watches: their presses are not the run's, and Esc leaves. Once the replay
+        // is over they press its panel (REPLAY AGAIN, LEAVE).
+        if (in.backPressed) host.RequestQuit();
+        in.backPressed = in.focusLost = false;
+        if (!ReplayOver()) in.pointerDown = in.pointerHeld = in.pointerUp = false;
     }
     if (!inRun_) return;
     ++frame_;
@@ -168,7 +171,9 @@ void RunDirector::BeginFrame(kb::Host& host) {
         const std::vector<uint32_t>& presses = replay_->presses;
         const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
         if (press) ++nextPress_;
-        in.pointerDown = press;
+        // Past the end of a recording cut short the watcher's own presses go to the panel that
+        // says so.
+        if (replay_->ended || f < replay_->frames) in.pointerDown = press;
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
@@ -223,7 +228,8 @@ void RunDirector::EndLogicFrame(kb::Host& host) {
     if (replay_) {
         // The next frame stands paused where the recording's did.
         const uint32_t next = static_cast<uint32_t>(frame_ + 1);
-        bool paused = false;
+        // A recording cut short stands still after its last frame.
+        bool paused = RecordingOver();
         for (const RunPause& p : replay_->pauses)
             paused = paused || (next >= p.frame && next < p.frame + p.count);
         host.SetPaused(paused);
@@ -239,14 +245,26 @@ void RunDirector::EndLogicFrame(kb::Host& host) {
 }
 
 void RunDirector::TakeSnapshot() {
-    // The run so far, without its track: a few hundred bytes, made again each frame.
+    // The run so far, without its track: a few hundred bytes. Made in the spare buffer and
+    // swapped in, so that a crash handler reads a whole snapshot; both keep their capacity from
+    // frame to frame. Most frames add no press, pause or view: the last snapshot with its frame
+    // count rewritten is then the same bytes as a new encoding, for a copy and a checksum.
+    const auto now = static_cast<uint32_t>(frame_ + 1);
+    const SnapshotKey key{current_.presses.size(), current_.views.size(), current_.pauses.size(),
+                          current_.pauses.empty() ? 0 : current_.pauses.back().count};
+    if (!snapshot_.empty() && key == snapshotKey_) {
+        spare_.assign(snapshot_.begin(), snapshot_.end());
+        if (PatchRunFrames(spare_, now)) {
+            snapshot_.swap(spare_);
+            return;
+        }
+    }
     const uint32_t frames = current_.frames;
-    current_.frames = static_cast<uint32_t>(frame_ + 1);
-    // Made in the spare buffer and swapped in, so that a crash handler reads a whole snapshot;
-    // both keep their capacity from frame to frame.
+    current_.frames = now;
     EncodeRunInto(current_, false, spare_);
     snapshot_.swap(spare_);
     current_.frames = frames;
+    snapshotKey_ = key;
 }
 
 void RunDirector::EndRunAsAsked() {

@@ -78,6 +78,14 @@ public:
     const RunRecord& Recording() const { return current_; }
     // The outcome of the last replayed run, once it ended.
     const std::optional<ReplayOutcome>& Outcome() const { return outcome_; }
+    // A replay whose recording stops before its run ended (a bug report's): true from the
+    // recording's last frame on, and the run then stands still there, paused.
+    bool RecordingOver() const {
+        return replay_ && inRun_ && !replay_->ended && frame_ + 1 >= int64_t{replay_->frames};
+    }
+    // The replay is over, by its run's end or its recording's: from then on the watcher's
+    // presses are theirs, for the panel that ends a replay.
+    bool ReplayOver() const { return replay_ && (outcome_ || RecordingOver()); }
     // Said when a run ends (the launcher prints RunLine), recorded or replayed.
     std::function<void(const RunRecord&)> onRunEnded;
 
@@ -126,6 +134,14 @@ private:
     kb::Random pieces_[3];
     kb::Random boxes_;
     std::vector<uint8_t> snapshot_, spare_;
+    // What the last whole encoding of the snapshot held besides its frame count: while these
+    // stand, a frame only rewrites the count.
+    struct SnapshotKey {
+        size_t presses = 0, views = 0, pauses = 0;
+        uint32_t lastPause = 0;
+        bool operator==(const SnapshotKey&) const = default;
+    };
+    SnapshotKey snapshotKey_;
 };
 
 }  // namespace kickback

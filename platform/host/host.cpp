@@ -392,6 +392,18 @@ bool Host::IsRoutineRunning(const Behaviour& owner, const std::string& name) con
     return false;
 }
 
+void Host::SetTime(double time) {
+    const double shift = time - clock_.time;
+    clock_.time = time;
+    for (auto& e : routines_) {
+        if (e->stopped || e->routine.Done()) continue;
+        auto& p = e->routine.handle().promise();
+        if (p.wait == Routine::Wait::Time) p.until += shift;
+    }
+    for (DelayedCall& d : delayed_)
+        d.due += shift;
+}
+
 void Host::RunRoutines() {
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {

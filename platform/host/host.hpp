@@ -123,6 +123,9 @@ public:
 
     const Clock& GetClock() const { return clock_; }
     double Time() const { return clock_.time; }
+    // Sets the game clock (a replay played again begins at the time its run began), moving
+    // every pending wait and delayed call with it, so that none comes sooner or later.
+    void SetTime(double time);
     float DeltaTime() const { return clock_.deltaTime; }
     float FixedDeltaTime() const { return clock_.fixedStep; }
     uint64_t FrameCount() const { return clock_.frame; }

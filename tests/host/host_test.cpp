@@ -208,6 +208,33 @@ TEST(DelayedCalls, ByNameAfterDelayAndCancelledByDestroy) {
     EXPECT_FALSE(bRef);
 }
 
+// Setting the clock back or forth moves what waits with it: a wait of 0.5 s and a call 0.25 s
+// off still come that long after they were asked for.
+TEST(DelayedCalls, SettingTheClockMovesEveryPendingWaitWithIt) {
+    for (double to : {1000.0, 0.0, 3.25}) {
+        SCOPED_TRACE(to);
+        Host host;
+        host.RunFrame(kFrame);
+        host.RunFrame(kFrame);
+        auto& u = host.Create("u").Add<RoutineUser>();
+        auto& c = host.Create("c").Add<Caller>();
+        host.RunFrame(kFrame);
+        u.StartRoutine("c", u.Counter());
+        host.RunFrame(kFrame);  // now waiting its 0.5 s
+        c.CallLater("Ping", 0.25f);
+        host.SetTime(to);
+        EXPECT_EQ(host.Time(), to);
+        int framesToStep2 = 0, framesToPing = 0;
+        for (int i = 1; i <= 60 && (u.log.size() < 3 || c.calls == 0); ++i) {
+            host.RunFrame(kFrame);
+            if (u.log.size() == 3 && framesToStep2 == 0) framesToStep2 = i;
+            if (c.calls == 1 && framesToPing == 0) framesToPing = i;
+        }
+        EXPECT_EQ(framesToStep2, 30);
+        EXPECT_EQ(framesToPing, 15);
+    }
+}
+
 // ---- pause ----------------------------------------------------------------------------------
 
 TEST(Pause, GameTimeStandsStillWhileFramesGoOn) {
