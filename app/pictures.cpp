@@ -239,7 +239,7 @@ bool ThrowShown(Game& g, bool forward) {
     g.TapAt({640, 430});
     // Held low in the view, turning as a shot leaves it, until it points the way asked.
     for (int i = 0; i < 180; ++i) {
-        g.Hover(kFrame, 1.0f, -331);
+        g.Hover(kb::kLogicFrameSeconds, 1.0f, -331);
         kb::GameObject* gun = g.Gun();
         if (!gun) return false;
         const float a = gun->GetNode().Rotation() * kb::kDegToRad;
