@@ -1,6 +1,7 @@
 #include "game/run/game_manager.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
@@ -9,6 +10,7 @@
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
+#include "platform/files/files.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/animator.hpp"
@@ -94,6 +96,10 @@ bool GameManager::IsNewBest() const {
 void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
+    // What the run's end writes after the payout owed (the record, the run's replays, its
+    // history) needs no order among itself: it is made durable as one group, one folder sync
+    // for all of it. The payout is durable on its own before the group's first file.
+    std::optional<kb::DurableGroup> group;
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
         // The run's coins are owed from this moment: the results panel pays them, and if the
@@ -101,11 +107,13 @@ void GameManager::GameOver() {
         // before anything else, so that no stop after the run's end can come before it.
         if (int amount = CoinsForScore(score); amount > 0)
             WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
+        group.emplace();
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }
     // After the coins and the record are safe: the run's replay, history and daily best.
     if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
+    group.reset();
     if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
         if (auto* cam = camObj->Get<CameraScript>()) cam->EndRun();
     }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "app/board/daily_runs.hpp"
 #include "app/board/json.hpp"
 #include "app/board/run_checks.hpp"
+#include "game/data/board_name.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
 #include "platform/host/numbers.hpp"
@@ -95,6 +97,18 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     httplib::Client& Http() { return *client_; }
+    // Its worker processes.
+    std::vector<pid_t> Children() const {
+        std::vector<pid_t> out;
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+            std::ifstream in(t.path() / "children");
+            for (pid_t p; in >> p;)
+                out.push_back(p);
+        }
+        return out;
+    }
     int Port() const { return port_; }
 
 private:
@@ -211,10 +225,13 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     RunRecord longest = real;
     longest.frames = kMaxRunFrames;
     longest.presses.clear();
+    const std::string renamed = BoardNameFrom(12345);
     const std::vector<Case> cases = {
         {"a real run", today, Body(Install(1), code, "Swift Otter 417"), 200,
          "\"metres\": " + kb::FormatWhole(real.score)},
         {"the same run again", today, Body(Install(1), code), 200, "\"of\": 1,"},
+        {"the same run under a name drawn since", today, Body(Install(1), code, renamed), 200,
+         "\"of\": 1,"},
         {"the same run from another install", today, Body(Install(2), code), 409, "already"},
         {"a code edited to claim more", today,
          Body(Install(3), RunToCode(Edited(real, [](RunRecord& r) { r.score += 40; }))), 422,
@@ -286,8 +303,8 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     ASSERT_TRUE(top);
     EXPECT_EQ(top->body, "{\"date\": \"" + Date(today) +
                              "\", \"of\": 1, \"entries\": [{\"rank\": "
-                             "1, \"name\": \"Swift Otter 417\", \"metres\": " +
-                             kb::FormatWhole(real.score) + "}]}");
+                             "1, \"name\": \"" +
+                             renamed + "\", \"metres\": " + kb::FormatWhole(real.score) + "}]}");
 }
 
 TEST_P(BoardApi, RanksFollowTheMetresEachInstallKeepsItsBestAndTheBestRunIsServed) {
@@ -412,6 +429,30 @@ TEST_P(BoardApi, PagesOnOtherOriginsAreServedAndLimitsAnswerWithRetryAfter) {
             }
         }
         EXPECT_GT(busy, 0);
+    }
+    {
+        // A run inside the bounds whose replay outlasts the wall time: its worker is killed, and
+        // the next run is verified by a new one.
+        auto board = Start({"--workers", "1", "--verify-seconds", "0.01", "--address-rate", "0"});
+        RunRecord hanging = runs.daily[1];
+        hanging.frames = kMaxBoardFrames;
+        hanging.presses.clear();
+        auto slow = Post(*board, runs.today, Body(Install(300), RunToCode(hanging)));
+        EXPECT_EQ(slow->status, 422);
+        EXPECT_NE(slow->body.find("too long"), std::string::npos) << slow->body;
+    }
+    {
+        // A worker killed between runs: the next run is handed to a new one.
+        auto board = Start({"--workers", "1", "--address-rate", "0"});
+        EXPECT_EQ(Post(*board, runs.today, Body(Install(301), RunToCode(runs.daily[1])))->status,
+                  200);
+        std::vector<pid_t> workers = board->Children();
+        ASSERT_EQ(workers.size(), 1u);
+        ::kill(workers[0], SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto next = Post(*board, runs.today, Body(Install(302), RunToCode(runs.daily[2])));
+        EXPECT_EQ(next->status, 200) << next->body;
+        EXPECT_NE(board->Children(), workers);
     }
 }
 
