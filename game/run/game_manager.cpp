@@ -42,7 +42,8 @@ void GameManager::OnFirstFrame() {
         d.SetGuns(n - 1, 1);
         SaveLoad::instance->SaveData();
     }
-    SetBulletText(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::Bullets));
+    // The gun and upgrades the run flies: a daily run's are lent for it.
+    SetBulletText(SaveLoad::instance->RunUpdate(UpgradeSlot::Bullets));
     float best = SaveLoad::instance->gameData.Best();
     if (best > 0 && BestLine) {
         kb::Vec3 p = BestLine->Position();
@@ -146,7 +147,7 @@ kb::Routine GameManager::Shake(float duration, float magnitude) {
 
 void GameManager::PlayGame() {
     if (!SaveLoad::instance || !spawnPointer) return;
-    int n = SaveLoad::instance->gameData.Arma();
+    int n = SaveLoad::instance->RunGun();
     if (n < 1 || n > static_cast<int>(pfArmas.size())) return;
     kb::Node* parent = spawnPointer->Parent();
     kb::GameObject& gun = Spawn(pfArmas[static_cast<size_t>(n - 1)], spawnPointer->Position(),
