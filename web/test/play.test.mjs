@@ -719,6 +719,7 @@ test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best
     await p.goto(url);
     await firstFrame(p);
     await until('the upgrade screen', (s) => s.scene === 'Update', 30000, p);
+    await play(1.0, p);  // the scene's opening cover has lifted
     // DAILY opens the day's board, fetched from the board by the browser's fetch.
     assert.ok(await press('OpenDaily', { touch: true, p }));
     const shown = await until('the day\'s board', (s) => s.board.top === 1 && s.board.best === 'ready',
