@@ -25,6 +25,7 @@
 #include "game/data/board_name.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/bytes.hpp"
 #include "platform/host/numbers.hpp"
 #include "tests/support/free_port.hpp"
 
@@ -146,6 +147,10 @@ std::string Date(int32_t day) {
     return FormatDay(day);
 }
 
+std::string Base64Code(const std::vector<uint8_t>& bytes) {
+    return "KB1-" + Base64UrlEncode(bytes);
+}
+
 RunRecord Edited(RunRecord r, const std::function<void(RunRecord&)>& change) {
     change(r);
     return r;
@@ -212,6 +217,11 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     };
     RunRecord web = real;
     web.platform = "web-wasm32";
+    std::vector<uint8_t> older = EncodeRun(real, false);
+    older[4] -= 1;
+    const uint32_t crc = Crc32({older.data(), older.size() - 4});
+    for (size_t i = 0; i < 4; ++i)
+        older[older.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
     RunRecord longest = real;
     longest.frames = kMaxRunFrames;
     longest.presses.clear();
@@ -237,8 +247,13 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
         {"another version", today,
          Body(Install(6), RunToCode(Edited(real, [](RunRecord& r) { r.version = "0.0.1"; }))), 422,
          "version"},
-        {"a browser run", today, Body(Install(6), RunToCode(web)), 422,
-         "this version's runs cannot be checked yet"},
+        // Verified where this build's replay repeats another platform's runs, else refused
+        // with the reason the game shows.
+        DecodeRun(EncodeRun(web)).run
+            ? Case{"a browser run", today, Body(Install(1), RunToCode(web)), 200, "\"of\": 1,"}
+            : Case{"a browser run", today, Body(Install(1), RunToCode(web)), 422,
+                   "this version's runs cannot be checked yet"},
+        {"an older replay format", today, Body(Install(6), Base64Code(older)), 422, "version"},
         {"another gun than the day's", today,
          Body(Install(7), RunToCode(Edited(real, [](RunRecord& r) { r.gun = r.gun % 9 + 1; }))),
          422, "the day's gun"},
@@ -251,9 +266,10 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
         // Refused before any replay: the answer is the bound's, not the wall clock's.
         {"a day of frames", today, Body(Install(8), RunToCode(longest)), 422,
          "longer than any daily run"},
+        // No game writes such a clock: the replay reader refuses it as damaged.
         {"a clock far out of range", today,
-         Body(Install(8), RunToCode(Edited(real, [](RunRecord& r) { r.startTime = 1e300; }))), 422,
-         "clock"},
+         Body(Install(8), RunToCode(Edited(real, [](RunRecord& r) { r.startTime = 1e300; }))), 400,
+         "clock is out of range"},
         {"garbage", today, "not json at all", 400, "JSON"},
         {"a truncated body", today, Body(Install(9), code).substr(0, 40), 400, "JSON"},
         {"a truncated code", today, Body(Install(9), code.substr(0, code.size() / 2)), 400, "code"},
