@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/run_draws.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_file.hpp"
 #include "platform/host/host.hpp"
@@ -33,7 +34,7 @@ struct ReplayOutcome {
     RunRecord replayed;  // what the replay made (its presses are the recording's)
 };
 
-class RunDirector : public kb::HostService {
+class RunDirector : public RunDraws {
 public:
     static RunDirector* Of(kb::Host& host) { return host.FindService<RunDirector>(); }
 
@@ -54,7 +55,8 @@ public:
     // ---- the run's life ----
     // First thing in the "Game" scene's build: seeds the run.
     void BeginRun(kb::Host& host);
-    // The run manager's first GameOver: the run's score and the gun (if still there).
+    // The run manager's first GameOver (its onRunEnded, which the "Game" scene wires): the
+    // run's score and the gun (if still there).
     void EndRun(float score, const kb::GameObject* gun);
     bool InRun() const { return inRun_; }
     bool Replaying() const { return inRun_ && replay_ != nullptr; }
@@ -71,8 +73,8 @@ public:
     // Where the daily world's pieces (kind 1 to 3) and boxes come from: generators of their
     // own, seeded from the day alone, so the player's shots cannot change which pieces come.
     // In any other run, the host's shared generator.
-    kb::Random& PieceRandom(kb::Host& host, int kind);
-    kb::Random& BoxRandom(kb::Host& host);
+    kb::Random& PieceRandom(kb::Host& host, int kind) override;
+    kb::Random& BoxRandom(kb::Host& host) override;
 
     // The run as recorded so far (or finished).
     const RunRecord& Recording() const { return current_; }

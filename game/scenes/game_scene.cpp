@@ -283,6 +283,9 @@ void BuildGameScene(kb::Host& host) {
     gm.pfBoxMunicion = AmmoBoxTemplate();
     gm.goGameOver = &results;
     gm.metrosPulse = metros.Get<kb::Animator>();
+    gm.onRunEnded = [&host](float score, const kb::GameObject* gun) {
+        if (RunDirector* director = RunDirector::Of(host)) director->EndRun(score, gun);
+    };
 
     auto& cs = camObj.Add<CameraScript>();
     cs.FondoGeneral = &fondo;

@@ -72,7 +72,9 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         kb::InstallAdSdk(host, std::make_unique<kb::LocalAdSdk>(
                                    host, kb::LocalAdSdkConfig{.seed = setup.adSeed}));
     // Last: it sees each frame's press once every device (window, ad card) has had its say.
-    host.AddService<RunDirector>().LoadOptions();
+    auto& director = host.AddService<RunDirector>();
+    director.LoadOptions();
+    host.ServeAs<RunDraws>(director);
     RegisterScenes(host);
     return ok;
 }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -152,6 +153,14 @@ public:
         serviceLookups_.clear();
         services_.push_back(std::move(s));
         return ref;
+    }
+    // The service is found by `Interface` too, an interface it implements that a lower layer
+    // declares: that layer asks for what a higher one provides without including it.
+    template <class Interface, class T>
+    void ServeAs(T& service) {
+        static_assert(std::is_base_of_v<Interface, T> && std::is_base_of_v<HostService, Interface>);
+        serviceIndex_[typeid(Interface)] = static_cast<Interface*>(&service);
+        serviceLookups_.clear();
     }
     // Answers are remembered by the address of T's type: behaviours look services up every
     // frame, and ordering type names in the index compares strings.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/launcher/playback.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/pause_menu.hpp"
-#include "game/replay/playback.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/world/creator_manager.hpp"
 #include "tests/support/test_game.hpp"
