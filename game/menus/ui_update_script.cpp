@@ -202,6 +202,17 @@ float UiUpdateScript::CalcularPrecio(int pos) const {
     return static_cast<float>(SaveLoad::instance->gameData.GetPrecio(pos)) * 0.35f;
 }
 
+int32_t UiUpdateScript::ValueAfter(const Purchase& p, int32_t value) {
+    // Saturating: a record may hold any int32 (edited, or from another writer).
+    if (p.unidad != 0) value = Saturated(int64_t{value} + p.unidad);
+    if (p.percent > 0) {
+        // Single precision throughout, as the values have always been worked out.
+        const float factor = p.percent / 100.0f + 1.0f;
+        value = kb::RoundHalfEven(factor * static_cast<float>(value));
+    }
+    return value;
+}
+
 void UiUpdateScript::BuyItem(const Purchase& p) {
     GameData& d = SaveLoad::instance->gameData;
     const UpgradeSlot slot = p.slot;
@@ -209,13 +220,7 @@ void UiUpdateScript::BuyItem(const Purchase& p) {
     // Saturating: a record may hold any int32 (edited, or from another writer).
     d.SetCoins(Saturated(int64_t{d.Coins()} - d.GetPrecio(slot)));
     d.SetCantUpdate(slot, Saturated(int64_t{d.GetCantUpdate(slot)} + 1));
-    if (p.unidad != 0) d.SetUpdate(slot, Saturated(int64_t{d.GetUpdate(slot)} + p.unidad));
-    if (p.percent > 0) {
-        // Single precision throughout, as the values have always been worked out.
-        const float factor = p.percent / 100.0f + 1.0f;
-        const float grown = factor * static_cast<float>(d.GetUpdate(slot));
-        d.SetUpdate(slot, kb::RoundHalfEven(grown));
-    }
+    d.SetUpdate(slot, ValueAfter(p, d.GetUpdate(slot)));
     d.AddPrecio(slot, CalcularPrecio(static_cast<int>(slot)));
 
     const size_t i = static_cast<size_t>(slot);

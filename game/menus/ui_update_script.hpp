@@ -63,6 +63,8 @@ public:
         {"BuyFirstPower", UpgradeSlot::FirstShotPower, 0, 2.5f},
         {"BuyBoxPower", UpgradeSlot::BoxPower, 0, 2.5f},
     }};
+    // The slot's value after one more purchase of `p`.
+    static int32_t ValueAfter(const Purchase& p, int32_t value);
     // A buy button: the purchase when the slot is open and affordable, a locked sound otherwise.
     void Buy(UpgradeSlot slot);
 

@@ -1,0 +1,48 @@
+#include "game/data/daily_loadout.hpp"
+
+#include <algorithm>
+
+#include "game/data/gun_count.hpp"
+#include "game/menus/ui_update_script.hpp"
+#include "game/replay/beside_save.hpp"
+
+namespace kickback {
+
+namespace {
+
+// The day's streams for the loadout, apart from the world's (1 to 4).
+constexpr uint32_t kGunStream = 0x4C300000u;
+constexpr uint32_t kLevelStream = 0x4C300001u;
+
+// A whole number in [0, n) from one stream of the day. Plain arithmetic on the day's seed, so
+// that every build (desktop, browser, the board) draws the same.
+int32_t Draw(int32_t day, uint32_t stream, int32_t n) {
+    return static_cast<int32_t>(DaySeed(day, stream) % static_cast<uint64_t>(n));
+}
+
+}  // namespace
+
+int32_t UpgradeValueAfter(UpgradeSlot slot, int32_t purchases) {
+    const auto& p = UiUpdateScript::kPurchases[static_cast<size_t>(slot)];
+    int32_t value = GameData::DefaultUpdateGuns()[static_cast<size_t>(slot)];
+    for (int32_t i = 0; i < purchases; ++i)
+        value = UiUpdateScript::ValueAfter(p, value);
+    return value;
+}
+
+DailyLoadout DailyLoadoutOf(int32_t day) {
+    DailyLoadout l;
+    l.gun = 1 + Draw(day, kGunStream, kGunCount);
+    // The first gun comes with 0 to 4 purchases a slot, the last with 14 to 18: about what the
+    // players who reach each gun have bought by then (docs/balance.md).
+    const int32_t base = (l.gun - 1) * (kDailyMostLevels - 4) / std::max(kGunCount - 1, 1);
+    for (int s = 0; s < kUpgradeSlotsSold; ++s) {
+        const int32_t level = std::min(base + Draw(day, kLevelStream + static_cast<uint32_t>(s), 5),
+                                       kDailyMostLevels);
+        l.levels[static_cast<size_t>(s)] = level;
+        l.updates[static_cast<size_t>(s)] = UpgradeValueAfter(static_cast<UpgradeSlot>(s), level);
+    }
+    return l;
+}
+
+}  // namespace kickback
