@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/ads/watch_video.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
@@ -90,7 +91,7 @@ public:
     }
     // Taps the element at a path of names ("Card6/BtnInfo"); false when it is not on screen.
     bool Tap(const std::string& path) {
-        kb::GameObject* o = FindPath(path);
+        kb::GameObject* o = host_->FindPath(path);
         auto at = o ? kb::Canvas::ScreenCentreOf(*o) : std::nullopt;
         if (!at) return false;
         TapAt(*at);
@@ -99,17 +100,6 @@ public:
     void Back() {
         host_->Input().backPressed = true;
         Frames(1);
-    }
-    kb::GameObject* FindPath(const std::string& path) {
-        size_t slash = path.find('/');
-        kb::GameObject* o = host_->Find(path.substr(0, slash));
-        while (o && slash != std::string::npos) {
-            size_t next = path.find('/', slash + 1);
-            kb::Node* child = o->GetNode().FindChild(path.substr(slash + 1, next - slash - 1));
-            o = child && child->Object().ActiveInHierarchy() ? &child->Object() : nullptr;
-            slash = next;
-        }
-        return o;
     }
     kb::GameObject* Gun() { return host_->FindWithTag("Player"); }
 
@@ -295,7 +285,7 @@ std::vector<Shot> Shots() {
          "Game", [] { return Record(); },
          [](Game& g) {
              if (!g.Until([&] { return g.RewardedReady(); })) return false;
-             ApplovinAds::instance->ShowReward("coins", 500);
+             ApplovinAds::instance->ShowReward(RewardKind::Coins, WatchVideo::kCoins);
              g.Seconds(2.5f);
              return g.Ads()->CardShowing();
          }},

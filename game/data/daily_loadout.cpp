@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/data/calendar.hpp"
 #include "game/data/gun_count.hpp"
-#include "game/menus/ui_update_script.hpp"
-#include "game/replay/beside_save.hpp"
+#include "game/data/purchases.hpp"
 
 namespace kickback {
 
@@ -23,10 +23,10 @@ int32_t Draw(int32_t day, uint32_t stream, int32_t n) {
 }  // namespace
 
 int32_t UpgradeValueAfter(UpgradeSlot slot, int32_t purchases) {
-    const auto& p = UiUpdateScript::kPurchases[static_cast<size_t>(slot)];
+    const auto& p = kPurchases[static_cast<size_t>(slot)];
     int32_t value = GameData::DefaultUpdateGuns()[static_cast<size_t>(slot)];
     for (int32_t i = 0; i < purchases; ++i)
-        value = UiUpdateScript::ValueAfter(p, value);
+        value = ValueAfter(p, value);
     return value;
 }
 

@@ -83,7 +83,7 @@ void GameOverScript::Collect() {
     // paying now as well would pay three times the amount in all. Once the video has closed
     // without its reward, collect pays the single amount and the double is void.
     if (ApplovinAds* ads = ApplovinAds::instance.Get();
-        ads && ads->PendingRewardKind() == "doble") {
+        ads && ads->PendingRewardKind() == RewardKind::Doble) {
         if (ads->RewardedVideoOut()) {
             if (SoundManager::instance) SoundManager::instance->TouchLocked();
             return;
@@ -116,7 +116,8 @@ void GameOverScript::CollectX2() {
     // load must not bring the button back.
     WithdrawDouble();
     if (amount <= 0) return;
-    if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
+    if (ApplovinAds::instance)
+        ApplovinAds::instance->ShowReward(RewardKind::Doble, AddCoins(amount, amount));
 }
 
 }  // namespace kickback

@@ -131,8 +131,8 @@ void RunDirector::StartRecording(kb::Host& host) {
         current_.gun = d.Arma();
         current_.mundo = d.Mundo();
         current_.best = d.Best();
-        for (int i = 0; i < 4; ++i)
-            current_.updates[i] = d.GetUpdate(i);
+        for (int i = 0; i < kUpgradeSlotsSold; ++i)
+            current_.updates[static_cast<size_t>(i)] = d.GetUpdate(i);
     }
     kb::IntSize view{1920, 1080};
     if (kb::Camera* cam = kb::Camera::Main(host)) view = cam->ViewportPixels();
@@ -146,8 +146,8 @@ void RunDirector::StartReplay(kb::Host&) {
     d.SetArma(current_.gun);
     d.SetMundo(current_.mundo);
     d.SetBest(current_.best);
-    for (int i = 0; i < 4; ++i)
-        d.SetUpdate(i, current_.updates[i]);
+    for (int i = 0; i < kUpgradeSlotsSold; ++i)
+        d.SetUpdate(i, current_.updates[static_cast<size_t>(i)]);
 }
 
 void RunDirector::BeginFrame(kb::Host& host) {

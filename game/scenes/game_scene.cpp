@@ -7,6 +7,7 @@
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
+#include "game/data/world_count.hpp"
 #include "game/hud/pause_menu.hpp"
 #include "game/replay/ghost_script.hpp"
 #include "game/replay/run_director.hpp"
@@ -143,7 +144,7 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& cieloAlto = host.Create("CieloAlto", &camObj.GetNode());
     auto& highSky = cieloAlto.Add<HighSky>();
     highSky.cielo = &cielo;
-    for (int w = 1; w <= art::WorldCount(); ++w)
+    for (int w = 1; w <= kWorldCount; ++w)
         highSky.skies.push_back(art::HighSky(w));
     for (size_t i = 0; i < highSky.layers.size(); ++i) {
         kb::GameObject& layer =
@@ -183,7 +184,7 @@ void BuildGameScene(kb::Host& host) {
 
     auto& creatorManager = host.Create("CreatorManager").Add<CreatorManager>();
     creatorManager.distances.assign(kStageEnds.begin(), kStageEnds.end());
-    for (int w = 1; w <= art::WorldCount(); ++w) {
+    for (int w = 1; w <= kWorldCount; ++w) {
         creatorManager.coloresBg.push_back(art::World(w).sky);
         creatorManager.coloresDegradez.push_back(art::World(w).skyGlow);
     }
@@ -193,7 +194,7 @@ void BuildGameScene(kb::Host& host) {
     creatorManager.bgDegradado = &degradadoSr;
 
     auto& particulas = host.Create("ParticulasManager").Add<ParticulasManager>();
-    for (int w = 1; w <= art::WorldCount(); ++w)
+    for (int w = 1; w <= kWorldCount; ++w)
         particulas.coloresSueloExplosion.push_back(art::World(w).particles);
     particulas.pfParticulaSueloExplosion = GroundBurstTemplate();
     particulas.pfParticulaSuelo = GroundDustTemplate();

@@ -126,6 +126,9 @@ public:
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    // The object at a path of names ("Card6/BtnInfo"): the first name as Find finds it, then a
+    // child of each by its name, every one of them active; nullptr when any is missing.
+    GameObject* FindPath(std::string_view path) const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
     size_t ObjectCount() const { return objects_.size(); }
 
