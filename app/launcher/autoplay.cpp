@@ -187,6 +187,7 @@ void Autoplay::OnSceneEntered(kb::Host& host) {
         runEnded_ = false;
         farthestX_ = 0;
         lastShot_ = host.Time();
+        gun_.Reset();
         slowSince_ = -1;
         panelSeen_ = -1;
         stageSeen_ = 1;
@@ -273,7 +274,8 @@ void Autoplay::OnRun(kb::Host& host) {
             TapOn(host, *collect);
         return;
     }
-    kb::GameObject* gun = host.FindWithTag("Player");
+    if (!gun_ || !gun_->ActiveInHierarchy()) gun_ = host.FindWithTag("Player");
+    kb::GameObject* gun = gun_.Get();
     if (!gun) return;
     if (auto* player = gun->Get<PlayerScript>()) bulletsLeft_ = player->totBullets;
     if (mode_ == BotMode::Person)

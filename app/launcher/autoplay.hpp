@@ -149,6 +149,8 @@ private:
     int bulletsAtStart_ = 0;
     float farthestX_ = 0;
     double lastShot_ = 0;
+    // The run's gun, found by its tag once a run rather than by a walk of every object a frame.
+    kb::Ref<kb::GameObject> gun_;
     double slowSince_ = -1;
     double panelSeen_ = -1;
     // The world creator's stages as they change during the run, and where each began.

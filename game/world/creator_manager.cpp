@@ -111,13 +111,7 @@ void CreatorManager::FrameTick() {
 }
 
 void CreatorManager::Retire(kb::GameObject& piece) {
-    retired_.emplace_back(&piece);
-    while (retired_.size() > kRetiredKept) {
-        if (kb::GameObject* old = retired_.front().Get()) {
-            if (!old->ActiveSelf()) Destroy(*old);
-        }
-        retired_.pop_front();
-    }
+    if (!piece.ActiveSelf()) Destroy(piece);
 }
 
 }  // namespace kickback

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "game/world/creator_mundo.hpp"
@@ -49,17 +48,13 @@ public:
     void CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent);
     int32_t GetMundo() const { return nMundoMedio; }
 
-    // A piece the removal marker switched off. It never comes back into view, so once enough
-    // newer pieces have been switched off after it, it is destroyed: thousands of idle pieces
-    // behind a long flight would otherwise make every frame slower.
+    // A piece the removal marker switched off. The camera never moves left, so it never comes
+    // back into view: it is destroyed at the end of the frame. Idle pieces kept behind the view
+    // cost every physics step (Box2D walks every body it holds) and every walk of the objects.
     void Retire(kb::GameObject& piece);
-    static constexpr size_t kRetiredKept = 12;
-    size_t RetiredWaiting() const { return retired_.size(); }
 
 private:
     CreatorMundo* Builder(int32_t world) const;
-
-    std::deque<kb::Ref<kb::GameObject>> retired_;
 };
 
 // The world (1..9) that builds stage s (from 1): stages 10 to 18 use the nine worlds again.

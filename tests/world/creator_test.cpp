@@ -375,29 +375,29 @@ TEST(CrearSuelo, APieceAsksForItsSuccessorAtMostOnceAtItsJoint) {
     EXPECT_TRUE(tr.piece->ActiveSelf());
 }
 
-TEST(CrearSuelo, TheRemovalMarkerSwitchesThePieceOffAndItStaysOff) {
+TEST(CrearSuelo, TheRemovalMarkerSwitchesThePieceOffAndItGoesAtTheFramesEnd) {
     Creator c({100000});
     Trigger tr(c);
+    kb::Ref<kb::GameObject> piece(tr.piece);
     tr.t->OnTriggerContact(tr.Marker("Remover"));
     EXPECT_FALSE(tr.piece->ActiveSelf());
-    EXPECT_FALSE(tr.piece->Destroyed());
+    EXPECT_TRUE(piece);
     c.host.RunFrame(1.0f / 60);
-    EXPECT_FALSE(tr.piece->ActiveSelf());
+    EXPECT_FALSE(piece);
 }
 
-TEST(CreatorManager, SwitchedOffPiecesAreDestroyedOnceEnoughNewerOnesAreOff) {
+TEST(CreatorManager, ASwitchedOffPieceIsDestroyedAtTheFramesEndAndAnActiveOneKept) {
     Creator c({100000});
-    std::vector<kb::Ref<kb::GameObject>> pieces;
-    for (size_t i = 0; i < CreatorManager::kRetiredKept + 3; ++i) {
-        kb::GameObject& p = c.host.Create("Piece");
-        p.SetActive(false);
-        c.cm->Retire(p);
-        pieces.emplace_back(&p);
-    }
+    kb::GameObject& off = c.host.Create("Piece");
+    off.SetActive(false);
+    kb::GameObject& on = c.host.Create("Piece");
+    c.cm->Retire(off);
+    c.cm->Retire(on);  // switched back on before it was retired: still in view, kept
+    kb::Ref<kb::GameObject> offRef(&off), onRef(&on);
+    EXPECT_TRUE(offRef);  // valid until the frame ends
     c.host.RunFrame(1.0f / 60);
-    for (size_t i = 0; i < pieces.size(); ++i)
-        EXPECT_EQ(static_cast<bool>(pieces[i]), i >= 3) << i;
-    EXPECT_EQ(c.cm->RetiredWaiting(), CreatorManager::kRetiredKept);
+    EXPECT_FALSE(offRef);
+    EXPECT_TRUE(onRef);
 }
 
 }  // namespace
