@@ -5,7 +5,7 @@
 
 namespace kickback {
 
-WatchVideo::WatchVideo() {
+void WatchVideo::OnCreate() {
     Operation("Close", [this] { Close(); });
     Operation("WathcVideo", [this] { WathcVideo(); });
 }

@@ -20,11 +20,6 @@
 
 namespace kickback {
 
-GameOverScript::GameOverScript() {
-    Operation("Collect", [this] { Collect(); });
-    Operation("CollectX2", [this] { CollectX2(); });
-}
-
 int GameOverScript::CoinAmount(float score) {
     return CoinsForScore(score);
 }
@@ -34,6 +29,8 @@ float GameOverScript::Score() const {
 }
 
 void GameOverScript::OnCreate() {
+    Operation("Collect", [this] { Collect(); });
+    Operation("CollectX2", [this] { CollectX2(); });
     if (txtMetros) txtMetros->SetText(kb::FormatWhole(Score()) + "m");
     if (txtMonedas) txtMonedas->SetText("0");
     if (flecha) flecha->SetActive(false);

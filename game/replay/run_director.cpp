@@ -151,13 +151,16 @@ void RunDirector::StartReplay(kb::Host&) {
 }
 
 void RunDirector::BeginFrame(kb::Host& host) {
-    kb::InputState& in = host.Input();
     if (replay_) {
         // The player watches: their presses are not the run's, and Esc leaves. Once the run is
         // over its results panel stands with buttons that do nothing in a replay, so a press
         // (on COLLECT, or anywhere) leaves as Esc does.
-        if (in.backPressed || (outcome_ && in.pointerDown)) host.RequestQuit();
-        in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
+        // (Every scene has a canvas, which brings the dispatcher; none is added from here, in the
+        // middle of the services' walk.)
+        if (auto* presses = host.FindService<kb::PressDispatcher>()) {
+            const kb::PressDispatcher::Taken watcher = presses->TakeDeviceInput();
+            if (watcher.back || (outcome_ && watcher.pressed)) host.RequestQuit();
+        }
     }
     if (!inRun_) return;
     ++frame_;
@@ -168,7 +171,7 @@ void RunDirector::BeginFrame(kb::Host& host) {
         const std::vector<uint32_t>& presses = replay_->presses;
         const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
         if (press) ++nextPress_;
-        in.pointerDown = press;
+        host.Input().pointerDown = press;  // pressed in as a finger would, then decided
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};

@@ -86,4 +86,11 @@ void PressDispatcher::Forget(const Button& button) {
     if (pressing_.Get() == &button) pressing_.Reset();
 }
 
+PressDispatcher::Taken PressDispatcher::TakeDeviceInput() {
+    InputState& in = host_->Input();
+    const Taken taken{in.pointerDown, in.backPressed};
+    in.pointerDown = in.pointerHeld = in.pointerUp = in.backPressed = in.focusLost = false;
+    return taken;
+}
+
 }  // namespace kb
