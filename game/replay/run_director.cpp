@@ -242,14 +242,26 @@ void RunDirector::Draw(kb::Host& host) {
 }
 
 void RunDirector::TakeSnapshot() {
-    // The run so far, without its track: a few hundred bytes, made again each frame.
+    // The run so far, without its track: a few hundred bytes. Made in the spare buffer and
+    // swapped in, so that a crash handler reads a whole snapshot; both keep their capacity from
+    // frame to frame. Most frames add no press, pause or view: the last snapshot with its frame
+    // count rewritten is then the same bytes as a new encoding, for a copy and a checksum.
+    const auto now = static_cast<uint32_t>(frame_ + 1);
+    const SnapshotKey key{current_.presses.size(), current_.views.size(), current_.pauses.size(),
+                          current_.pauses.empty() ? 0 : current_.pauses.back().count};
+    if (!snapshot_.empty() && key == snapshotKey_) {
+        spare_.assign(snapshot_.begin(), snapshot_.end());
+        if (PatchRunFrames(spare_, now)) {
+            snapshot_.swap(spare_);
+            return;
+        }
+    }
     const uint32_t frames = current_.frames;
-    current_.frames = static_cast<uint32_t>(frame_ + 1);
-    // Made in the spare buffer and swapped in, so that a crash handler reads a whole snapshot;
-    // both keep their capacity from frame to frame.
+    current_.frames = now;
     EncodeRunInto(current_, false, spare_);
     snapshot_.swap(spare_);
     current_.frames = frames;
+    snapshotKey_ = key;
 }
 
 void RunDirector::EndRunAsAsked() {

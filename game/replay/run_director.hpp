@@ -128,6 +128,14 @@ private:
     kb::Random pieces_[3];
     kb::Random boxes_;
     std::vector<uint8_t> snapshot_, spare_;
+    // What the last whole encoding of the snapshot held besides its frame count: while these
+    // stand, a frame only rewrites the count.
+    struct SnapshotKey {
+        size_t presses = 0, views = 0, pauses = 0;
+        uint32_t lastPause = 0;
+        bool operator==(const SnapshotKey&) const = default;
+    };
+    SnapshotKey snapshotKey_;
 };
 
 }  // namespace kickback

@@ -59,6 +59,32 @@ std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack) {
     return out;
 }
 
+bool PatchRunFrames(std::vector<uint8_t>& bytes, uint32_t frames) {
+    // The frame count follows the two texts and the fixed fields after them (see EncodeRunInto).
+    constexpr size_t kAfterTexts = 1 + 8 + 8 + 4 + 4 + 4 + 4 * 4 + 4 + 2 + 2;
+    size_t at = 6;
+    for (int text = 0; text < 2; ++text) {
+        if (at >= bytes.size()) return false;
+        at += 1 + bytes[at];
+    }
+    at += kAfterTexts;
+    size_t old = 0;
+    while (at + old < bytes.size() && (bytes[at + old] & 0x80))
+        ++old;
+    ++old;
+    ByteWriter w;
+    w.Var(frames);
+    if (bytes.size() < at + old + 4 || w.bytes.size() != old ||
+        std::memcmp(bytes.data(), kMagic, 4) != 0)
+        return false;
+    std::memcpy(bytes.data() + at, w.bytes.data(), old);
+    const size_t body = bytes.size() - 4;
+    ByteWriter crc;
+    crc.U32(Crc32(std::span<const uint8_t>(bytes.data(), body)));
+    std::memcpy(bytes.data() + body, crc.bytes.data(), 4);
+    return true;
+}
+
 void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& out) {
     ByteWriter w;
     out.clear();

@@ -83,6 +83,12 @@ std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack = true);
 // The same bytes into `out`, which keeps its capacity.
 void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& out);
 
+// Rewrites the frame count of bytes that EncodeRunInto made, and their checksum, in place:
+// false (and the bytes untouched) when the new count needs another number of bytes, or the
+// bytes are not an encoded run. What a recording's snapshot needs every frame, when nothing
+// but its frame count has moved on.
+bool PatchRunFrames(std::vector<uint8_t>& bytes, uint32_t frames);
+
 // Frames the run stood paused, and the frames it ran (its physics steps): the ghost flies by
 // these, so that a pause holds it too.
 uint32_t PausedFrames(const RunRecord& run);

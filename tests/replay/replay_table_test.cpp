@@ -215,6 +215,27 @@ TEST(ReplayTable, ARunCutShortReplaysToWhereItWasCut) {
     EXPECT_EQ(back.lastPose, at);
 }
 
+// The bug report's snapshot, kept up to date every frame of a run (most frames only rewrite its
+// frame count), is at every frame the same bytes as the run so far encoded afresh: through
+// presses, a pause and frame counts that need another byte.
+TEST(ReplayTable, TheSnapshotIsAtEveryFrameTheRunSoFarEncodedAfresh) {
+    TestGame game({.scene = "Game", .seed = 3});
+    RunDirector& director = *RunDirector::Of(game.Host());
+    int mismatches = 0;
+    for (int f = 0; f < 300 && !director.Recording().ended; ++f) {
+        if (f == 40 || f == 80 || f == 200) game.Host().Input().pointerDown = true;
+        if (f == 100 || f == 140) game.Host().Input().backPressed = true;  // pause, then resume
+        game.RunFrames(1);
+        if (director.Recording().ended) break;
+        RunRecord sofar = director.Recording();
+        sofar.frames = static_cast<uint32_t>(f + 1);
+        if (director.Snapshot() != EncodeRun(sofar, false) && ++mismatches < 4)
+            ADD_FAILURE() << "frame " << f;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_FALSE(director.Recording().pauses.empty());
+}
+
 // Watching a replay: a press during the run is ignored (the run is the recording's); once it has
 // ended, its results panel's buttons do nothing, so a press leaves, as Esc does at any time.
 TEST(ReplayTable, AWatchersPressLeavesOnlyOnceTheRunHasEnded) {

@@ -83,6 +83,31 @@ TEST(RunFile, ARunReadsBackWholeAndItsCodeCarriesEverythingButTheTrack) {
     EXPECT_EQ(*c.run, noTrack);
 }
 
+// A frame count rewritten in place gives the bytes a whole new encoding would, as long as it
+// takes as many bytes; else the bytes stay as they were.
+TEST(RunFile, AFrameCountRewrittenInPlaceIsTheNewEncodingOrNothing) {
+    struct Case {
+        uint32_t from, to;
+        bool patched;
+    };
+    for (Case c : {Case{1534, 1535, true}, Case{1, 127, true}, Case{127, 128, false},
+                   Case{16383, 16384, false}, Case{200000, 2000000, true}}) {
+        for (const std::string& platform : {std::string(), std::string(40, 'p')}) {
+            RunRecord r = Sample(false);
+            r.platform = platform;  // the frame count's place follows the texts' lengths
+            r.frames = c.from;
+            std::vector<uint8_t> bytes = EncodeRun(r, false);
+            const std::vector<uint8_t> before = bytes;
+            EXPECT_EQ(PatchRunFrames(bytes, c.to), c.patched) << c.from << " " << c.to;
+            r.frames = c.to;
+            EXPECT_EQ(bytes, c.patched ? EncodeRun(r, false) : before) << c.from << " " << c.to;
+        }
+    }
+    std::vector<uint8_t> junk(40, 0xFF);
+    EXPECT_FALSE(PatchRunFrames(junk, 5));
+    EXPECT_EQ(junk, std::vector<uint8_t>(40, 0xFF));
+}
+
 TEST(RunFile, EveryCutAndEveryFlippedBitIsRefused) {
     for (bool track : {false, true}) {
         const std::vector<uint8_t> good = EncodeRun(Sample(track));
