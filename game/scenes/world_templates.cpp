@@ -12,6 +12,7 @@
 #include "game/world/crear_suelo.hpp"
 #include "game/world/creator_mundo.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
 
@@ -322,6 +323,9 @@ void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, a
     kb::GameObject& solid = root.GetHost().Create("Superficie", &root.GetNode());
     solid.SetTag(GroundTag(world));
     solid.SetLayer(layers::kGround);
+    // One static body for the piece, its convex parts its fixtures: a body per part would make
+    // Box2D create, walk and destroy several bodies for every piece of ground.
+    solid.Add<kb::Rigidbody>().SetType(kb::BodyType::Static);
     const GroundMaterial& m = GroundMaterialOf(world);
     for (auto& part : SolidParts(surface, kPieceBottom)) {
         auto& c = solid.Add<kb::PolygonCollider>(std::move(part));
