@@ -112,8 +112,11 @@ public:
     float StepFraction() const { return stepFraction_; }
 
     // ---- objects --------------------------------------------------------------------------
-    // Creates an empty object. Its behaviours' OnCreate runs once the current build (scene or
-    // spawn) finishes, or at once when no build is running and the component is added later.
+    // Creates an empty object. Its behaviours' OnCreate runs once the build under way (a scene's
+    // or a spawn's) finishes. Made outside a build (from a tick, a routine, a delayed call, a
+    // service, or between frames), it waits for the next frame: OnCreate runs at that frame's
+    // start, just before the first frames. A behaviour added later to an object already created
+    // runs its OnCreate at once when no build is under way.
     GameObject& Create(std::string name, Node* parent = nullptr);
     // Builds a template at a world position and rotation, optionally under a parent; OnCreate
     // runs before this returns, the first frame on the next frame.
