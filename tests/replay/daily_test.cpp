@@ -84,7 +84,7 @@ Met DailyPieces(const std::string& date, uint64_t seed, float y, float v, int gu
     return met;
 }
 
-TEST(DailyWorld, TheSameDayBuildsTheSameTerrainForEveryPlayerAndAnotherDayAnother) {
+TEST(DailyWorld, TheSameDayBuildsTheSameTerrainAndBoxesForEveryPlayerAndAnotherDayAnother) {
     Met a = DailyPieces("2026-12-24", 1, 12, 140, 1);
     Met b = DailyPieces("2026-12-24", 99, 20, 100, 2);
     Met c = DailyPieces("2026-12-25", 1, 12, 140, 1);
@@ -122,7 +122,7 @@ TEST(DailyWorld, TheButtonShowsTheDaysBestAndStartsItsWorld) {
 }
 
 // One run, then a second: the second run's ghost follows the first run's recorded poses.
-TEST(Ghost, FliesTheBestRunBehindTheGunTouchesNothingAndRestsWhereItEnded) {
+TEST(Ghost, FliesTheBestRunBehindTheGunTouchesNothingHoldsStillInAPauseAndRestsWhereItEnded) {
     TestGame game({.scene = "Game", .seed = 5});
     RunDirector& director = *RunDirector::Of(game.Host());
     std::optional<RunRecord> first;
