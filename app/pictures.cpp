@@ -24,6 +24,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/menus/ui_update_script.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
@@ -303,6 +304,31 @@ std::vector<Shot> Shots() {
              g.Seconds(1.5f);
              return true;
          }},
+        {"menu-upgrades.png",
+         "Update, upgrade cards with their levels and values: shot power sold out (MAX), first "
+         "shot too dear, box power pulsing as it is bought",
+         1280, 720, "Update",
+         [] {
+             GameData d = Played();
+             auto buy = [&d](UpgradeSlot slot, int times) {
+                 for (int i = 0; i < times; ++i) {
+                     d.SetCoins(1000000);
+                     UiUpdateScript::ApplyPurchase(d, kPurchases[static_cast<size_t>(slot)]);
+                 }
+             };
+             buy(UpgradeSlot::Bullets, 5);
+             buy(UpgradeSlot::ShotPower, 20);
+             buy(UpgradeSlot::FirstShotPower, 7);
+             buy(UpgradeSlot::BoxPower, 3);
+             d.SetCoins(640);
+             return d;
+         },
+         [](Game& g) {
+             g.Seconds(1.2f);
+             if (!g.Tap("Update3/BtnBuy")) return false;
+             g.Seconds(0.1f);
+             return true;
+         }},
         {"menu-update-4x3.png", "Update at 4:3", 1024, 768, "Update", Played,
          [](Game& g) {
              g.Seconds(1.5f);
@@ -392,6 +418,20 @@ std::vector<Shot> Shots() {
              g.Seconds(3.0f);  // the panel is up and its count is done
              return g.Host().Find("HistoryChart") != nullptr;
          }});
+    shots.push_back({"replay-end.png",
+                     "Game, a replay watched in a window ends on its own panel: REPLAY AGAIN, "
+                     "LEAVE",
+                     1280, 720, "Game", [] { return Record(); },
+                     [](Game& g) {
+                         RunDirector& director = *RunDirector::Of(g.Host());
+                         PressAt(g, {40, 75, 110}, [&] { return director.Recording().ended; });
+                         director.PlanReplay(director.Recording());
+                         g.Host().LoadSceneNow("Game");
+                         const bool shown =
+                             g.Until([&] { return g.Host().Find("ReplayEnd") != nullptr; }, 60);
+                         g.Seconds(0.3f);
+                         return shown;
+                     }});
     shots.push_back({"world-change.png",
                      "Game, passing from world 1 into world 2: the end gate, the desert "
                      "beginning, the sky blending",

@@ -36,7 +36,8 @@ constexpr double kFirstShotAfter = 1.0;
 // is fired anyway after this long, as a player would.
 constexpr double kRestlessAfter = 1.5;
 constexpr float kSlowSpeed = 1.0f;
-// The results count takes 0.85 s + 30 × 0.025 s; collect once it has run.
+// The results count takes 0.85 s + 30 steps of 1/30 s, and the panel takes no press until it
+// has run: collect once it has.
 constexpr double kCountSeconds = 2.0;
 // The aim window's edges in degrees: cos a > 0.45 and sin a > 0.25.
 constexpr std::pair<float, float> kForwardUp{14.48f, 63.26f};

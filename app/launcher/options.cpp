@@ -99,7 +99,7 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
     app.add_option("--size", size, "window or headless frame size")->type_name("WxH");
     app.add_option("--replay", o.replay,
                    "play back a recorded run (last.kbrun, best.kbrun in the data folder); in a "
-                   "window taps are ignored and Esc leaves (a tap too, once the run has ended)")
+                   "window taps are ignored, Esc leaves, and it ends on REPLAY AGAIN and LEAVE")
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
     app.add_option("--replay-code", o.replayCode, "play back a run shared as a replay code")

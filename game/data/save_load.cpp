@@ -41,12 +41,15 @@ void SaveLoad::SettlePendingPayout() {
     PendingPayoutFile owed = ReadPendingPayout(path);
     if (owed.status != PendingRead::Owed) return;
     switch (Judge(gameData.Coins(), owed.payout)) {
-        case Settlement::Pay:
+        case Settlement::Pay: {
+            const int32_t before = gameData.Coins();
             gameData.SetCoins(owed.payout.PaidBalance());
+            settledPayout_ = gameData.Coins() - before;
             // Kept until the payment is on disk: a failed save pays again at the next start,
             // where the balance still shows the run unpaid.
             if (SaveData()) RemovePendingPayout(path);
             break;
+        }
         case Settlement::AlreadyPaid:
         case Settlement::Unrelated:
             RemovePendingPayout(path);

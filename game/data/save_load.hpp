@@ -1,7 +1,9 @@
 // The live player record and the file that mirrors it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "game/data/game_data.hpp"
 #include "game/data/save_file.hpp"
@@ -25,6 +27,9 @@ public:
     void LoadData();
     // Pays a run whose coins the last session left owed (see pending_payout.hpp), once.
     void SettlePendingPayout();
+    // The coins that settling paid into the record at this start, for the menu to say once:
+    // the amount the first time it is asked, 0 after that and when nothing was paid.
+    int32_t TakeSettledPayout() { return std::exchange(settledPayout_, 0); }
 
     std::string Path() const;
     // How many saves were attempted (tests and the tester's overlay read this).
@@ -35,6 +40,7 @@ public:
 private:
     const std::string DATA_PATH = "/test3.dat";
     int saves_ = 0;
+    int32_t settledPayout_ = 0;
     SaveFileKeeper keeper_{""};
 };
 

@@ -15,6 +15,7 @@
 #include "game/menus/transition.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/press_dispatcher.hpp"
 #include "platform/ui/text.hpp"
 
@@ -43,6 +44,7 @@ void GameOverScript::OnCreate() {
 }
 
 void GameOverScript::OnFirstFrame() {
+    ShowPressable();
     if (txtMonedas) txtMonedas->SetText("0");
     StartRoutine("StartAnimation", StartAnimation());
     if (ApplovinAds::instance) ApplovinAds::instance->ShowInterstitial();
@@ -60,14 +62,28 @@ kb::Routine GameOverScript::StartAnimation() {
         suma += step;
         if (txtMetros) txtMetros->SetText(kb::FormatWhole(score - suma) + "m");
         if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(suma));
-        co_await kb::Seconds{0.025f};
+        co_await kb::Seconds{static_cast<float>(sounds::kCountStepSeconds)};
     }
     if (flecha) flecha->SetActive(false);
-    if (txtMetros) txtMetros->SetText("0m");
+    // The metres have gone over into the coins, and the run's distance comes back to stand
+    // beside what it paid: a panel that ended on "0m" no longer said how far the run went.
+    if (txtMetros) txtMetros->SetText(kb::FormatWhole(score) + "m");
     if (txtMonedas) txtMonedas->SetText(kb::FormatWhole(score));
+    counted_ = true;
+    ShowPressable();
+}
+
+void GameOverScript::ShowPressable() {
+    const bool live = TakesPresses();
+    if (btnCollect) btnCollect->interactable = live;
+    if (btnCollectX2)
+        if (auto* x2 = btnCollectX2->Get<kb::Button>()) x2->interactable = live;
 }
 
 void GameOverScript::FrameTick() {
+    shownFor_ += GetHost().DeltaTime();
+    ShowPressable();
+    if (!TakesPresses()) return;
     // Not while something lies over the panel (an ad, the cover of the scene change after a
     // collect): the key is theirs.
     if (!kb::PressDispatcher::Of(GetHost()).BackPressed()) return;

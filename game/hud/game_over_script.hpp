@@ -2,11 +2,13 @@
 // them on collect, or asks the ad service for a video worth twice as many.
 #pragma once
 
+#include "game/sounds/game_clips.hpp"
 #include "platform/host/host.hpp"
 
 namespace kb {
+class Button;
 class Text;
-}
+}  // namespace kb
 
 namespace kickback {
 
@@ -17,14 +19,20 @@ public:
     kb::Ref<kb::Text> txtMonedas;
     kb::Ref<kb::GameObject> flecha;
     kb::Ref<kb::GameObject> btnCollectX2;
+    kb::Ref<kb::Button> btnCollect;
     // "NEW BEST!" with the best it beat, shown only when the run beat one.
     kb::Ref<kb::GameObject> newBest;
     kb::Ref<kb::Text> txtOldBest;
 
     void OnCreate() override;
     void OnFirstFrame() override;
-    // Esc or the back key on the panel collects, as the button does.
+    // Esc or the back key on the panel collects, as the button does, once it takes presses.
     void FrameTick() override;
+
+    // Taps meant for the gun must not pay and leave: for its first kPressLock seconds, and until
+    // its count has ended, the panel's buttons and the back key do nothing.
+    static constexpr float kPressLock = 0.6f;
+    bool TakesPresses() const { return counted_ && shownFor_ >= kPressLock; }
 
     // Bound to the panel's buttons. Collect is refused while a double's video is out.
     void Collect();
@@ -42,10 +50,14 @@ private:
     float Score() const;
     // Hides the double button for the rest of the panel's life, whatever video loads later.
     void WithdrawDouble();
+    // The buttons as TakesPresses says: greyed and deaf, or live.
+    void ShowPressable();
 
     int currentStep = 0;
-    int totStep = 30;
+    int totStep = sounds::kCountSteps;
     float suma = 0;
+    float shownFor_ = 0;    // game time since the panel's first frame
+    bool counted_ = false;  // the count routine has ended
 };
 
 }  // namespace kickback

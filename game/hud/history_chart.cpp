@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "game/replay/run_director.hpp"
+#include "platform/host/numbers.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
 
 namespace kickback {
 
 namespace {
 constexpr float kStub = 0.04f;  // a run of 0 m still shows as a bar
-const kb::Color kPlain = kb::Color::Rgb(0x5b7bb0);
-const kb::Color kCurrent = kb::Color::Rgb(0xffd23f);
-const kb::Color kBest = kb::Color::Rgb(0x4cd97b);
 }  // namespace
 
 std::vector<ChartBar> ChartBars(const std::vector<HistoryEntry>& runs, size_t shown) {
@@ -31,9 +30,16 @@ std::vector<ChartBar> ChartBars(const std::vector<HistoryEntry>& runs, size_t sh
         bar.height = tallest > 0 ? std::max(kStub, runs[i].metres / tallest) : kStub;
         bar.current = i + 1 == runs.size();
         bar.best = tallest > 0 && i == best;
+        bar.daily = runs[i].daily;
+        bar.metres = runs[i].metres;
         bars.push_back(bar);
     }
     return bars;
+}
+
+std::string RunBarLabel(const ChartBar& bar) {
+    std::string text = bar.daily ? "DAILY " : "";
+    return text + kb::FormatWhole(bar.metres) + "m";
 }
 
 void HistoryChart::OnFirstFrame() {
@@ -49,6 +55,7 @@ void HistoryChart::OnFirstFrame() {
     // The newest run stands at the right end, so that the chart fills from the right.
     const size_t offset = bars.size() - shown.size();
     if (bestMark) bestMark->SetActive(false);
+    bool anyDaily = false;
     for (size_t i = 0; i < bars.size(); ++i) {
         kb::Image* img = bars[i].Get();
         if (!img) continue;
@@ -58,10 +65,17 @@ void HistoryChart::OnFirstFrame() {
         }
         const ChartBar& bar = shown[i - offset];
         img->Object().SetActive(true);
-        img->color = bar.current ? kCurrent : (bar.best ? kBest : kPlain);
+        img->color = bar.current ? kCurrent : (bar.best ? kBest : (bar.daily ? kDaily : kPlain));
+        if (kb::Node* dot = img->GetNode().FindChild("Daily")) dot->Object().SetActive(bar.daily);
+        anyDaily = anyDaily || bar.daily;
         kb::UiRect* rect = img->Object().Get<kb::UiRect>();
         if (!rect) continue;
         rect->sizeDelta.y = bar.height * maxHeight;
+        if (bar.current && txtCurrent) {
+            txtCurrent->SetText(RunBarLabel(bar));
+            if (auto* label = txtCurrent->Object().Get<kb::UiRect>())
+                label->anchoredPosition.x = rect->anchoredPosition.x;
+        }
         if (bar.best && bestMark) {
             if (auto* mark = bestMark->Get<kb::UiRect>())
                 mark->anchoredPosition = {rect->anchoredPosition.x,
@@ -69,6 +83,8 @@ void HistoryChart::OnFirstFrame() {
             bestMark->SetActive(true);
         }
     }
+    // The dot's meaning, once a dot is shown.
+    if (caption) caption->SetText(anyDaily ? "LAST RUNS   \xE2\x97\x8F DAILY" : "LAST RUNS");
 }
 
 }  // namespace kickback

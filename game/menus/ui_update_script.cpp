@@ -11,7 +11,9 @@
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_rect.hpp"
 
 #ifndef KB_MORE_GAMES_HOST
 #define KB_MORE_GAMES_HOST ""
@@ -75,6 +77,9 @@ void UiUpdateScript::OnCreate() {
     Operation("Settings", [this] { Settings(); });
     Operation("AddCoins", [this] { AddCoins(); });
     Operation("MoreGames", [this] { MoreGames(); });
+    Operation("HidePayout", [this] {
+        if (payoutNotice) payoutNotice->SetActive(false);
+    });
     for (const Purchase& p : kPurchases)
         Operation(p.operation, [this, slot = p.slot] { Buy(slot); });
 }
@@ -106,7 +111,62 @@ void UiUpdateScript::OnFirstFrame() {
     }
 
     SetText(txtBullets, BulletsText(d.GetUpdate(UpgradeSlot::Bullets)));
+    ShowLevels();
+
+    // The gun a run will fly, as the armory button's picture.
+    if (imgArmoryGun && d.Arma() >= 1 && d.Arma() <= static_cast<int>(sprGuns.size()))
+        imgArmoryGun->sprite = sprGuns[static_cast<size_t>(d.Arma() - 1)];
+
+    // Coins that arrived with no run in sight: the start paid a run the last session had ended
+    // and not paid. Said once, then gone.
+    const int32_t settled = SaveLoad::instance->TakeSettledPayout();
+    if (payoutNotice) payoutNotice->SetActive(settled > 0);
+    if (settled > 0) {
+        SetText(txtPayout, PayoutText(settled));
+        CallLater("HidePayout", kPayoutNoticeSeconds);
+    }
     if (Sound()) Sound()->PlayMusic();
+}
+
+std::string UiUpdateScript::LevelText(int32_t bought, int32_t limit) {
+    // Appended, as BulletsText is, to keep g++ 12's false warning away.
+    limit = std::max(limit, 0);
+    std::string s = "LV ";
+    s += std::to_string(std::clamp(bought, 0, limit));
+    s += '/';
+    s += std::to_string(limit);
+    return s;
+}
+
+std::string UiUpdateScript::ValueText(UpgradeSlot slot, int32_t value) {
+    if (slot == UpgradeSlot::Bullets) return BulletsText(value);
+    // A power as a share of where every record starts: 1325 reads 100%, 1392 reads 105%.
+    const int32_t first = GameData().GetUpdate(slot);
+    if (first <= 0) return std::to_string(value);
+    std::string s = kb::FormatWhole(100.0 * value / first);
+    s += '%';
+    return s;
+}
+
+std::string UiUpdateScript::PayoutText(int32_t coins) {
+    std::string s = "+";
+    s += std::to_string(coins);
+    s += coins == 1 ? " coin" : " coins";
+    s += " from your last run";
+    return s;
+}
+
+void UiUpdateScript::ShowLevels() {
+    if (!SaveLoad::instance) return;
+    const GameData& d = SaveLoad::instance->gameData;
+    for (int pos = 0; pos < Slots(); ++pos) {
+        const size_t i = static_cast<size_t>(pos);
+        // A slot sells its limit + 1 purchases (see CheckButtonActive).
+        const int32_t limit = i < maxUpdates.size() ? maxUpdates[i] + 1 : 0;
+        if (i < txtLevel.size()) SetText(txtLevel[i], LevelText(d.GetCantUpdate(pos), limit));
+        if (i < txtValue.size())
+            SetText(txtValue[i], ValueText(static_cast<UpgradeSlot>(pos), d.GetUpdate(pos)));
+    }
 }
 
 void UiUpdateScript::PlayGame() {
@@ -175,8 +235,21 @@ bool UiUpdateScript::CheckButtonActive(int pos) {
     // A slot without a limit in the scene counts as sold out rather than endless.
     const int32_t limit = i < maxUpdates.size() ? maxUpdates[i] : -1;
     if (d.GetCantUpdate(pos) > limit) {
-        if (button) button->interactable = false;
-        if (i < txtPrecio.size()) SetText(txtPrecio[i], "MAX");
+        if (button) {
+            button->interactable = false;
+            // Sold out is an end reached, not a lack of coins: gold, drawn as it is.
+            button->disabledTint = kb::Color{};
+            if (auto* plate = button->Object().Get<kb::Image>()) plate->color = kMaxPlate;
+        }
+        if (i < txtPrecio.size()) {
+            SetText(txtPrecio[i], "MAX");
+            if (kb::Text* t = txtPrecio[i].Get()) {
+                t->color = kMaxText;
+                // Alone on the plate now that the coin has gone.
+                if (auto* rect = t->Object().Get<kb::UiRect>()) rect->anchoredPosition.x = 0;
+            }
+        }
+        if (i < imgCoin.size() && imgCoin[i]) imgCoin[i]->SetActive(false);
         return false;
     }
     if (d.Coins() < d.GetPrecio(pos)) {
@@ -192,19 +265,24 @@ void UiUpdateScript::CheckAllButtons() {
         CheckButtonActive(pos);
 }
 
-float UiUpdateScript::CalcularPrecio(int pos) const {
-    return static_cast<float>(SaveLoad::instance->gameData.GetPrecio(pos)) * 0.35f;
+float UiUpdateScript::CalcularPrecio(const GameData& d, int pos) {
+    return static_cast<float>(d.GetPrecio(pos)) * 0.35f;
+}
+
+void UiUpdateScript::ApplyPurchase(GameData& d, const Purchase& p) {
+    const UpgradeSlot slot = p.slot;
+    // Saturating: a record may hold any int32 (edited, or from another writer).
+    d.SetCoins(Saturated(int64_t{d.Coins()} - d.GetPrecio(slot)));
+    d.SetCantUpdate(slot, Saturated(int64_t{d.GetCantUpdate(slot)} + 1));
+    d.SetUpdate(slot, ValueAfter(p, d.GetUpdate(slot)));
+    d.AddPrecio(slot, CalcularPrecio(d, static_cast<int>(slot)));
 }
 
 void UiUpdateScript::BuyItem(const Purchase& p) {
     GameData& d = SaveLoad::instance->gameData;
     const UpgradeSlot slot = p.slot;
     if (Sound()) Sound()->Coins();
-    // Saturating: a record may hold any int32 (edited, or from another writer).
-    d.SetCoins(Saturated(int64_t{d.Coins()} - d.GetPrecio(slot)));
-    d.SetCantUpdate(slot, Saturated(int64_t{d.GetCantUpdate(slot)} + 1));
-    d.SetUpdate(slot, ValueAfter(p, d.GetUpdate(slot)));
-    d.AddPrecio(slot, CalcularPrecio(static_cast<int>(slot)));
+    ApplyPurchase(d, p);
 
     const size_t i = static_cast<size_t>(slot);
     if (i < txtPrecio.size()) SetText(txtPrecio[i], std::to_string(d.GetPrecio(slot)));
@@ -212,6 +290,9 @@ void UiUpdateScript::BuyItem(const Purchase& p) {
     SaveLoad::instance->SaveData();
     if (slot == UpgradeSlot::Bullets)
         SetText(txtBullets, BulletsText(d.GetUpdate(UpgradeSlot::Bullets)));
+    ShowLevels();
+    // The card swells and its level and value pop: what was bought, seen.
+    if (i < cardAnimator.size() && cardAnimator[i]) cardAnimator[i]->Play("Bought");
     CheckAllButtons();
 }
 

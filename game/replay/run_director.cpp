@@ -83,6 +83,9 @@ void RunDirector::BeginRun(kb::Host& host) {
     outcome_.reset();
     if (replay_) {
         current_ = InputsOf(*replay_);
+        // The gun's sway follows the game clock: played again in the same game (REPLAY AGAIN),
+        // the run begins at the time it began when it was recorded, as a fresh replay does.
+        host.SetTime(replay_->startTime);
     } else {
         current_ = RunRecord{};
         current_.platform = ThisPlatform();
@@ -152,14 +155,12 @@ void RunDirector::StartReplay(kb::Host&) {
 
 void RunDirector::BeginFrame(kb::Host& host) {
     if (replay_) {
-        // The player watches: their presses are not the run's, and Esc leaves. Once the run is
-        // over its results panel stands with buttons that do nothing in a replay, so a press
-        // (on COLLECT, or anywhere) leaves as Esc does.
+        // The player watches: their presses are not the run's, and Esc leaves. Once the replay
+        // is over they press its panel (REPLAY AGAIN, LEAVE): the pointer is theirs again.
         // (Every scene has a canvas, which brings the dispatcher; none is added from here, in the
         // middle of the services' walk.)
         if (auto* presses = host.FindService<kb::PressDispatcher>()) {
-            const kb::PressDispatcher::Taken watcher = presses->TakeDeviceInput();
-            if (watcher.back || (outcome_ && watcher.pressed)) host.RequestQuit();
+            if (presses->TakeDeviceInput(!ReplayOver()).back) host.RequestQuit();
         }
     }
     if (!inRun_) return;
@@ -171,7 +172,9 @@ void RunDirector::BeginFrame(kb::Host& host) {
         const std::vector<uint32_t>& presses = replay_->presses;
         const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
         if (press) ++nextPress_;
-        host.Input().pointerDown = press;  // pressed in as a finger would, then decided
+        // Pressed in as a finger would, then decided. Past the end of a recording cut short
+        // the watcher's own presses go to the panel that says so.
+        if (replay_->ended || f < replay_->frames) host.Input().pointerDown = press;
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
@@ -226,7 +229,8 @@ void RunDirector::Draw(kb::Host& host) {
     if (replay_) {
         // The next frame stands paused where the recording's did.
         const uint32_t next = static_cast<uint32_t>(frame_ + 1);
-        bool paused = false;
+        // A recording cut short stands still after its last frame.
+        bool paused = RecordingOver();
         for (const RunPause& p : replay_->pauses)
             paused = paused || (next >= p.frame && next < p.frame + p.count);
         host.SetPaused(paused);

@@ -80,6 +80,14 @@ public:
     const RunRecord& Recording() const { return current_; }
     // The outcome of the last replayed run, once it ended.
     const std::optional<ReplayOutcome>& Outcome() const { return outcome_; }
+    // A replay whose recording stops before its run ended (a bug report's): true from the
+    // recording's last frame on, and the run then stands still there, paused.
+    bool RecordingOver() const {
+        return replay_ && inRun_ && !replay_->ended && frame_ + 1 >= int64_t{replay_->frames};
+    }
+    // The replay is over, by its run's end or its recording's: from then on the watcher's
+    // presses are theirs, for the panel that ends a replay.
+    bool ReplayOver() const { return replay_ && (outcome_ || RecordingOver()); }
     // Said when a run ends (the launcher prints RunLine), recorded or replayed.
     std::function<void(const RunRecord&)> onRunEnded;
 

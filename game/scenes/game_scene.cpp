@@ -248,6 +248,17 @@ void BuildGameScene(kb::Host& host) {
     (void)bulletIcon;
     kb::GameObject& bullets =
         b.Label(canvas, "TxtBullets", "x3", {0, 1}, {150, -80}, 72, kb::TextAlign::Left);
+    // A run on the world of the day says so under its bullets, for the whole run.
+    kb::GameObject& dailyTag =
+        b.Bar(canvas, "DailyTag", {0, 1}, {155, -165}, {190, 56}, kb::Color::Rgb(0x2f86d6));
+    dailyTag.Get<kb::Image>()->cornerRadius = 28;
+    b.Label(dailyTag, "TxtDaily", "DAILY", {0.5f, 0.5f}, {0, 0}, 38)
+        .Get<kb::UiRect>()
+        ->sizeDelta.x = 170;
+    {
+        RunDirector* director = RunDirector::Of(host);
+        dailyTag.SetActive(director && director->DailyRun());
+    }
 
     ProgressHud hud = BuildProgressHud(b, canvas);
     BuildTapToFire(b, canvas);
@@ -260,8 +271,8 @@ void BuildGameScene(kb::Host& host) {
     out.mySpr = marcaPic.Get<kb::Image>();
     // The run's own labels and the progress strip: the marker passes under them, never over.
     for (const char* name :
-         {"TxtMetros", "BulletIcon", "TxtBullets", "BgProcesoBarra", "TxtPercent", "NextGunBadge",
-          "TxtNewGun", "Ovalo1", "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
+         {"TxtMetros", "BulletIcon", "TxtBullets", "DailyTag", "BgProcesoBarra", "TxtPercent",
+          "NextGunBadge", "TxtNewGun", "Ovalo1", "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
         if (kb::Node* n = FindNamed(canvas.GetNode(), name))
             out.keepClearOf.push_back(&n->Object());
 
@@ -315,6 +326,7 @@ void BuildGameScene(kb::Host& host) {
     badge.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     RunDirector* director = RunDirector::Of(host);
     badge.SetActive(director && director->ReplayPlanned());
+    BuildReplayEnd(b, results);
 }
 
 }  // namespace kickback

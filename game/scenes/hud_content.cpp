@@ -5,6 +5,7 @@
 #include "game/hud/game_over_script.hpp"
 #include "game/hud/history_chart.hpp"
 #include "game/hud/pause_menu.hpp"
+#include "game/hud/replay_end.hpp"
 #include "game/hud/tap_to_fire.hpp"
 #include "game/hud/ui_game_script.hpp"
 #include "platform/ui/animator.hpp"
@@ -207,17 +208,30 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
         rect->pivot = {0.5f, 0};
         bar.Get<kb::Image>()->cornerRadius = 6;
         history.bars.push_back(bar.Get<kb::Image>());
+        // A daily run's bar wears a dot on its top, whatever its height.
+        kb::GameObject& dot = b.Bar(bar, "Daily", {0.5f, 1}, {0, 14}, {16, 16}, kb::Color{});
+        dot.Get<kb::Image>()->cornerRadius = 8;
+        dot.SetActive(false);
     }
     kb::GameObject& star =
         b.Icon(chart, "BestMark", art::IconStar(), {0.5f, 0}, {0, kChartBase}, {30, 30});
     history.bestMark = &star;
     kb::GameObject& caption =
-        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 24}, 26);
+        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 26}, 30);
     caption.Get<kb::Text>()->color = kb::Color::Rgb(0xffffff, 0.6f);
+    caption.Get<kb::UiRect>()->sizeDelta.x = 420;
+    history.caption = caption.Get<kb::Text>();
+    // This run's metres, under its bar (moved there when the chart is drawn); right of the
+    // caption, so that the two never meet.
+    kb::GameObject& current =
+        b.Label(chart, "TxtRunMetres", "", {0.5f, 0}, {0, kChartBase - 26}, 30);
+    current.Get<kb::Text>()->color = HistoryChart::kCurrent;
+    current.Get<kb::UiRect>()->sizeDelta.x = 200;
+    history.txtCurrent = current.Get<kb::Text>();
 
     auto& script = results.Add<GameOverScript>();
-    BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 90}, {420, 115}, kCollect, script,
-                "Collect");
+    kb::GameObject& collect = BuildButton(b, card, "BtnCollect", "COLLECT", {0.5f, 0}, {0, 90},
+                                          {420, 115}, kCollect, script, "Collect");
     // Beside the coins it would double, so that hiding it leaves the panel whole.
     kb::GameObject& x2 = BuildButton(b, card, "BtnCollectX2", "", {0.5f, 1}, {285, -282},
                                      {230, 100}, kDouble, script, "CollectX2");
@@ -228,6 +242,7 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     script.txtMonedas = monedas.Get<kb::Text>();
     script.flecha = &flecha;
     script.btnCollectX2 = &x2;
+    script.btnCollect = collect.Get<kb::Button>();
     script.newBest = &newBest;
     script.txtOldBest = oldBest.Get<kb::Text>();
 
@@ -259,6 +274,35 @@ kb::GameObject& BuildPausePanel(ui::Builder& b, kb::GameObject& canvas, PauseMen
     menu.panel = &pause;
     pause.SetActive(false);
     return pause;
+}
+
+void BuildReplayEnd(ui::Builder& b, kb::GameObject& results) {
+    kb::GameObject& canvas = b.Canvas("ReplayEndCanvas", 50);
+    auto& end = canvas.Add<ReplayEnd>();
+    kb::GameObject& panel = b.Panel(canvas, "ReplayEnd");
+    kb::GameObject& dim = b.Bar(panel, "Dim", {0.5f, 0.5f}, {0, 0}, {1920 * 2, 1080 * 2},
+                                kb::Color::Rgb(0x0b1830, 0.7f));
+    auto& backdrop = *dim.Get<kb::Image>();
+    backdrop.cornerRadius = 0;
+    backdrop.raycastTarget = true;
+    // An overlay: a press that misses the buttons reaches nothing beneath (a cut recording's gun
+    // still hangs there, paused).
+    backdrop.capturesPointer = true;
+
+    kb::GameObject& card = b.Bar(panel, "Card", {0.5f, 0.5f}, {0, -40}, {820, 560}, kPanel);
+    card.Get<kb::Image>()->cornerRadius = 48;
+    kb::GameObject& title = b.Label(card, "TxtReplay", "REPLAY", {0.5f, 1}, {0, -80}, 64);
+    title.Get<kb::Text>()->color = kBarGold;
+    kb::GameObject& result = b.Label(card, "TxtResult", "", {0.5f, 1}, {0, -175}, 80);
+    result.Get<kb::UiRect>()->sizeDelta.x = 740;
+    BuildButton(b, card, "BtnReplayAgain", "REPLAY AGAIN", {0.5f, 0}, {0, 220}, {520, 120},
+                kCollect, end, "ReplayAgain");
+    BuildButton(b, card, "BtnLeave", "LEAVE", {0.5f, 0}, {0, 80}, {520, 110}, kEndRun, end,
+                "Leave");
+    end.panel = &panel;
+    end.txtResult = result.Get<kb::Text>();
+    end.results = &results;
+    panel.SetActive(false);
 }
 
 void AddBestPulse(kb::GameObject& metres) {

@@ -35,6 +35,10 @@ kb::GameObject& BuildPausePanel(ui::Builder& b, kb::GameObject& canvas, PauseMen
 // The "BestPulse" state on the run's metres counter.
 void AddBestPulse(kb::GameObject& metres);
 
+// The panel that ends a replay (REPLAY AGAIN, LEAVE) on a canvas of its own over the run's,
+// hidden until the replay is over; `results` is the run's results panel, which it keeps hidden.
+void BuildReplayEnd(ui::Builder& b, kb::GameObject& results);
+
 // The first-run prompt beside the hanging gun.
 void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas);
 

@@ -32,28 +32,48 @@ const std::vector<int32_t> kMaxUpdates = {19, 19, 19, 19};
 
 struct SlotLook {
     const char* name;
-    const char* caption;
     kb::Sprite icon;
 };
 
+kb::AnimationClip Bought() {
+    // A purchase: the card swells once and its level and value pop, so the step shows.
+    kb::AnimationClip c;
+    c.duration = 0.4f;
+    for (auto p : {kb::AnimProperty::ScaleX, kb::AnimProperty::ScaleY}) {
+        c.tracks.push_back({"", p, {{0, 1}, {0.12f, 1.07f}, {0.4f, 1}}});
+        for (const char* child : {"Level", "Value"})
+            c.tracks.push_back({child, p, {{0, 1}, {0.1f, 1.45f}, {0.4f, 1}}});
+    }
+    return c;
+}
+
+// A card, top to bottom: its level of the limit, the icon, the name, the value it gives now (in
+// gold) and the buy button with the price.
 kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScript& screen,
                             const SlotLook& look, int slot, float x) {
     kb::GameObject& card = b.Bar(parent, std::string("Update") + std::to_string(slot), {0.5f, 0.5f},
                                  {x, 50}, {320, 440}, menu::kPanel);
     card.Get<kb::Image>()->cornerRadius = 36;
-    b.Icon(card, "Icon", look.icon, {0.5f, 0.5f}, {0, 120}, {140, 140});
-    menu::Label(b, card, "Name", look.name, {0.5f, 0.5f}, {0, 20}, 40, 296);
-    kb::GameObject& caption =
-        menu::Label(b, card, "Caption", look.caption, {0.5f, 0.5f}, {0, -38}, 34, 296);
-    caption.Get<kb::Text>()->color = menu::kCaption;
+    kb::GameObject& level =
+        menu::Label(b, card, "Level", "LV 0/20", {0.5f, 0.5f}, {0, 182}, 30, 280);
+    level.Get<kb::Text>()->color = menu::kCaption;
+    b.Icon(card, "Icon", look.icon, {0.5f, 0.5f}, {0, 108}, {100, 100});
+    menu::Label(b, card, "Name", look.name, {0.5f, 0.5f}, {0, 28}, 40, 296);
+    kb::GameObject& value = menu::Label(b, card, "Value", "", {0.5f, 0.5f}, {0, -32}, 44, 296);
+    value.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
 
     kb::GameObject& buy =
         menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -145}, {270, 104}, menu::kGreen, &screen,
                      kPurchases[static_cast<size_t>(slot)].operation);
-    b.Icon(buy, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-82, 0}, {64, 64});
+    kb::GameObject& coin = b.Icon(buy, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-82, 0}, {64, 64});
     kb::GameObject& price = menu::Label(b, buy, "TxtPrecio", "", {0.5f, 0.5f}, {30, 0}, 50, 170);
+    card.Add<kb::Animator>().AddState("Bought", Bought());
     screen.btnUpdate.push_back(buy.Get<kb::Button>());
     screen.txtPrecio.push_back(price.Get<kb::Text>());
+    screen.txtLevel.push_back(level.Get<kb::Text>());
+    screen.txtValue.push_back(value.Get<kb::Text>());
+    screen.imgCoin.push_back(&coin);
+    screen.cardAnimator.push_back(card.Get<kb::Animator>());
     return card;
 }
 
@@ -127,26 +147,31 @@ void BuildUpdateScene(kb::Host& host) {
                                             menu::kGreen, &screen, "AddCoins");
     b.Icon(addCoins, "Plus", art::GlyphPlus(), {0.5f, 0.5f}, {0, 0}, {52, 52});
     addCoins.SetActive(false);
+    // Under the coins: what the start paid of a run the last session left unpaid.
+    kb::GameObject& payout = b.Bar(uiObj, "PayoutNotice", {1, 1}, {-500, -178}, {610, 58},
+                                   kb::Color::Rgb(0x000000, 0.45f));
+    payout.Get<kb::Image>()->cornerRadius = 29;
+    kb::GameObject& payoutText =
+        menu::Label(b, payout, "TxtPayout", "", {0.5f, 0.5f}, {0, 0}, 34, 580);
+    payoutText.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
+    payout.SetActive(false);
+    screen.payoutNotice = &payout;
+    screen.txtPayout = payoutText.Get<kb::Text>();
 
     // ---- the four upgrades --------------------------------------------------------------------
     const SlotLook looks[kUpgradeSlotsSold] = {
-        {"BULLETS", "", art::IconBullet()},
-        {"POWER", "every shot", art::IconUpgrade()},
-        {"FIRST SHOT", "the launch", art::IconStar()},
-        {"BOX POWER", "ammo boxes", art::AmmoBox()},
+        {"BULLETS", art::IconBullet()},
+        {"SHOT POWER", art::IconUpgrade()},
+        {"FIRST SHOT", art::IconStar()},
+        {"BOX POWER", art::AmmoBox()},
     };
     kb::GameObject& cards = b.Panel(uiObj, "Updates");
     for (int slot = 0; slot < kUpgradeSlotsSold; ++slot) {
         kb::GameObject& card = UpgradeCard(b, cards, screen, looks[slot], slot,
                                            -525.0f + 350.0f * static_cast<float>(slot));
-        if (slot == 0) {
-            kb::Node* caption = card.GetNode().FindChild("Caption");
-            kb::Text* t = caption->Object().Get<kb::Text>();
-            t->SetText("x3");
-            t->fontSize = 44;
-            t->color = kb::Color::Rgb(0xffd23f);
-            screen.txtBullets = t;
-        }
+        // The bullets card's value is the bullets label the screen keeps up to date.
+        if (slot == 0)
+            screen.txtBullets = card.GetNode().FindChild("Value")->Object().Get<kb::Text>();
     }
     screen.maxUpdates = kMaxUpdates;
 
@@ -168,7 +193,13 @@ void BuildUpdateScene(kb::Host& host) {
 
     kb::GameObject& armory = menu::Button(b, uiObj, "BtnArmory", {0.5f, 0}, {-490, 125}, {380, 136},
                                           menu::kOrange, &screen, "ShopButton");
-    b.Icon(armory, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-125, 0}, {96, 74});
+    // The gun the next run flies, whichever it is (set on the first frame).
+    kb::GameObject& armoryGun =
+        b.Icon(armory, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-120, 0}, {120, 80});
+    armoryGun.Get<kb::Image>()->preserveAspect = true;
+    screen.imgArmoryGun = armoryGun.Get<kb::Image>();
+    for (int n = 1; n <= art::GunCount(); ++n)
+        screen.sprGuns.push_back(art::Gun(n).sprite);
     menu::Label(b, armory, "Label", "ARMORY", {0.5f, 0.5f}, {55, 0}, 44, 240);
     kb::GameObject& badge =
         b.Bar(armory, "Badge", {1, 1}, {-14, -14}, {78, 78}, kb::Color::Rgb(0xe8413c));

@@ -143,9 +143,9 @@ kb::Clip BuildWin() {
 
 kb::Clip BuildCountScore() {
     // The results panel plays this once as its count starts, so the clip is the whole count: one
-    // short high tick per step (30 steps, 0.025 s apart), climbing a little as the coins do.
-    constexpr int kTicks = 30;
-    constexpr double kStep = 0.025;
+    // short high tick per step of the count, climbing a little as the coins do.
+    constexpr int kTicks = kCountSteps;
+    constexpr double kStep = kCountStepSeconds;
     constexpr double kTick = 0.018;
     Buffer out = Layer(kStep * (kTicks - 1) + kTick + 0.01);
     for (int i = 0; i < kTicks; ++i) {

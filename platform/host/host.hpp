@@ -98,6 +98,9 @@ public:
 
     const Clock& GetClock() const { return clock_; }
     double Time() const { return clock_.time; }
+    // Sets the game clock (a replay played again begins at the time its run began), moving
+    // every pending wait and delayed call with it, so that none comes sooner or later.
+    void SetTime(double time);
     float DeltaTime() const { return clock_.deltaTime; }
     float FixedDeltaTime() const { return clock_.fixedStep; }
     uint64_t FrameCount() const { return clock_.frame; }
@@ -232,6 +235,8 @@ private:
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
+    static void TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has,
+                        void (Behaviour::*tick)());
     void RunRoutines();
     void RunDelayedCalls();
     void DestroyPending();
@@ -257,6 +262,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
+    // The same behaviours, in the same order, kept per walk of the frame: those still to run
+    // their first frame, and those with a frame tick or a physics tick. Most behaviours have
+    // one tick or none, and a long-lived scene's are nearly all started, so each walk meets
+    // only what it calls. A behaviour leaves a list once its empty tick has run (or it started).
+    std::vector<Behaviour*> unstarted_, frameTickers_, physicsTickers_;
     std::vector<GameObject*> pendingCreation_;
     // Where a new object waits for its OnCreate: the frame's list, or the running spawn's own.
     std::vector<GameObject*>* creating_ = &pendingCreation_;

@@ -11,6 +11,7 @@
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "platform/files/files.hpp"
+#include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -104,11 +105,20 @@ struct Folder {
         d.SetCoins(coins);
         ASSERT_TRUE(SaveGameData(Record(), d));
     }
-    int StartAndCount() const {
+    struct Started {
+        int coins;
+        std::string notice;  // what the menu says of coins paid at the start, "" for nothing
+    };
+    Started Start() const {
         TestGame g(TestGameOptions{.scene = "Update", .dataDir = dir});
-        g.RunFrames(1);
-        return g.Data().Coins();
+        g.RunFrames(2);
+        kb::GameObject* notice = g.Find("PayoutNotice");
+        return {g.Data().Coins(),
+                notice
+                    ? notice->GetNode().FindChild("TxtPayout")->Object().Get<kb::Text>()->GetText()
+                    : ""};
     }
+    int StartAndCount() const { return Start().coins; }
     std::string dir;
 };
 
@@ -118,24 +128,30 @@ TEST(PendingPayout, AStartSettlesEveryStateAStopCanLeave) {
         int32_t recordCoins;
         PendingPayout pending;
         int32_t want;
+        const char* notice;  // the menu says what the start paid, and only when it paid
     };
     const Case cases[] = {
-        {"the run ended", 1000, {1000, 700, false}, 1700},
-        {"collect saved the record", 1700, {1000, 700, false}, 1700},
-        {"the reward was marked", 1000, {1000, 700, true}, 2400},
-        {"the reward was saved", 2400, {1000, 700, true}, 2400},
-        {"the reward's mark failed, its save did not", 2400, {1000, 700, false}, 2400},
-        {"a record that moved on", 5, {1000, 700, false}, 5},
+        {"the run ended", 1000, {1000, 700, false}, 1700, "+700 coins from your last run"},
+        {"collect saved the record", 1700, {1000, 700, false}, 1700, ""},
+        {"the reward was marked", 1000, {1000, 700, true}, 2400, "+1400 coins from your last run"},
+        {"the reward was saved", 2400, {1000, 700, true}, 2400, ""},
+        {"the reward's mark failed, its save did not", 2400, {1000, 700, false}, 2400, ""},
+        {"a record that moved on", 5, {1000, 700, false}, 5, ""},
+        {"a run of one metre", 3, {3, 1, false}, 4, "+1 coin from your last run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stoppedAfter);
         Folder f;
         f.WithCoins(c.recordCoins);
         ASSERT_TRUE(WritePendingPayout(f.Pending(), c.pending));
-        EXPECT_EQ(f.StartAndCount(), c.want);
+        Folder::Started first = f.Start();
+        EXPECT_EQ(first.coins, c.want);
+        EXPECT_EQ(first.notice, c.notice);
         EXPECT_FALSE(fs::exists(f.Pending()));
         EXPECT_EQ(LoadGameData(f.Record())->Coins(), c.want);
-        EXPECT_EQ(f.StartAndCount(), c.want) << "the next start pays nothing";
+        Folder::Started next = f.Start();
+        EXPECT_EQ(next.coins, c.want) << "the next start pays nothing";
+        EXPECT_EQ(next.notice, "") << "and says nothing";
     }
 }
 

@@ -208,6 +208,33 @@ TEST(DelayedCalls, ByNameAfterDelayAndCancelledByDestroy) {
     EXPECT_FALSE(bRef);
 }
 
+// Setting the clock back or forth moves what waits with it: a wait of 0.5 s and a call 0.25 s
+// off still come that long after they were asked for.
+TEST(DelayedCalls, SettingTheClockMovesEveryPendingWaitWithIt) {
+    for (double to : {1000.0, 0.0, 3.25}) {
+        SCOPED_TRACE(to);
+        Host host;
+        host.RunFrame(kFrame);
+        host.RunFrame(kFrame);
+        auto& u = host.Create("u").Add<RoutineUser>();
+        auto& c = host.Create("c").Add<Caller>();
+        host.RunFrame(kFrame);
+        u.StartRoutine("c", u.Counter());
+        host.RunFrame(kFrame);  // now waiting its 0.5 s
+        c.CallLater("Ping", 0.25f);
+        host.SetTime(to);
+        EXPECT_EQ(host.Time(), to);
+        int framesToStep2 = 0, framesToPing = 0;
+        for (int i = 1; i <= 60 && (u.log.size() < 3 || c.calls == 0); ++i) {
+            host.RunFrame(kFrame);
+            if (u.log.size() == 3 && framesToStep2 == 0) framesToStep2 = i;
+            if (c.calls == 1 && framesToPing == 0) framesToPing = i;
+        }
+        EXPECT_EQ(framesToStep2, 30);
+        EXPECT_EQ(framesToPing, 15);
+    }
+}
+
 // ---- pause ----------------------------------------------------------------------------------
 
 TEST(Pause, GameTimeStandsStillWhileFramesGoOn) {
@@ -501,11 +528,14 @@ TEST(NumberTexts, DisplayRoundsHalvesAwayComputedRoundsHalvesEven) {
         float v;
         const char* text;
     };
-    for (Case c : {Case{123.4f, "123"}, Case{2.5f, "3"}, Case{-2.5f, "-3"}, Case{0.4f, "0"},
-                   Case{-0.4f, "0"}, Case{99.5f, "100"},
-                   // The largest floats have 39 digits: nothing may be cut off.
-                   Case{3.4e38f, "339999995214436424907732413799364296704"},
-                   Case{-3.4028235e38f, "-340282346638528859811704183484516925440"}})
+    for (Case c :
+         {Case{123.4f, "123"}, Case{2.5f, "3"}, Case{-2.5f, "-3"}, Case{0.4f, "0"},
+          Case{-0.4f, "0"}, Case{99.5f, "100"}, Case{-86.25f, "-86"},
+          // Either side of the largest whole numbers written without float formatting.
+          Case{9.99999984e17f, "999999984306749440"}, Case{1.00000005e18f, "1000000053026226176"},
+          // The largest floats have 39 digits: nothing may be cut off.
+          Case{3.4e38f, "339999995214436424907732413799364296704"},
+          Case{-3.4028235e38f, "-340282346638528859811704183484516925440"}})
         EXPECT_EQ(FormatWhole(c.v), c.text) << c.v;
     struct ICase {
         double v;

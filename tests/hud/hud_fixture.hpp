@@ -52,6 +52,16 @@ struct ResultsGame {
         game.RunFrames(2);
     }
 
+    // Ends a run that scored `score` and runs to the frame in which the panel opens (has its
+    // first frame).
+    void OpenPanel(float score) {
+        if (score > 0) GameManager::instance->SetMetrosText(WorldXFor(score));
+        GameManager::instance->GameOver();
+        for (int f = 0; f < 120 && !game.Find("GameOver"); ++f)
+            game.RunFrames(1);
+        game.RunFrames(1);
+    }
+
     kb::ScriptedAdSdk& Sdk() { return *game.Ads(); }
     kb::GameObject& Panel() { return *game.Find("GameOver"); }
     GameOverScript& Script() { return *Panel().Get<GameOverScript>(); }

@@ -86,8 +86,8 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
         kb::Host& host = *game;
 
         // Everything the strip can show, with its widest texts.
-        std::vector<std::string> names{"TxtMetros",  "BulletIcon",   "TxtBullets", "BgProcesoBarra",
-                                       "TxtPercent", "NextGunBadge", "TxtNewGun"};
+        std::vector<std::string> names{"TxtMetros",  "BulletIcon",     "TxtBullets",   "DailyTag",
+                                       "TxtPercent", "BgProcesoBarra", "NextGunBadge", "TxtNewGun"};
         for (int i = 1; i <= 5; ++i)
             names.push_back("Ovalo" + std::to_string(i));
 

@@ -115,7 +115,9 @@ TEST(Pause, EndRunEndsItAsComingToRestWouldAndTheResultsPayItsCoins) {
     r.game.RunSeconds(0.3f);
     ASSERT_NE(r.game.Find("GameOver"), nullptr) << "the results panel follows";
 
-    // The back key there collects, as COLLECT does; the run cannot be paused any more.
+    // Once the panel has counted, the back key there collects, as COLLECT does; the run cannot
+    // be paused any more.
+    r.game.RunSeconds(2.0f);
     r.game.Host().Input().backPressed = true;
     r.game.RunFrames(1);
     EXPECT_FALSE(r.Menu().Open());

@@ -15,6 +15,7 @@
 #include "platform/host/numbers.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/hud/hud_fixture.hpp"
@@ -78,10 +79,13 @@ TEST(Pictures, ResultsPanelMidCount) {
     ASSERT_LT(script->CurrentStep(), 30);
     kb::Bitmap b = Picture(game, "results-count.png");
     ASSERT_FALSE(b.Empty());
-    // The collect button's green is on screen.
+    // The collect button is on screen, greyed: it takes no press until the count has run.
     kb::Vec2 at = PixelsOf(*game.Find("BtnCollect"));
-    EXPECT_TRUE(
-        Near(b.At(static_cast<int>(at.x) - 120, static_cast<int>(at.y)), kb::Color::Rgb(0x37b24d)));
+    const kb::Color green = kb::Color::Rgb(0x37b24d), card = kb::Color::Rgb(0x1d2b44);
+    const kb::Color tint = game.Find("BtnCollect")->Get<kb::Button>()->disabledTint;
+    const kb::Color greyed = kb::Color::Lerp(card, green * tint, tint.a);
+    EXPECT_TRUE(Near(b.At(static_cast<int>(at.x) - 120, static_cast<int>(at.y)), greyed));
+    EXPECT_FALSE(Near(b.At(static_cast<int>(at.x) - 120, static_cast<int>(at.y)), green));
 }
 
 // Carries the gun forward through the air, as a long flight would, to world x; then on, slower,

@@ -4,8 +4,16 @@
 
 #include "game/ads/applovin_button.hpp"
 #include "game/data/save_file.hpp"
+#include "game/hud/history_chart.hpp"
+#include "game/menus/transition.hpp"
+#include "game/replay/beside_save.hpp"
+#include "game/sounds/game_clips.hpp"
 #include "platform/ads/local_sdk.hpp"
+#include "platform/input/pointer.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "tests/hud/hud_fixture.hpp"
+#include "tests/hud/tap_helpers.hpp"
 
 namespace kickback::hudtest {
 namespace {
@@ -26,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Results, CoinAmount,
                                            AmountCase{12.49f, 12}, AmountCase{0.5f, 1},
                                            AmountCase{70, 70}, AmountCase{1e12f, 2147483647}));
 
-TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
+TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndItsMetresAgain) {
     ResultsGame g;
     g.EndRun(70);
     ASSERT_TRUE(g.Panel().ActiveSelf());
@@ -46,20 +54,19 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
     EXPECT_EQ(g.Script().CurrentStep(), 1);
 
-    // A step every 0.025 s, timed in frames of 1/400 s: ten frames apart, or eleven where the
-    // frame clock rounds past a step's time. Up to the last step the coins reach 30/35 of the
-    // score and the metres 5/35.
+    // A step every two logic frames, timed in frames of 1/400 s: 13 or 14 frames apart (13.3
+    // on average). Up to the last step the coins reach 30/35 of the score and the metres 5/35.
     constexpr float kFine = 1.0f / 400.0f;
     int sinceStep = -1;  // the first step of this loop is timed from an unknown moment
-    for (int frames = 0; g.Script().CurrentStep() < 30 && frames < 600; ++frames) {
+    for (int frames = 0; g.Script().CurrentStep() < 30 && frames < 800; ++frames) {
         const int before = g.Script().CurrentStep();
         g.game.Host().RunFrame(kFine);
         if (sinceStep >= 0) ++sinceStep;
         if (g.Script().CurrentStep() == before) continue;
         EXPECT_EQ(g.Script().CurrentStep(), before + 1);
         if (sinceStep >= 0) {
-            EXPECT_GE(sinceStep, 10) << "step " << before + 1 << " came early";
-            EXPECT_LE(sinceStep, 11) << "step " << before + 1 << " came late";
+            EXPECT_GE(sinceStep, 13) << "step " << before + 1 << " came early";
+            EXPECT_LE(sinceStep, 14) << "step " << before + 1 << " came late";
         }
         sinceStep = 0;
     }
@@ -68,11 +75,118 @@ TEST(Results, SeventyCountsToSixtyAndTenMetresThenTheWholeScoreAndNoMetres) {
     EXPECT_EQ(g.Metros(), "10m");
     EXPECT_TRUE(g.Arrow());
 
+    // The metres have gone into the coins, and the distance stays to be read beside them.
     g.game.RunSeconds(0.1f);
     EXPECT_EQ(g.Monedas(), "70");
-    EXPECT_EQ(g.Metros(), "0m");
+    EXPECT_EQ(g.Metros(), "70m");
     EXPECT_FALSE(g.Arrow());
     EXPECT_EQ(g.game.Audio().CountPlayed("countscore"), 1);
+}
+
+// The count clip ticks once per step on the same constants (tests/sounds); here the figures
+// step on them too, at the frames of the game: what is heard lands on what is shown.
+TEST(Results, TheCountsStepsComeOnTheTicksOfItsSound) {
+    ResultsGame g;
+    g.EndRun(70);
+    double started = -1;
+    std::vector<double> steps;
+    for (int f = 0; f < 60 * 4 && steps.size() < 30; ++f) {
+        const int before = g.Script().CurrentStep();
+        g.game.RunFrames(1);
+        if (started < 0 && g.game.Audio().CountPlayed("countscore") == 1)
+            started = g.game.Host().Time();
+        if (g.Script().CurrentStep() != before) steps.push_back(g.game.Host().Time() - started);
+    }
+    ASSERT_EQ(steps.size(), 30u);
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_NEAR(steps[i], static_cast<double>(i) * sounds::kCountStepSeconds, 1e-4)
+            << "step " << i + 1;
+}
+
+// A tap meant for the gun must not collect: the panel takes no press for its first 0.6 s nor
+// while it counts, be it on COLLECT, on x2 or the back key; then each does as it always did.
+TEST(Results, TapsCannotSkipThePanelUntilItHasCounted) {
+    enum class Press { Collect, Double, Back };
+    struct Case {
+        float at;  // seconds after the panel opened (its count ends at 1.85 s)
+        Press press;
+        bool acts;
+    };
+    constexpr float kCounted = 0.85f + 30 * static_cast<float>(sounds::kCountStepSeconds);
+    for (Case c :
+         {Case{0.1f, Press::Collect, false}, Case{0.3f, Press::Collect, false},
+          Case{0.55f, Press::Collect, false}, Case{0.55f, Press::Double, false},
+          Case{0.3f, Press::Back, false}, Case{0.7f, Press::Collect, false},
+          Case{1.3f, Press::Collect, false}, Case{1.3f, Press::Back, false},
+          Case{kCounted + 0.65f, Press::Collect, true}, Case{kCounted + 0.65f, Press::Double, true},
+          Case{kCounted + 0.65f, Press::Back, true}}) {
+        SCOPED_TRACE(testing::Message() << c.at << " s, press " << static_cast<int>(c.press));
+        ResultsGame g;
+        g.Sdk().FireInitialized();
+        g.game.RunFrames(1);
+        g.Sdk().SetRewardedReady(true);
+        g.game.Data().SetCoins(5);
+        g.OpenPanel(70);
+        g.game.RunSeconds(c.at);
+        ASSERT_EQ(g.Script().TakesPresses(), c.acts);
+        kb::GameObject* button = c.press == Press::Collect  ? g.game.Find("BtnCollect")
+                                 : c.press == Press::Double ? g.game.Find("BtnCollectX2")
+                                                            : nullptr;
+        if (c.press == Press::Back) {
+            g.game.Host().Input().backPressed = true;
+            g.game.RunFrames(1);
+        } else {
+            ASSERT_NE(button, nullptr);
+            // Held a moment, as a finger is: the button is live by its release, not its press.
+            const kb::Vec2 at = PixelsOf(*button);
+            kb::pointer::Press(g.game.Host().Input(), at);
+            g.game.RunFrames(1);
+            kb::pointer::Release(g.game.Host().Input(), at);
+            g.game.RunFrames(1);
+        }
+        const bool collected = g.game.Data().Coins() == 75;
+        const bool doubled = g.Sdk().CountOf("ShowRewardedAd") == 1;
+        EXPECT_EQ(collected, c.acts && c.press != Press::Double);
+        EXPECT_EQ(doubled, c.acts && c.press == Press::Double);
+        if (!c.acts) {
+            EXPECT_EQ(g.game.Data().Coins(), 5);
+            EXPECT_FALSE(Transition::instance->InTransition());
+        }
+    }
+}
+
+// Under the last runs, this run's bar says its metres; a daily run's bar wears a dot, and the
+// caption says what the dot means once one is shown.
+TEST(Results, LastRunsSayThisRunsMetresAndMarkTheDailyRuns) {
+    EXPECT_EQ(RunBarLabel({.current = true, .daily = true, .metres = 312.4f}), "DAILY 312m");
+    EXPECT_EQ(RunBarLabel({.current = true, .metres = 0}), "0m");
+
+    struct Case {
+        std::vector<HistoryEntry> before;  // oldest first; the ended run comes after them
+        const char* caption;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{50, 1, false}, {120, 1, true}, {90, 1, true}}, "LAST RUNS   \xE2\x97\x8F DAILY"},
+             {{{50, 1, false}}, "LAST RUNS"},
+             {{}, "LAST RUNS"}}) {
+        ResultsGame g;
+        for (const HistoryEntry& run : c.before)
+            ASSERT_TRUE(AppendHistory(BesideSave(kHistoryFile), run));
+        g.EndRun(70.4f);
+        auto* chart = g.game.Find("HistoryChart")->Get<HistoryChart>();
+        EXPECT_EQ(chart->txtCurrent->GetText(), "70m");
+        EXPECT_EQ(chart->caption->GetText(), c.caption);
+        // The newest run stands at the right end, under its label.
+        const size_t first = chart->bars.size() - c.before.size() - 1;
+        for (size_t i = 0; i < chart->bars.size(); ++i) {
+            kb::Node* dot = chart->bars[i]->GetNode().FindChild("Daily");
+            const bool daily =
+                i >= first && i - first < c.before.size() && c.before[i - first].daily;
+            EXPECT_EQ(dot->Object().ActiveInHierarchy(), daily) << "bar " << i;
+        }
+        EXPECT_EQ(chart->txtCurrent->Object().Get<kb::UiRect>()->anchoredPosition.x,
+                  chart->bars.back()->Object().Get<kb::UiRect>()->anchoredPosition.x);
+    }
 }
 
 TEST(Results, NewBestShowsOnlyOverABestThereWasBeatenInWholeMetresAndNamesTheOldOne) {

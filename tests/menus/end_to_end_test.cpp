@@ -24,7 +24,7 @@ TEST(MenusEndToEnd, BuyAnUpgradeChooseAWonGunAndStartARunWithIt) {
     m.Tap("Update0/BtnBuy");
     EXPECT_EQ(m.game.Data().GetUpdate(0), 4);
     EXPECT_EQ(m.TextOf("TxtCoins"), "150");
-    EXPECT_EQ(m.TextOf("Update0/Caption"), "x4");
+    EXPECT_EQ(m.TextOf("Update0/Value"), "x4");
     EXPECT_EQ(LoadGameData(m.game.SavePath())->Coins(), 150);
 
     m.Tap("BtnArmory");

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/art/art.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "platform/ui/animator.hpp"
+#include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
 
 namespace kickback {
@@ -80,6 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
                {80, 108, 146, 197, 266, 359, 485, 655, 884, 1193, 1611}},
         Ladder{3, {200, 205, 210, 215, 220, 226, 232}, {100, 135, 182, 246, 332, 448, 605}}));
 
+// Each card says how far it has gone and what it gives, in the player's terms, and a purchase
+// pulses the card it raised.
+TEST(UpgradeScreen, CardsShowTheirLevelAndValueAndAPurchasePulsesIt) {
+    struct Case {
+        int slot, purchases;
+        const char* level;
+        const char* value;
+    };
+    for (const Case& c : {Case{0, 0, "LV 0/20", "x3"}, Case{0, 1, "LV 1/20", "x4"},
+                          Case{1, 0, "LV 0/20", "100%"}, Case{1, 2, "LV 2/20", "105%"},
+                          Case{2, 1, "LV 1/20", "103%"}, Case{3, 6, "LV 6/20", "116%"}}) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", " << c.purchases);
+        UpgradeScreen s(Record([](GameData& d) { d.SetCoins(100000); }));
+        const std::string card = "Update" + std::to_string(c.slot);
+        kb::Animator& pulse = *s.Obj(card).Get<kb::Animator>();
+        for (int i = 0; i < c.purchases; ++i)
+            s.Buy(c.slot);
+        EXPECT_EQ(s.TextOf(card + "/Level"), c.level);
+        EXPECT_EQ(s.TextOf(card + "/Value"), c.value);
+        EXPECT_EQ(pulse.IsPlaying(), c.purchases > 0);
+        if (c.purchases > 0) {
+            EXPECT_EQ(pulse.CurrentState(), "Bought");
+        }
+        // The pulse is short, and the card comes back to its size.
+        s.game.RunSeconds(0.6f);
+        EXPECT_FALSE(pulse.IsPlaying());
+        EXPECT_FLOAT_EQ(s.Obj(card).GetNode().LocalScale().x, 1.0f);
+    }
+    // A record past any limit still reads a level inside it.
+    UpgradeScreen edited(Record([](GameData& d) { d.SetCantUpdate(1, 999); }));
+    EXPECT_EQ(edited.TextOf("Update1/Level"), "LV 20/20");
+}
+
 TEST(UpgradeScreen, ASlotShowsMaxAfterItsLimitPlusOnePurchasesWhateverTheBalance) {
     UpgradeScreen s(Record([](GameData& d) { d.SetCoins(100000); }));
     s.Screen().maxUpdates[0] = 2;
@@ -95,6 +130,33 @@ TEST(UpgradeScreen, ASlotShowsMaxAfterItsLimitPlusOnePurchasesWhateverTheBalance
     EXPECT_EQ(s.game.Data().GetCantUpdate(0), 3);
     EXPECT_EQ(s.game.Data().Coins(), coins);
     EXPECT_EQ(s.Price(0), "MAX");
+
+    // Sold out looks like an end reached, not like a price the balance cannot meet: a gold plate
+    // drawn as it is, no coin; a slot it cannot afford keeps its green, greyed, with its price.
+    kb::Button& sold = *s.Screen().btnUpdate[0];
+    EXPECT_EQ(sold.Object().Get<kb::Image>()->color, UiUpdateScript::kMaxPlate);
+    EXPECT_EQ(sold.disabledTint, kb::Color{});
+    EXPECT_FALSE(s.Path("Update0/BtnBuy/Coin")->ActiveSelf());
+    s.game.Data().SetCoins(0);
+    s.Screen().CheckUpdatesAvailable();
+    kb::Button& poor = *s.Screen().btnUpdate[1];
+    EXPECT_FALSE(poor.interactable);
+    EXPECT_NE(poor.Object().Get<kb::Image>()->color, UiUpdateScript::kMaxPlate);
+    EXPECT_NE(poor.disabledTint, kb::Color{});
+    EXPECT_TRUE(s.Path("Update1/BtnBuy/Coin")->ActiveSelf());
+    EXPECT_EQ(s.Price(1), "100");
+    EXPECT_EQ(s.Price(0), "MAX");
+}
+
+// The armory button shows the gun the next run flies.
+TEST(UpgradeScreen, TheArmoryButtonShowsTheSelectedGun) {
+    for (int gun : {1, 3, kGunCount}) {
+        UpgradeScreen s(Record([gun](GameData& d) {
+            d.SetMundo(kGunCount);
+            d.SetArma(gun);
+        }));
+        EXPECT_EQ(s.Path("BtnArmory/Gun")->Get<kb::Image>()->sprite, art::Gun(gun).sprite) << gun;
+    }
 }
 
 TEST(UpgradeScreen, HundredCoinsBuyABulletAndLeaveNothingElseToBuy) {

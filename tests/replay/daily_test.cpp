@@ -116,9 +116,12 @@ TEST(DailyWorld, TheButtonShowsTheDaysBestAndStartsItsWorld) {
     ASSERT_EQ(game.Host().SceneName(), "Game");
     EXPECT_TRUE(director.DailyRun());
     EXPECT_EQ(director.Day(), *ParseDay("2026-12-24"));
-    // PLAY after that is an ordinary run again.
+    // The run says it is the day's under its bullets, all the way.
+    EXPECT_NE(game.Find("DailyTag"), nullptr);
+    // PLAY after that is an ordinary run again, and says nothing of the sort.
     game.Host().LoadSceneNow("Game");
     EXPECT_FALSE(director.DailyRun());
+    EXPECT_EQ(game.Find("DailyTag"), nullptr);
 }
 
 // One run, then a second: the second run's ghost follows the first run's recorded poses.

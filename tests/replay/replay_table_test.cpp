@@ -11,8 +11,12 @@
 #include "app/launcher/playback.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/pause_menu.hpp"
+#include "game/hud/replay_end.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/world/creator_manager.hpp"
+#include "platform/host/numbers.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -236,30 +240,96 @@ TEST(ReplayTable, TheSnapshotIsAtEveryFrameTheRunSoFarEncodedAfresh) {
     EXPECT_FALSE(director.Recording().pauses.empty());
 }
 
-// Watching a replay: a press during the run is ignored (the run is the recording's); once it has
-// ended, its results panel's buttons do nothing, so a press leaves, as Esc does at any time.
-TEST(ReplayTable, AWatchersPressLeavesOnlyOnceTheRunHasEnded) {
-    TestGame game({.scene = "Game", .seed = 7});
+// A tap where an element is drawn, as a finger's: false when it is not on screen.
+bool TapOn(TestGame& game, const std::string& name) {
+    kb::GameObject* o = game.Find(name);
+    std::optional<kb::Vec2> at = o ? kb::Canvas::ScreenCentreOf(*o) : std::nullopt;
+    if (!at) return false;
+    game.Host().Input().pointerPixels = *at;
+    game.Host().Input().pointerDown = true;
+    game.RunFrames(1);
+    return true;
+}
+
+RunRecord PlayARun(TestGame& game, uint64_t frames = 60 * 60) {
     RunDirector& director = *RunDirector::Of(game.Host());
-    for (int f = 0; f < 60 * 60 && !director.Recording().ended; ++f) {
+    for (uint64_t f = 0; f < frames && !director.Recording().ended; ++f) {
         if (f == 40 || f == 80) game.Host().Input().pointerDown = true;
         game.RunFrames(1);
     }
-    ASSERT_TRUE(director.Recording().ended);
-    const RunRecord run = director.Recording();
+    return director.Recording();
+}
+
+// Watching a replay: a press during the run is ignored (the run is the recording's). It ends on
+// a panel of its own, never on the results panel that pays; REPLAY AGAIN plays it once more and
+// LEAVE leaves.
+TEST(ReplayTable, AWatchedReplayEndsOnItsOwnPanel) {
+    TestGame game({.scene = "Game", .seed = 7});
+    RunDirector& director = *RunDirector::Of(game.Host());
+    const RunRecord run = PlayARun(game);
+    ASSERT_TRUE(run.ended);
     director.PlanReplay(run);
-    game.Host().LoadSceneNow("Game");
-    for (int f = 0; f < 60 * 60 && !director.Outcome(); ++f) {
-        if (f % 20 == 5) game.Host().Input().pointerDown = true;
-        game.RunFrames(1);
-        if (!director.Outcome()) {
-            ASSERT_FALSE(game.Host().QuitRequested()) << "left at frame " << f;
+    for (int replay = 1; replay <= 2; ++replay) {
+        SCOPED_TRACE(replay);
+        game.Host().LoadSceneNow("Game");
+        for (int f = 0; f < 60 * 60 && !director.Outcome(); ++f) {
+            if (f % 20 == 5) game.Host().Input().pointerDown = true;
+            game.RunFrames(1);
+            ASSERT_EQ(game.Find("ReplayEnd"), nullptr) << "over at frame " << f;
+        }
+        ASSERT_TRUE(director.Outcome());
+        EXPECT_TRUE(director.Outcome()->matched) << "played again in the same game too";
+        const int coins = game.Data().Coins();
+        game.RunSeconds(1.5f);
+        ASSERT_NE(game.Find("ReplayEnd"), nullptr);
+        EXPECT_EQ(game.Find("GameOver"), nullptr)
+            << "the results panel is the run's, not the replay's";
+        EXPECT_EQ(game.Find("TxtResult")->Get<kb::Text>()->GetText(),
+                  kb::FormatWhole(run.score) + "m");
+        game.Host().Input().pointerPixels = {5, 5};  // beside the panel: nothing
+        game.Host().Input().pointerDown = true;
+        game.RunFrames(2);
+        EXPECT_FALSE(game.Host().QuitRequested());
+        EXPECT_EQ(game.Data().Coins(), coins);
+        if (replay == 1) {
+            ASSERT_TRUE(TapOn(game, "BtnReplayAgain"));
+            game.RunFrames(1);
+            EXPECT_FALSE(director.Outcome()) << "a new replay has begun";
         }
     }
-    ASSERT_TRUE(director.Outcome());
-    game.RunSeconds(1);  // the results panel is up
-    EXPECT_FALSE(game.Host().QuitRequested());
-    game.Host().Input().pointerDown = true;
+    ASSERT_TRUE(TapOn(game, "BtnLeave"));
+    EXPECT_TRUE(game.Host().QuitRequested());
+}
+
+// A bug report's recording stops before its run ended: the replay stands still at its last
+// frame, with the gun where it was, and says that the recording ends there.
+TEST(ReplayTable, ACutRecordingStandsStillWhereItEndsAndSaysSo) {
+    TestGame game({.scene = "Game", .seed = 3});
+    RunDirector& director = *RunDirector::Of(game.Host());
+    ASSERT_FALSE(PlayARun(game, 150).ended);
+    const kb::Vec3 at = game.FindWithTag("Player")->GetNode().Position();
+    RunDecode report = ReadRunFile(director.WriteBugReport("stuck.kbrun"));
+    ASSERT_TRUE(report.run) << report.error;
+    const RunRecord cut = *report.run;
+    ASSERT_EQ(cut.frames, 150u);
+    director.PlanReplay(cut);
+    game.Host().LoadSceneNow("Game");
+    game.RunFrames(static_cast<int>(cut.frames) - 1);
+    EXPECT_EQ(game.Find("ReplayEnd"), nullptr);
+    game.RunFrames(1);  // the last recorded frame
+    ASSERT_NE(game.Find("ReplayEnd"), nullptr);
+    EXPECT_EQ(game.Find("TxtResult")->Get<kb::Text>()->GetText(), ReplayEnd::kCutShort);
+    game.RunSeconds(3);
+    const kb::Node& replayed = game.FindWithTag("Player")->GetNode();
+    EXPECT_EQ(replayed.Position(), at) << "stands where the recording ends";
+    EXPECT_TRUE(game.Host().Paused());
+    EXPECT_EQ(game.Find("GameOver"), nullptr);
+    EXPECT_FALSE(director.Outcome());
+    ASSERT_TRUE(TapOn(game, "BtnReplayAgain"));
+    game.RunFrames(1);
+    EXPECT_EQ(game.Find("ReplayEnd"), nullptr) << "played again from its start";
+    EXPECT_FALSE(game.Host().Paused());
+    game.Host().Input().backPressed = true;  // the back key leaves at any time
     game.RunFrames(1);
     EXPECT_TRUE(game.Host().QuitRequested());
 }

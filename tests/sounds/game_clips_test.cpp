@@ -113,11 +113,11 @@ TEST(GameClips, EffectsStartAndEndInSilence) {
     }
 }
 
-// The results panel plays the count sound once for its whole count (30 steps, 0.025 s apart), so
-// the clip itself must tick 30 times over about 0.75 s.
-TEST(GameClips, CountScoreTicksOncePerStepOfTheCount) {
+// The results panel plays the count sound once for its whole count, so the clip itself ticks
+// once on each of the count's steps (the panel's test times the steps on the same constants).
+TEST(GameClips, CountScoreTicksOnEachStepOfTheCount) {
     const auto& s = Clips().countscore->samples;
-    const std::size_t window = kSampleRate / 500;  // 2 ms
+    const std::size_t window = kSampleRate / 1000;  // 1 ms
     std::vector<double> onsets;
     bool armed = true;  // quiet since the last tick
     for (std::size_t at = 0; at + window <= s.size(); at += window) {
@@ -130,10 +130,11 @@ TEST(GameClips, CountScoreTicksOncePerStepOfTheCount) {
         }
         if (peak < 0.05f) armed = true;
     }
-    ASSERT_EQ(onsets.size(), 30u);
-    EXPECT_NEAR(onsets.back() - onsets.front(), 29 * 0.025, 0.01);
-    EXPECT_GT(Clips().countscore->Seconds(), 0.72);
-    EXPECT_LT(Clips().countscore->Seconds(), 0.85);
+    ASSERT_EQ(onsets.size(), static_cast<size_t>(kCountSteps));
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(onsets[i], static_cast<double>(i) * kCountStepSeconds, 0.0015) << "tick " << i;
+    // It ends with its last tick, not long after.
+    EXPECT_LT(Clips().countscore->Seconds(), (kCountSteps - 1) * kCountStepSeconds + 0.05);
 }
 
 TEST(GameClips, MusicLoopsWithoutAJoin) {

@@ -291,7 +291,7 @@ test('a run played in the browser keeps its coins across a reload', async () => 
 
   // The results panel comes 0.25 s after the end and counts the metres into coins.
   await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 });
-  await play(1.8);  // the count runs to its end
+  await play(2.2);  // the count runs to its end (1.85 s): only then does the panel take a press
   await shot('results');
   const before = await state();
   assert.ok(await press('Collect'), 'the results panel offers to collect');
