@@ -58,6 +58,12 @@ public:
     // The run manager's first GameOver (its onRunEnded, which the "Game" scene wires): the
     // run's score and the gun (if still there).
     void EndRun(float score, const kb::GameObject* gun);
+    // What a scene sets the run manager's onRunEnded to: the host's director ends its run.
+    static std::function<void(float, const kb::GameObject*)> EndRunOf(kb::Host& host) {
+        return [&host](float score, const kb::GameObject* gun) {
+            if (RunDirector* director = Of(host)) director->EndRun(score, gun);
+        };
+    }
     bool InRun() const { return inRun_; }
     bool Replaying() const { return inRun_ && replay_ != nullptr; }
     // Frames since the run's scene was built: 0 in the first frame that runs it.

@@ -294,9 +294,7 @@ void BuildGameScene(kb::Host& host) {
     gm.pfBoxMunicion = AmmoBoxTemplate();
     gm.goGameOver = &results;
     gm.metrosPulse = metros.Get<kb::Animator>();
-    gm.onRunEnded = [&host](float score, const kb::GameObject* gun) {
-        if (RunDirector* director = RunDirector::Of(host)) director->EndRun(score, gun);
-    };
+    gm.onRunEnded = RunDirector::EndRunOf(host);
 
     auto& cs = camObj.Add<CameraScript>();
     cs.FondoGeneral = &fondo;
