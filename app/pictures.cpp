@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -24,6 +25,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/data/world_count.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_director.hpp"
@@ -224,8 +226,9 @@ bool InView(kb::Camera& cam, kb::Vec3 p) {
     return v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.8f;
 }
 
-std::vector<Shot> Shots() {
-    std::vector<Shot> shots = {
+// A run: its opening, its flight and HUD, a gun won, the pause, the results panel, an ad.
+std::vector<Shot> RunShots() {
+    return {
         {"game-intro.png", "Game, intro", 1280, 720, "Game", [] { return Record(); },
          [](Game& g) {
              g.Seconds(1.6f);
@@ -290,6 +293,12 @@ std::vector<Shot> Shots() {
              g.Seconds(2.5f);
              return g.Ads()->CardShowing();
          }},
+    };
+}
+
+// The menus: the upgrade screen at three shapes, its panels, and the armory.
+std::vector<Shot> MenuShots() {
+    return {
         {"menu-watch-video.png", "Update, the watch-video offer (from the + beside the coins)",
          1280, 720, "Update", Played,
          [](Game& g) {
@@ -365,9 +374,15 @@ std::vector<Shot> Shots() {
              return true;
          }},
     };
+}
+
+// Each world in flight, and the passage from one to the next.
+std::vector<Shot> WorldShots() {
+    std::vector<Shot> shots;
     static const char* const kWorlds[] = {"meadow", "desert", "snow",  "autumn", "volcano",
                                           "swamp",  "moon",   "candy", "crystal"};
-    for (int w = 1; w <= 9; ++w) {
+    static_assert(std::size(kWorlds) == kWorldCount);
+    for (int w = 1; w <= kWorldCount; ++w) {
         shots.push_back({"world-" + std::to_string(w) + ".png",
                          "Game, world " + std::to_string(w) + " (" + kWorlds[w - 1] + ")", 1280,
                          720, "Game",
@@ -375,6 +390,24 @@ std::vector<Shot> Shots() {
                          [] { return Record([](GameData& d) { d.SetMundo(9); }); },
                          [w](Game& g) { return World(g, w); }});
     }
+    shots.push_back({"world-change.png",
+                     "Game, passing from world 1 into world 2: the end gate, the desert "
+                     "beginning, the sky blending",
+                     1280, 720, "Game",
+                     // Every gun won: the passage without the celebration of gun 2 over it.
+                     [] { return Record([](GameData& d) { d.SetMundo(9); }); },
+                     [](Game& g) {
+                         g.Seconds(1.0f);
+                         g.FlyTo(static_cast<float>(kStageEnds[0]) + 35, 150, 2.5f);
+                         return CreatorManager::instance->ChangeColor;
+                     }});
+    return shots;
+}
+
+// What the recorded runs bring: the ghost, the daily world's button, the last runs' chart and a
+// replay's end.
+std::vector<Shot> ReplayShots() {
+    std::vector<Shot> shots;
     shots.push_back({"ghost-race.png", "Game, the ghost of the best run racing the gun", 1280, 720,
                      "Game", [] { return Record([](GameData& d) { d.SetUpdate(0, 6); }); },
                      [](Game& g) {
@@ -432,17 +465,16 @@ std::vector<Shot> Shots() {
                          g.Seconds(0.3f);
                          return shown;
                      }});
-    shots.push_back({"world-change.png",
-                     "Game, passing from world 1 into world 2: the end gate, the desert "
-                     "beginning, the sky blending",
-                     1280, 720, "Game",
-                     // Every gun won: the passage without the celebration of gun 2 over it.
-                     [] { return Record([](GameData& d) { d.SetMundo(9); }); },
-                     [](Game& g) {
-                         g.Seconds(1.0f);
-                         g.FlyTo(static_cast<float>(kStageEnds[0]) + 35, 150, 2.5f);
-                         return CreatorManager::instance->ChangeColor;
-                     }});
+    return shots;
+}
+
+std::vector<Shot> Shots() {
+    std::vector<Shot> shots;
+    for (auto part : {RunShots, MenuShots, WorldShots, ReplayShots}) {
+        std::vector<Shot> more = part();
+        shots.insert(shots.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
     return shots;
 }
 
