@@ -26,6 +26,10 @@ inline constexpr const char* kHistoryFile = "history.kbhist";
 inline constexpr const char* kDailyFile = "daily.kbday";
 inline constexpr const char* kOptionsFile = "options.kbopt";
 
+// The file's bytes. Missing: nothing, and nothing to refuse. There but unreadable (too large,
+// not a file, no permission): nothing, and `refused` is set.
+std::optional<std::vector<uint8_t>> LoadSmallFile(const std::string& path, bool& refused);
+
 // ---- run history: the latest runs, oldest first ----
 struct HistoryEntry {
     float metres = 0;
