@@ -2,7 +2,7 @@
 // the game's own options. Each is a small file (game/data/bytes.hpp), written atomically and
 // durably; a reader refuses a file it cannot trust and the game goes on as if it were absent.
 // A refused file is moved aside (name.bad) before anything is written over it, so nothing the
-// player had is lost to a bug of ours.
+// player had is lost to a bug of ours; behind a link it is left alone (kb::ReplaceKeptFile).
 #pragma once
 
 #include <cstdint>
@@ -70,8 +70,5 @@ std::vector<uint8_t> EncodeOptions(const Options& o);
 std::optional<Options> DecodeOptions(std::span<const uint8_t> bytes);
 Options ReadOptions(const std::string& path);
 bool WriteOptions(const std::string& path, const Options& o);
-
-// Writes `bytes` over `path`, first moving aside a file there that `readable` refuses.
-bool ReplaceSmallFile(const std::string& path, std::span<const uint8_t> bytes, bool oldReadable);
 
 }  // namespace kickback
