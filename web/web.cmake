@@ -43,10 +43,11 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
 endforeach()
 add_custom_target(kickback_fonts DEPENDS ${kb_fonts})
 
-# The bot too: a page opened to check runs plays seeded bot runs (app/web/kickback_web.cpp).
+# The bot and the playback too: a page opened to check runs plays seeded bot runs and replays
+# files (app/web/kickback_web.cpp).
 add_executable(kickback app/web/kickback_web.cpp app/launcher/autoplay.cpp
-               platform/web/backend_web.cpp platform/web/backend_web_threads.cpp
-               platform/web/http_web.cpp)
+               app/launcher/playback.cpp platform/web/backend_web.cpp
+               platform/web/backend_web_threads.cpp platform/web/http_web.cpp)
 target_link_libraries(kickback PRIVATE kb_game)
 set_target_properties(kickback PROPERTIES SUFFIX ".js")
 target_link_options(kickback PRIVATE

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "app/launcher/autoplay.hpp"
+#include "app/launcher/playback.hpp"
 #include "game/board/board_client.hpp"
 #include "game/data/bytes.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/playback.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/replay/run_file.hpp"
 #include "game/run/game_manager.hpp"
