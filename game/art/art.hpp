@@ -99,6 +99,7 @@ kb::Sprite IconUpgrade();
 kb::Sprite IconStar();
 kb::Sprite IconBack();
 kb::Sprite IconHome();
+kb::Sprite IconPause();
 
 // Every sprite above (guns and their silhouettes included), for contact sheets and checks.
 std::vector<kb::Sprite> Catalogue();

@@ -26,7 +26,7 @@ std::vector<kb::Sprite> Catalogue() {
     for (kb::Sprite s :
          {IconCoin(), IconBullet(), IconLock(), IconGear(), IconSpeakerOn(), IconSpeakerOff(),
           IconMusicOn(), IconMusicOff(), IconVibration(), IconVideo(), IconCart(), IconUpgrade(),
-          IconStar(), IconBack(), IconHome()}) {
+          IconStar(), IconBack(), IconHome(), IconPause()}) {
         all.push_back(s);
     }
     return all;
