@@ -9,13 +9,10 @@
 
 namespace kickback {
 
-PauseMenu::PauseMenu() {
+void PauseMenu::OnCreate() {
     Operation("Pause", [this] { PauseNow(); });
     Operation("Resume", [this] { Resume(); });
     Operation("EndRun", [this] { EndRun(); });
-}
-
-void PauseMenu::OnCreate() {
     if (panel) panel->SetActive(false);
 }
 
