@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/files/files.hpp"
+#include "platform/host/frame_pacer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -33,7 +35,7 @@ struct WebGame {
     double workMs = 0;  // time spent inside the last frame
     uint64_t frames = 0;
     bool storageOk = false;
-    double pending = 0;  // real time not yet run as game frames
+    kb::FramePacer pacer;
 };
 
 WebGame& Game() {
@@ -51,16 +53,11 @@ uint64_t PageSeed() {
 void Frame(float dt) {
     WebGame& g = Game();
     double start = emscripten_get_now();
-    // Every frame is 1/60 s of game time, as on the desktop: the browser's callback runs as
-    // many as real time has room for, so a run is the same run at any display rate and its
-    // replay repeats it frame for frame. After a stall (a hidden tab) the game goes on from
-    // where it was.
-    constexpr float kFixedFrame = 1.0f / 60.0f;
-    g.pending = std::min(g.pending + static_cast<double>(dt), 0.25);
-    while (g.pending + 1e-6 >= kFixedFrame) {
-        g.pending -= kFixedFrame;
-        g.host->RunFrame(kFixedFrame);
-    }
+    // The logic frames real time owes, then one picture, as on the desktop: a run is the same run
+    // at any display rate and its replay repeats it frame for frame.
+    const uint64_t logicBefore = g.host->FrameCount();
+    g.pacer.DisplayFrame(*g.host, dt);
+    const int logicFrames = static_cast<int>(g.host->FrameCount() - logicBefore);
     // Every save lands in memory first; write it through to the browser's storage in the same
     // frame, so that closing the tab right after a purchase or a run keeps it. (A save made
     // while the first scene was built goes through on the first frame.)
@@ -73,8 +70,13 @@ void Frame(float dt) {
     }
     g.workMs = emscripten_get_now() - start;
     ++g.frames;
+    // The run's gun where this picture shows it (NaN outside a run): how smooth the motion looks.
+    double gunX = std::nan("");
+    if (auto* run = kickback::GameManager::instance.Get())
+        if (kb::GameObject* gun = run->Gun().Get()) gunX = gun->GetNode().DrawnPose().position.x;
     // clang-format off
-    EM_ASM({ if (Module.onFrame) Module.onFrame($0); }, g.workMs);
+    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3); }, g.workMs, logicFrames,
+           g.host->DrawFraction(), gunX);
     // clang-format on
 }
 
