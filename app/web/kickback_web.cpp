@@ -14,6 +14,8 @@
 
 #include "game/board/board_client.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/beside_save.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
@@ -123,10 +125,45 @@ std::string Escaped(const std::string& s) {
     return out;
 }
 
+// The daily board as the game sees it: {"on":…, "line":…, "queued":…, "top":…, "you":…,
+// "best":…, "ghost":…}: the results panel's line, the runs waiting to be sent, the entries and
+// the player's rank shown on the DAILY panel (0 for none), whether the day's best run is here
+// ("ready"), and the name over the ghost.
+std::string BoardState(kb::Host& host) {
+    const auto* board = kickback::BoardClient::Of(host);
+    const auto* director = kickback::RunDirector::Of(host);
+    if (!board || !board->On()) return "{\"on\":false}";
+    const kickback::DayBoard& day = board->Day();
+    const char* best = "none";
+    switch (board->Best().state) {
+        case kickback::BestFlight::State::Loading:
+            best = "loading";
+            break;
+        case kickback::BestFlight::State::Ready:
+            best = "ready";
+            break;
+        case kickback::BestFlight::State::Missing:
+            best = "missing";
+            break;
+        case kickback::BestFlight::State::Failed:
+            best = "failed";
+            break;
+        case kickback::BestFlight::State::None:
+            break;
+    }
+    return "{\"on\":true,\"line\":\"" +
+           Escaped(kickback::SubmissionLine(board->LastSubmission(), kickback::UtcToday())) +
+           "\",\"queued\":" + std::to_string(board->Queued()) +
+           ",\"top\":" + std::to_string(day.top.size()) +
+           ",\"you\":" + std::to_string(day.you ? day.you->rank : 0) + ",\"best\":\"" + best +
+           "\",\"ghost\":\"" + Escaped(director ? director->GhostName() : std::string()) + "\"}";
+}
+
 }  // namespace
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…, "music":…, "heapInUse":…, "stats":{…}}; score is the metres of the run on screen,
+//  "storage":…, "music":…, "heapInUse":…, "stats":{…}, "board":{…}}; score is the metres of the run
+//  on screen,
 // -1 outside a run; heapInUse the bytes the allocator has handed out and not had back (the wasm
 // memory itself only ever grows); stats are the frame times as the desktop's --stats reports them
 // (kb::FrameStats::Json).
@@ -153,6 +190,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
         Answer().insert(Answer().size() - 1,
                         ",\"heapInUse\":" + std::to_string(mallinfo().uordblks) +
                             ",\"stats\":" + g.host->FrameTimes().Json());
+        Answer().insert(Answer().size() - 1, ",\"board\":" + BoardState(*g.host));
     }
     return Answer().c_str();
 }
