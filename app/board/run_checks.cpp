@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/data/bytes.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 
 namespace kickback::board {
 
