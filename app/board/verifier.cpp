@@ -148,14 +148,17 @@ void ClearFolder(const std::string& dir) {
 
 }  // namespace
 
-Verifier::Verifier(std::vector<std::string> workerCommand, int workers, size_t queueCap,
-                   std::chrono::milliseconds wallLimit)
-    : command_(std::move(workerCommand)), queueCap_(queueCap), wallLimit_(wallLimit) {
+std::string DefaultScratchRoot() {
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
     std::error_code ec;
-    scratch_ = (std::filesystem::temp_directory_path(ec) /
-                ("kickback-board-" + std::to_string(::getpid())))
-                   .string();
-    if (ec) scratch_ = "/tmp/kickback-board-" + std::to_string(::getpid());
+    std::string tmp = std::filesystem::temp_directory_path(ec).string();
+    return ec ? "/tmp" : tmp;
+}
+
+Verifier::Verifier(std::vector<std::string> workerCommand, int workers, size_t queueCap,
+                   std::chrono::milliseconds wallLimit, const std::string& scratchRoot)
+    : command_(std::move(workerCommand)), queueCap_(queueCap), wallLimit_(wallLimit) {
+    scratch_ = scratchRoot + "/kickback-board-" + std::to_string(::getpid());
     for (int i = 0; i < std::max(workers, 1); ++i)
         threads_.emplace_back([this, i] { Serve(i); });
 }

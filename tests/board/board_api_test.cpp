@@ -21,6 +21,7 @@
 #include "app/board/daily_runs.hpp"
 #include "app/board/json.hpp"
 #include "app/board/run_checks.hpp"
+#include "game/data/board_name.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
 #include "platform/host/numbers.hpp"
@@ -211,10 +212,13 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     RunRecord longest = real;
     longest.frames = kMaxRunFrames;
     longest.presses.clear();
+    const std::string renamed = BoardNameFrom(12345);
     const std::vector<Case> cases = {
         {"a real run", today, Body(Install(1), code, "Swift Otter 417"), 200,
          "\"metres\": " + kb::FormatWhole(real.score)},
         {"the same run again", today, Body(Install(1), code), 200, "\"of\": 1,"},
+        {"the same run under a name drawn since", today, Body(Install(1), code, renamed), 200,
+         "\"of\": 1,"},
         {"the same run from another install", today, Body(Install(2), code), 409, "already"},
         {"a code edited to claim more", today,
          Body(Install(3), RunToCode(Edited(real, [](RunRecord& r) { r.score += 40; }))), 422,
@@ -286,8 +290,8 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     ASSERT_TRUE(top);
     EXPECT_EQ(top->body, "{\"date\": \"" + Date(today) +
                              "\", \"of\": 1, \"entries\": [{\"rank\": "
-                             "1, \"name\": \"Swift Otter 417\", \"metres\": " +
-                             kb::FormatWhole(real.score) + "}]}");
+                             "1, \"name\": \"" +
+                             renamed + "\", \"metres\": " + kb::FormatWhole(real.score) + "}]}");
 }
 
 TEST_P(BoardApi, RanksFollowTheMetresEachInstallKeepsItsBestAndTheBestRunIsServed) {
