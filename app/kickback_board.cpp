@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--verify-seconds", verifySeconds, "wall time a replay may take")
-        ->check(CLI::Range(0.1, 600.0))
+        ->check(CLI::Range(0.01, 600.0))
         ->capture_default_str();
     app.add_option("--install-rate", options.installPerMinute,
                    "submissions an install may make a minute (0: no limit)")

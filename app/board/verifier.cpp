@@ -42,7 +42,7 @@ bool ReadAll(int fd, void* data, size_t n,
     auto* p = static_cast<uint8_t*>(data);
     while (n > 0) {
         if (deadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 *deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd pfd{fd, POLLIN, 0};
@@ -201,14 +201,21 @@ void Verifier::Serve(int index) {
             queue_.pop_front();
         }
         Verdict verdict;
-        if (!child.Alive()) {
-            ClearFolder(tmp);
-            child = Spawn(command_, tmp);
+        // A worker that died while idle (killed from outside, say) is found out when the run
+        // cannot be handed to it: a new one takes the run.
+        bool handed = false;
+        for (int attempt = 0; attempt < 2 && !handed; ++attempt) {
+            if (!child.Alive()) {
+                ClearFolder(tmp);
+                child = Spawn(command_, tmp);
+            }
+            handed = child.Alive() && WriteMessage(child.to, 0, job->bytes);
+            if (!handed) child.Kill();
         }
         const auto deadline = std::chrono::steady_clock::now() + wallLimit_;
         uint8_t tag = 0;
         std::vector<uint8_t> answer;
-        if (!child.Alive() || !WriteMessage(child.to, 0, job->bytes)) {
+        if (!handed) {
             child.Kill();
         } else if (!ReadMessage(child.from, tag, answer, deadline)) {
             // Hung, crashed or answered nonsense: a fresh worker takes the next run.

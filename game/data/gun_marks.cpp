@@ -77,7 +77,7 @@ std::optional<GunMarkTable> DecodeGunMarks(std::span<const uint8_t> bytes) {
 
 GunMarkTable ReadGunMarks(const std::string& path) {
     bool refused = false;
-    auto bytes = ReadSmallFile(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     if (!bytes) return {};
     return DecodeGunMarks(*bytes).value_or(GunMarkTable{});
 }
@@ -86,7 +86,7 @@ GunRunResult RecordGunRun(const std::string& path, int gun, float metres) {
     GunRunResult out;
     if (!ValidGun(gun) || !std::isfinite(metres) || metres <= 0 || metres >= 1e9f) return out;
     bool refused = false;
-    auto bytes = ReadSmallFile(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     std::optional<GunMarkTable> old;
     if (bytes) old = DecodeGunMarks(*bytes);
     const bool readable = !refused && (!bytes || old);
