@@ -4,6 +4,7 @@
 
 #include "game/replay/beside_save.hpp"
 #include "game/replay/bytes.hpp"
+#include "platform/files/files.hpp"
 
 namespace kickback {
 
@@ -102,7 +103,7 @@ GunRunResult RecordGunRun(const std::string& path, int gun, float metres) {
         out.medal = earned;
     }
     if (out.newBest || out.medal != Medal::None)
-        ReplaceSmallFile(path, EncodeGunMarks(table), readable);
+        kb::ReplaceKeptFile(path, EncodeGunMarks(table), readable);
     return out;
 }
 
