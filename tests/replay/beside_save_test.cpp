@@ -164,13 +164,9 @@ TEST(BesideSave, EachGunKeepsItsBestAndTheMedalsItsRunsReached) {
 // file is never written through, renamed or replaced, and the game says so once for each; one
 // to a file of ours is written through, and stays a link.
 TEST(BesideSave, ALinkToAFileThatIsNotOursIsLeftAsItIs) {
-    const std::vector<std::string> names = {kLastRunFile,
-                                            kBestRunFile,
-                                            kDailyRunFile,
-                                            kHistoryFile,
-                                            kDailyFile,
-                                            kOptionsFile,
-                                            std::string(kPendingPayoutFileName).substr(1)};
+    const std::vector<std::string> names = {
+        kLastRunFile, kBestRunFile, kDailyRunFile, kHistoryFile,
+        kDailyFile,   kOptionsFile, kGunMarksFile, std::string(kPendingPayoutFileName).substr(1)};
     Folder data, theirs;
     for (const std::string& n : names) {
         ASSERT_TRUE(
