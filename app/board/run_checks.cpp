@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/data/bytes.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 
 namespace kickback::board {
 
