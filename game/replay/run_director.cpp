@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/audio/sound_manager.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -390,6 +391,9 @@ void RunDirector::KeepFinishedRun() {
         const std::string path = BesideSave(kBestRunFile);
         keepIfBetter(path, ReadKeptRun(path), false);
     }
+    // The daily world is another course (and its loadout a fixed one): a gun's best and medals
+    // are its own flights in the game's worlds.
+    if (!current_.daily) RecordGunRun(BesideSave(kGunMarksFile), current_.gun, current_.score);
 }
 
 std::string RunDirector::WriteBugReport(const std::string& name) const {
