@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/data/bytes.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 #include "platform/files/files.hpp"
 
 namespace kickback {
