@@ -27,6 +27,7 @@
 #include "game/board/board_client.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/data/world_count.hpp"
@@ -516,6 +517,34 @@ std::vector<Shot> ReplayShots() {
                                     std::hypot(a.x - b.x, a.y - b.y) > 2.5f;
                          });
                      }});
+    // Every gun won, three of them with medals: the cards' medals and bests, and the info panel
+    // of one with its three medals' distances.
+    auto medalled = [] {
+        return Record([](GameData& d) {
+            d.SetMundo(kGunCount);
+            d.SetArma(kGunCount);
+            for (int g = 0; g < kGunCount; ++g)
+                d.SetGuns(g, 1);
+            d.SetBest(2310);
+            d.SetCoins(52840);
+        });
+    };
+    auto flyMedals = [](Game& g, const char* info) {
+        const std::pair<int, float> runs[] = {{1, 912}, {2, 640}, {4, 700}, {8, 2310}, {9, 1720}};
+        for (const auto& [gun, metres] : runs)
+            RecordGunRun(BesideSave(kGunMarksFile), gun, metres);
+        g.Host().LoadSceneNow("Shop");  // the cards read the marks as the scene opens
+        g.Seconds(1.2f);
+        if (info && !g.Tap(info)) return false;
+        g.Seconds(0.8f);
+        return true;
+    };
+    shots.push_back({"menu-shop-medals.png",
+                     "Shop, every gun won: each card's best and highest medal", 1280, 720, "Shop",
+                     medalled, [=](Game& g) { return flyMedals(g, nullptr); }});
+    shots.push_back({"menu-shop-medals-info.png",
+                     "Shop, a won gun's info panel: its best and its medals' distances", 1280, 720,
+                     "Shop", medalled, [=](Game& g) { return flyMedals(g, "Card8/BtnInfo"); }});
     shots.push_back({"menu-daily.png", "Update, the DAILY button with the day's best", 1280, 720,
                      "Update", Played, [](Game& g) {
                          const std::optional<int32_t> day = ParseDay("2026-12-24");

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/audio/sound_manager.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -208,6 +209,9 @@ void RunDirector::BeginFrame(kb::Host& host) {
         // Pressed in as a finger would, then decided. Past the end of a recording cut short
         // the watcher's own presses go to the panel that says so.
         if (replay_->ended || f < replay_->frames) host.Input().pointerDown = press;
+        // The run heard a press in the world: it lands on no button (the watcher's pointer may
+        // rest on the pause button), and only an overlay that is up takes it, as it did.
+        if (press) host.Input().pointerPixels = {-1e6f, -1e6f};
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
@@ -387,6 +391,9 @@ void RunDirector::KeepFinishedRun() {
         const std::string path = BesideSave(kBestRunFile);
         keepIfBetter(path, ReadKeptRun(path), false);
     }
+    // The daily world is another course (and its loadout a fixed one): a gun's best and medals
+    // are its own flights in the game's worlds.
+    if (!current_.daily) RecordGunRun(BesideSave(kGunMarksFile), current_.gun, current_.score);
 }
 
 std::string RunDirector::WriteBugReport(const std::string& name) const {
