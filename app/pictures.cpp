@@ -429,6 +429,16 @@ std::vector<Shot> Shots() {
              g.Seconds(3.0f);  // the panel is up and its count is done
              return g.Host().Find("HistoryChart") != nullptr;
          }});
+    shots.push_back({"world-change-high.png",
+                     "Game, high over the swamp's end gate, passing into the moon: every layer "
+                     "changes at the gate or before it, the sky without bands",
+                     1280, 720, "Game", [] { return Record([](GameData& d) { d.SetMundo(9); }); },
+                     [](Game& g) {
+                         g.Seconds(1.0f);
+                         g.FlyTo(static_cast<float>(kStageEnds[5]) + 30, 150, 22);
+                         g.Hover(1.5f, 22, 150);
+                         return CreatorManager::instance->nMundoSuelo == 7;
+                     }});
     shots.push_back({"replay-end.png",
                      "Game, a replay watched in a window ends on its own panel: REPLAY AGAIN, "
                      "LEAVE",
