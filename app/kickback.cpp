@@ -161,10 +161,11 @@ int main(int argc, char** argv) {
     }
     if (o.printGoals) {
         // For scripts that report on the progression (scripts/balance): the game's own numbers.
-        for (size_t i = 0; i < kickback::kStageEnds.size(); ++i) {
+        // The goals only: the table's last entry ends the ninth world and wins no gun.
+        for (size_t i = 0; i < static_cast<size_t>(kickback::kGoalCount); ++i) {
             const float x = static_cast<float>(kickback::kStageEnds[i]);
-            std::printf("gun=%zu goal_x=%d goal_metres=%s\n", i + 2, kickback::kStageEnds[i],
-                        kb::FormatWhole(x * kickback::kMetresPerUnit).c_str());
+            std::printf("gun=%zu goal_x=%d goal_metres=%d\n", i + 2, kickback::kStageEnds[i],
+                        kickback::MetresToReach(x));
         }
         return 0;
     }

@@ -234,21 +234,38 @@ bool InView(kb::Camera& cam, kb::Vec3 p) {
     return v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.8f;
 }
 
+// In flight after the first shot, at a moment when the next shot would throw the gun forwards
+// and up, or back.
+bool ThrowShown(Game& g, bool forward) {
+    g.Seconds(1.6f);
+    g.TapAt({640, 430});
+    // Held low in the view, turning as a shot leaves it, until it points the way asked.
+    for (int i = 0; i < 180; ++i) {
+        g.Hover(kFrame, 1.0f, -331);
+        kb::GameObject* gun = g.Gun();
+        if (!gun) return false;
+        const float a = gun->GetNode().Rotation() * kb::kDegToRad;
+        if (i > 20 && (forward ? std::cos(a) > 0.6f && std::sin(a) > 0.3f : std::cos(a) < -0.6f))
+            return true;
+    }
+    return false;
+}
+
 std::vector<Shot> Shots() {
     std::vector<Shot> shots = {
-        {"game-intro.png", "Game, intro", 1280, 720, "Game", [] { return Record(); },
+        {"game-intro.png",
+         "Game, intro, and the first run's hint that the gun flies away from where it points", 1280,
+         720, "Game", [] { return Record(); },
          [](Game& g) {
              g.Seconds(1.6f);
              return true;
          }},
-        {"game-flight.png", "Game, in flight, the sight line out of the muzzle", 1280, 720, "Game",
-         [] { return Record(); },
-         [](Game& g) {
-             g.Seconds(1.6f);
-             g.TapAt({640, 430});
-             g.Seconds(1.6f);
-             return g.Gun() && !g.Gun()->Get<PlayerScript>()->primerTiro;
-         }},
+        {"game-flight.png",
+         "Game, in flight: the throw a shot now would make, forwards (green chevrons)", 1280, 720,
+         "Game", [] { return Record(); }, [](Game& g) { return ThrowShown(g, true); }},
+        {"game-throw-back.png",
+         "Game, in flight: a shot now would throw the gun back (red crosses)", 1280, 720, "Game",
+         [] { return Record(); }, [](Game& g) { return ThrowShown(g, false); }},
         {"game-hud.png", "Game, the bar towards the next gun", 1280, 720, "Game",
          [] { return Record(); },
          [](Game& g) {

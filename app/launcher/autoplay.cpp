@@ -36,6 +36,8 @@ constexpr double kFirstShotAfter = 1.0;
 // is fired anyway after this long, as a player would.
 constexpr double kRestlessAfter = 1.5;
 constexpr float kSlowSpeed = 1.0f;
+// A person who has not fired for this long looks again, judging afresh.
+constexpr double kFreshLook = 1.0;
 // The results count takes 0.85 s + 30 steps of 1/30 s, and the panel takes no press until it
 // has run: collect once it has.
 constexpr double kCountSeconds = 2.0;
@@ -196,6 +198,7 @@ void Autoplay::OnSceneEntered(kb::Host& host) {
         looks_.clear();
         tapDueAt_.reset();
         personFired_ = false;
+        if (mode_ == BotMode::Person) NextJudgement(host.Time());
         const GameData* d = Record();
         bulletsAtStart_ = d ? d->GetUpdate(UpgradeSlot::Bullets) : 0;
     } else {
@@ -327,19 +330,35 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
         Tap(host, pixels);
         lastShot_ = now;
         slowSince_ = -1;
+        NextJudgement(now);
         return;
     }
 
-    // A glance: the aim as the eye takes it, along the sight line when one is drawn (it points
-    // out of the muzzle, against the push), else from the gun's own outline.
-    const kb::Node* sight = nullptr;
-    if (kb::Node* mira = gun.GetNode().FindChild("Mira")) sight = mira->FindChild("SightLine");
-    const kb::SpriteRenderer* line = sight ? sight->Object().Get<kb::SpriteRenderer>() : nullptr;
-    const bool lineDrawn = line && sight->Object().ActiveInHierarchy() && line->Visible();
-    std::normal_distribution<float> misjudge(0.0f,
-                                             lineDrawn ? limits_.aimFromSight : limits_.aimFromGun);
+    // A glance: the aim as the eye takes it. Along the drawn throw's arrow when there is one (it
+    // points the way the gun will go), else from the gun's own outline, whose muzzle has to be
+    // turned round to give the throw: a slip of the mind leaves it as it is.
+    const kb::SpriteRenderer* arrow = nullptr;
+    if (kb::Node* a = gun.GetNode().FindChild("ThrowArrow")) {
+        const auto* r = a->Object().Get<kb::SpriteRenderer>();
+        if (r && a->Object().ActiveInHierarchy() && r->Visible()) arrow = r;
+    }
+    // A judgement that has not led to a shot for a while is made afresh, with a fresh look.
+    if (now - judgedAt_ > kFreshLook) NextJudgement(now);
+    float seen = drawn.rotation;
+    float spread = limits_.aimFromGun;
+    if (arrow) {
+        // The throw's arrow points the way the recoil pushes.
+        seen = arrow->GetNode().DrawnPose().rotation;
+        spread = limits_.aimFromThrow;
+    } else if (slip_ && personFired_) {
+        seen += 180.0f;
+    }
+    // The eye's error is mostly one misreading that holds for the whole shot it judges, with a
+    // little unsteadiness from glance to glance: glances 60 times a second, each wrong anew,
+    // would sooner or later see every angle good and every spin slow.
+    std::normal_distribution<float> unsteady(0.0f, limits_.glanceNoise);
     // Unwrapped against the last glance, so that turning past 180 degrees reads as turning on.
-    float aim = drawn.rotation + misjudge(rng_);
+    float aim = seen + misread_ * spread + unsteady(rng_);
     if (!looks_.empty()) aim = looks_.back().aim + WrapDegrees(aim - looks_.back().aim);
     looks_.push_back({now, aim, at});
     while (looks_.size() > 2 && looks_.front().time < now - limits_.spinWindow)
@@ -356,11 +375,19 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
 
     // Judged for the moment the tap will land, a reaction time from now.
     const double reaction = 0.5 * (limits_.reactionMin + limits_.reactionMax);
-    const float expected = aim + spin * static_cast<float>(reaction);
+    const float expected = aim + spin * static_cast<float>(reaction) * foresight_;
     if (!WouldFire(now, !personFired_, expected, speed, limits_.aimMargin)) return;
     std::uniform_real_distribution<double> react(limits_.reactionMin, limits_.reactionMax);
     std::normal_distribution<double> finger(0.0, limits_.tapTiming);
     tapDueAt_ = now + std::max(0.0, react(rng_) + finger(rng_));
+}
+
+void Autoplay::NextJudgement(double now) {
+    judgedAt_ = now;
+    std::uniform_real_distribution<float> lead(limits_.foresightMin, limits_.foresightMax);
+    foresight_ = lead(rng_);
+    slip_ = std::bernoulli_distribution(limits_.turnRoundSlip)(rng_);
+    misread_ = std::normal_distribution<float>(0.0f, 1.0f)(rng_);
 }
 
 double Autoplay::MenuGap() const {

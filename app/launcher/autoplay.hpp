@@ -10,8 +10,9 @@
 // It plays in one of two ways. Exact reads the gun's state and fires the frame the aim is good,
 // which no person can: it is the ceiling of the balance. Person plays with a person's limits:
 // it reads the gun only from what is drawn (the gun's drawn pose, the bullet count's text, and
-// the sight line when the game shows one), misjudges the angle as an eye does, and a tap lands a
-// reaction time after the moment it judged, give or take a finger's timing.
+// the throw's arrow when the game shows one), misjudges the angle as an eye does, leads the turn
+// it sees only in part, and a tap lands a reaction time after the moment it judged, give or take
+// a finger's timing.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,25 @@ struct PersonLimits {
     double reactionMin = 0.2, reactionMax = 0.35;
     // A tap's spread about the moment it was meant for (standard deviation).
     double tapTiming = 0.03;
-    // How far off a glance at the gun's own outline puts its angle, and a glance along the
-    // drawn sight line (standard deviations, degrees): a line reads far better than a shape.
-    float aimFromGun = 12.0f, aimFromSight = 6.0f;
+    // How far off a glance at the gun's own outline puts its angle (standard deviation,
+    // degrees).
+    float aimFromGun = 12.0f;
+    // Those misreadings hold for a shot's judgement; glance to glance the eye wavers by this
+    // much besides (standard deviation, degrees).
+    float glanceNoise = 1.5f;
     // A careful player waits for the aim to be well inside the good window, by this much.
     float aimMargin = 5.0f;
+    // The drawn throw's arrow: a line reads far better than a shape (standard deviation,
+    // degrees).
+    float aimFromThrow = 6.0f;
+    // How much of the turn it sees a person leads by for their reaction time: an eye follows a
+    // gun spinning at a few hundred degrees a second only in part. Drawn for every shot.
+    float foresightMin = 0.5f, foresightMax = 1.0f;
+    // A muzzle says where the bullet goes; the gun flies the other way. Now and then, under
+    // pressure, a person takes the one for the other and fires the shot backwards: the chance of
+    // it, drawn for every shot judged from the outline. The drawn arrow of the gun's own throw
+    // needs no turning round.
+    float turnRoundSlip = 0.5f;
     // The spin is judged from how far the aim turned over this long.
     double spinWindow = 0.2;
     // A person reads a menu before pressing on.
@@ -167,6 +182,13 @@ private:
     std::deque<Look> looks_;
     std::optional<double> tapDueAt_;
     bool personFired_ = false;
+    // This shot's judgement, drawn once per shot: how far ahead it leads the turn, whether it
+    // turns the muzzle round wrongly, and how it misreads the angle.
+    void NextJudgement(double now);
+    double judgedAt_ = 0;
+    float foresight_ = 1.0f;
+    bool slip_ = false;
+    float misread_ = 0;  // this shot's misreading, in standard deviations
 
     // The balance as last seen on the upgrade screen, so that purchases are counted as the
     // record shows them, not as the bot expects them.

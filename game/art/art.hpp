@@ -57,10 +57,13 @@ kb::Sprite AmmoBoxHalf(int side);  // 0 left half, 1 right half, in the box's ow
 kb::Sprite BestLine();
 // Pole foot at the origin; the pole is 2 tall and the pennant flies towards +x.
 kb::Sprite Pennant();
-// Faint dashes from the origin out along -x for kSightLineLength, fading as they go: the way a
-// gun's barrel points, drawn out of its muzzle.
-inline constexpr float kSightLineLength = 3.2f;
-kb::Sprite SightLine();
+// The marks of the throw's path: a green chevron pointing along +x for a push forwards, a red
+// cross for one that throws the gun back. About 0.3 across, centred.
+kb::Sprite ThrowMark();
+kb::Sprite ThrowMiss();
+// The recoil's arrow, pointing along +x from its tail at the origin, about 0.6 long: green for a
+// push forwards, red for one backwards.
+kb::Sprite ThrowArrow(bool forward);
 
 // --- scenery ---
 

@@ -257,18 +257,52 @@ kb::Sprite BestLine() {
     return sprite;
 }
 
-kb::Sprite SightLine() {
+// Brighter than the meadow's leaves, which the marks often cross.
+constexpr kb::Color kThrowGreen = kb::Color::Rgb(0x9dff5c);
+
+kb::Sprite ThrowMark() {
     static const kb::Sprite sprite = [] {
-        Builder b;
-        // Starts a little clear of the muzzle, so that the flash and the barrel stay whole.
-        constexpr float kDash = 0.3f, kGap = 0.2f, kStart = 0.15f;
-        for (float x = kStart; x + kDash <= kSightLineLength + 1e-3f; x += kDash + kGap) {
-            const float fade = 1.0f - x / kSightLineLength;
-            b.Detail(Rect(-x - kDash, -0.035f, -x, 0.035f), WithAlpha(kWhite, 0.1f + 0.4f * fade));
-        }
-        return b.Build("Sight line");
+        Builder b(0.03f, kInk);
+        b.Part({{-0.14f, -0.15f},
+                {-0.02f, -0.15f},
+                {0.14f, 0.0f},
+                {-0.02f, 0.15f},
+                {-0.14f, 0.15f},
+                {0.02f, 0.0f}},
+               kThrowGreen);
+        return b.Build("Throw mark");
     }();
     return sprite;
+}
+
+kb::Sprite ThrowMiss() {
+    static const kb::Sprite sprite = [] {
+        Builder b(0.03f, kInk);
+        for (float turn : {45.0f, -45.0f})
+            b.Part(RotateAbout(Rect(-0.15f, -0.04f, 0.15f, 0.04f), turn), kRed);
+        return b.Build("Throw miss");
+    }();
+    return sprite;
+}
+
+kb::Sprite ThrowArrow(bool forward) {
+    static const std::array<kb::Sprite, 2> sprites = [] {
+        std::array<kb::Sprite, 2> out;
+        for (int f = 0; f < 2; ++f) {
+            Builder b(0.03f, kInk);
+            b.Part({{0.0f, -0.05f},
+                    {0.34f, -0.05f},
+                    {0.34f, -0.17f},
+                    {0.6f, 0.0f},
+                    {0.34f, 0.17f},
+                    {0.34f, 0.05f},
+                    {0.0f, 0.05f}},
+                   f ? kThrowGreen : kRed);
+            out[static_cast<size_t>(f)] = b.Build(f ? "Throw arrow forwards" : "Throw arrow back");
+        }
+        return out;
+    }();
+    return sprites[forward ? 1 : 0];
 }
 
 kb::Sprite Pennant() {

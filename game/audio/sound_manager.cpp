@@ -18,7 +18,7 @@ void SoundManager::OnCreate() {
     soundFX = std::make_unique<kb::AudioSource>(backend, "fx");
     music->SetVolume(0.55f);
 
-    sounds::StartSynthesis();
+    if (backend->IsAudible()) sounds::StartSynthesis();
 
     Operation("ResetSueloSound", [this] { ResetSueloSound(); });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "game/data/gun_count.hpp"
@@ -26,5 +27,14 @@ inline constexpr float kBestToWorld = 1.34f;
 inline constexpr auto kStageEnds =
     std::to_array<int32_t>({115, 400, 800, 1250, 1700, 2200, 2800, 3500, 4300});
 static_assert(kStageEnds.size() == kGunCount);
+// The goals that win a gun: gun n + 1 at kStageEnds[n - 1] for the guns after the first. The
+// last entry ends the ninth world but wins nothing.
+inline constexpr int kGoalCount = kGunCount - 1;
+
+// The whole metres a run must be shown at to have surely passed world x `x`: rounded up, so a
+// goal of 86.25 m asks for 87 m (a run shown at 86 m may be short of it).
+inline int MetresToReach(float x) {
+    return static_cast<int>(std::ceil(static_cast<double>(x) * kMetresPerUnit - 1e-9));
+}
 
 }  // namespace kickback

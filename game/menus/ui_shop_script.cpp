@@ -35,9 +35,9 @@ kb::Sprite SpriteOf(const kb::Ref<kb::GameObject>& o) {
 // gun before it first, since guns are won in order.
 std::string LockedNeed(const kb::Host& host, int arma) {
     const int mundo = Mundo();
-    if (arma == mundo + 1 && mundo >= 1 && mundo <= static_cast<int>(kStageEnds.size()))
-        return kb::FormatWhole(static_cast<float>(kStageEnds[static_cast<size_t>(mundo - 1)]) *
-                               kMetresPerUnit) +
+    if (arma == mundo + 1 && mundo >= 1 && mundo <= kGoalCount)
+        return std::to_string(
+                   MetresToReach(static_cast<float>(kStageEnds[static_cast<size_t>(mundo - 1)]))) +
                "m";
     for (const auto& o : host.Objects()) {
         if (o->Destroyed()) continue;

@@ -314,6 +314,10 @@ void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& prompt =
         b.Label(holder, "TxtTapToFire", "TAP TO FIRE", {0, 0}, {0, 0}, 64, kb::TextAlign::Left);
     prompt.Get<kb::Text>()->color = kBarGold;
+    // Under it, the one thing a new player cannot guess: the kick throws the gun the other way.
+    kb::GameObject& hint = b.Label(prompt, "TxtKickHint", "IT FLIES AWAY FROM WHERE IT POINTS",
+                                   {0, 0}, {4, -22}, 34, kb::TextAlign::Left);
+    hint.Get<kb::UiRect>()->sizeDelta = {720, 48};
     holder.Add<TapToFire>().prompt = prompt.Get<kb::UiRect>();
 }
 

@@ -33,8 +33,6 @@ void SetUpLayers(kb::PhysicsWorld& world) {
 }  // namespace
 
 bool InstallGame(kb::Host& host, const GameSetup& setup) {
-    // The sounds are built in the background while the device and the first scene come up.
-    sounds::StartSynthesis();
     auto& world = host.AddService<kb::PhysicsWorld>();
     world.SetGravity({0, -9.81f});
     SetUpLayers(world);
@@ -47,6 +45,10 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         else
             audio = kb::CreateAudioBackend();
     }
+    // The sounds are built in the background while the first scene comes up. Without a device
+    // nothing is heard: a clip is built when it is first played, and one never played (a short
+    // headless run, a replay on a server) costs nothing.
+    if (audio->IsAudible()) sounds::StartSynthesis();
     host.AddService<AudioOutput>(audio);
 
     bool ok = true;

@@ -6,7 +6,7 @@
 #include "game/art/art.hpp"
 #include "game/run/debris.hpp"
 #include "game/run/player_script.hpp"
-#include "game/run/sight_line.hpp"
+#include "game/run/throw_preview.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/sounds/game_clips.hpp"
 #include "platform/physics/collider.hpp"
@@ -204,15 +204,29 @@ void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
 
 namespace {
 
-// The line out of the muzzle, under the gun and over its trail.
-void AddSightLine(kb::GameObject& root, kb::GameObject& mira, PlayerScript& player) {
-    kb::GameObject& lineObj = root.GetHost().Create("SightLine", &mira.GetNode());
-    auto& line = lineObj.Add<kb::SpriteRenderer>();
-    line.sprite = art::SightLine();
-    line.sortingOrder = 15;
-    auto& sight = root.Add<SightLine>();
-    sight.gun = &player;
-    sight.line = &line;
+// The next shot's throw, dotted from the gun's centre, under the gun and over its trail.
+void AddThrowPreview(kb::GameObject& root, PlayerScript& player, int number) {
+    auto& preview = root.Add<ThrowPreview>();
+    preview.gun = &player;
+    // The arrow stands a little clear of the gun's back end, where the recoil points.
+    float back = 0;
+    for (kb::Vec2 p : art::Gun(number).collider)
+        back = std::max(back, p.x);
+    kb::GameObject& arrow = root.GetHost().Create("ThrowArrow", &root.GetNode());
+    arrow.GetNode().SetLocalPosition({back + 0.15f, 0, 0});
+    auto& a = arrow.Add<kb::SpriteRenderer>();
+    a.sprite = art::ThrowArrow(true);
+    a.sortingOrder = 15;
+    a.visible = false;
+    preview.arrow = &a;
+    for (int i = 0; i < ThrowPreview::kDots; ++i) {
+        kb::GameObject& dot = root.GetHost().Create("ThrowDot", &root.GetNode());
+        auto& r = dot.Add<kb::SpriteRenderer>();
+        r.sprite = art::ThrowMark();
+        r.sortingOrder = 15;
+        r.visible = false;
+        preview.dots.push_back(&r);
+    }
 }
 
 }  // namespace
@@ -228,7 +242,7 @@ kb::Template GunTemplate(int number) {
                 p.confeti = ConfettiTemplate();
                 p.layerSuelo = layers::Mask(layers::kGround);
                 p.exploSuelo = GroundExplosionTemplate();
-                AddSightLine(root, *p.mira, p);
+                AddThrowPreview(root, p, number);
             }};
 }
 

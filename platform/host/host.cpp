@@ -37,6 +37,9 @@ Host::~Host() {
     delayed_.clear();
     // Objects go before the services they may unregister from (bodies from the physics world).
     behaviours_.clear();
+    unstarted_.clear();
+    frameTickers_.clear();
+    physicsTickers_.clear();
     while (!objects_.empty())
         objects_.pop_back();
     services_.clear();
@@ -75,11 +78,7 @@ void Host::RunFrame(float dt) {
     stepFraction_ = step > 0 ? std::min(accumulator_ / step, 1.0f) : 0.0f;
 
     Timed(FramePhase::Behaviours, [&] {
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b->framesTick_ && b->started_ && b->Running()) b->FrameTick();
-        }
+        TickAll(frameTickers_, &Behaviour::framesTick_, &Behaviour::FrameTick);
         RunRoutines();
         RunDelayedCalls();
     });
@@ -111,13 +110,8 @@ void Host::RunPhysicsStep(float step) {
     inPhysics_ = true;
     for (size_t i = 0; i < services_.size(); ++i)
         Timed(services_[i]->Phase(), [&] { services_[i]->BeforeStep(*this); });
-    Timed(FramePhase::Behaviours, [&] {
-        size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b->physicsTicks_ && b->started_ && b->Running()) b->PhysicsTick();
-        }
-    });
+    Timed(FramePhase::Behaviours,
+          [&] { TickAll(physicsTickers_, &Behaviour::physicsTicks_, &Behaviour::PhysicsTick); });
     for (size_t i = 0; i < services_.size(); ++i)
         Timed(services_[i]->Phase(), [&] { services_[i]->Step(*this, step); });
     inPhysics_ = false;
@@ -127,15 +121,38 @@ void Host::RunPhysicsStep(float step) {
     movedInStep_.clear();
 }
 
-void Host::RunFirstFrames() {
-    size_t n = behaviours_.size();
+void Host::TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has, void (Behaviour::*tick)()) {
+    // By index, over the behaviours there were when the walk began: one made by a tick joins
+    // the end of the list and ticks from the next walk on.
+    const size_t n = list.size();
+    bool dropped = false;
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = list[i];
+        if (!(b->*has) || !b->started_ || !b->Running()) continue;
+        (b->*tick)();
+        dropped = dropped || !(b->*has);
+    }
+    if (dropped)
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [has](Behaviour* b) { return !(b->*has); }),
+            list.end());
+}
+
+void Host::RunFirstFrames() {
+    const size_t n = unstarted_.size();
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = unstarted_[i];
         if (b->created_ && !b->started_ && b->Running()) {
             b->started_ = true;
+            any = true;
             b->OnFirstFrame();
         }
     }
+    if (any)
+        unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(),
+                                        [](Behaviour* b) { return b->started_; }),
+                         unstarted_.end());
 }
 
 // ---- objects --------------------------------------------------------------------------------
@@ -175,7 +192,12 @@ GameObject& Host::Spawn(const Template& t, Vec3 position, float rotation, Node* 
 }
 
 void Host::OnComponentAdded(GameObject& obj, Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        behaviours_.push_back(b);
+        unstarted_.push_back(b);
+        frameTickers_.push_back(b);
+        physicsTickers_.push_back(b);
+    }
     for (size_t i = 0; i < services_.size(); ++i)
         services_[i]->OnComponentAttached(c);
     if (obj.built_) {
@@ -236,9 +258,10 @@ void Host::Destroy(GameObject& object) {
 void Host::DestroyPending() {
     if (pendingDestroy_.empty()) return;
     pendingDestroy_.clear();
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](Behaviour* b) { return b->Object().destroyed_; }),
-                      behaviours_.end());
+    for (auto* list : {&behaviours_, &unstarted_, &frameTickers_, &physicsTickers_})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](Behaviour* b) { return b->Object().destroyed_; }),
+                    list->end());
     pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(),
                                           [](GameObject* o) { return o->destroyed_; }),
                            pendingCreation_.end());

@@ -220,6 +220,8 @@ private:
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
+    static void TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has,
+                        void (Behaviour::*tick)());
     void RunRoutines();
     void RunDelayedCalls();
     void DestroyPending();
@@ -245,6 +247,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
+    // The same behaviours, in the same order, kept per walk of the frame: those still to run
+    // their first frame, and those with a frame tick or a physics tick. Most behaviours have
+    // one tick or none, and a long-lived scene's are nearly all started, so each walk meets
+    // only what it calls. A behaviour leaves a list once its empty tick has run (or it started).
+    std::vector<Behaviour*> unstarted_, frameTickers_, physicsTickers_;
     std::vector<GameObject*> pendingCreation_;
     // Where a new object waits for its OnCreate: the frame's list, or the running spawn's own.
     std::vector<GameObject*>* creating_ = &pendingCreation_;

@@ -1,6 +1,8 @@
 #include "platform/host/numbers.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace kb {
@@ -10,6 +12,12 @@ std::string FormatWhole(float value) {
     if (r == 0) r = 0;                                  // no "-0"
     // The largest float is 39 digits long; with a sign and the terminator 41 bytes are needed.
     char buf[48];
+    if (std::fabs(r) < 1e18) {
+        // A whole number that fits: the same digits as "%.0f" prints, without its float
+        // formatting (the HUD's counters are made again whenever their number changes).
+        auto end = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(r)).ptr;
+        return std::string(buf, end);
+    }
     std::snprintf(buf, sizeof buf, "%.0f", r);
     return buf;
 }

@@ -104,6 +104,12 @@ Vec2 Rigidbody::CenterOfMass() const {
     return GetNode().Position().xy();
 }
 
+std::optional<Rigidbody::Stepped> Rigidbody::AsStepped() const {
+    if (!body_) return std::nullopt;
+    return Stepped{FromB2(body_->GetLinearVelocity()), FromB2(body_->GetWorldCenter()),
+                   body_->GetMass()};
+}
+
 float Rigidbody::Inertia() const {
     b2Body* b = Body();
     if (!b) return 0;

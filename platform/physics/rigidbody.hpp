@@ -1,6 +1,8 @@
 // A rigid body: the component that makes an object move under the physics world.
 #pragma once
 
+#include <optional>
+
 #include "platform/host/object.hpp"
 
 class b2Body;
@@ -67,6 +69,16 @@ public:
     // World pose of the body (the node's until the body exists); rotation in degrees.
     Vec2 Position() const;
     float Rotation() const;
+
+    // The body as the last step left it, for what only draws or looks: unlike the readers
+    // above, it creates no pending body and pushes no node pose, so looking changes nothing in
+    // how the world steps. Nothing before the body exists.
+    struct Stepped {
+        Vec2 velocity;
+        Vec2 centreOfMass;
+        float mass = 0;
+    };
+    std::optional<Stepped> AsStepped() const;
 
     // Whether Box2D holds a body for this component yet (for tests and diagnostics).
     bool Realised() const { return body_ != nullptr; }

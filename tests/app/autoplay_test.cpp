@@ -17,7 +17,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
-#include "game/run/sight_line.hpp"
+#include "game/run/throw_preview.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/render/renderer.hpp"
@@ -49,20 +49,21 @@ struct BotSession {
 
     // One frame as the launcher runs it: the bot decides, then the host runs.
     void Frame() {
-        if (hideSightLine) HideSightLine();
+        if (hideThrow) HideThrow();
         bot.BeforeFrame(game.Host());
         game.RunFrames(1);
     }
-    // The gun's sight line never drawn, as in a game without one.
-    void HideSightLine() {
+    // The gun's throw never drawn, as in a game without it.
+    void HideThrow() {
         kb::GameObject* gun = game.FindWithTag("Player");
-        kb::Node* mira = gun ? gun->GetNode().FindChild("Mira") : nullptr;
-        kb::Node* line = mira ? mira->FindChild("SightLine") : nullptr;
-        if (!line) return;
-        if (auto* sight = gun->Get<SightLine>()) sight->SetEnabled(false);
-        line->Object().Get<kb::SpriteRenderer>()->visible = false;
+        auto* preview = gun ? gun->Get<ThrowPreview>() : nullptr;
+        if (!preview) return;
+        preview->SetEnabled(false);
+        for (kb::Node* c : gun->GetNode().Children())
+            if (auto* r = c->Object().Get<kb::SpriteRenderer>(); r && c->Object().Name() != "Trail")
+                r->visible = false;
     }
-    bool hideSightLine = false;
+    bool hideThrow = false;
     // Until the bot is done or stuck, or `seconds` of game time have passed.
     void Play(double seconds = 7200) {
         const double until = game.Host().Time() + seconds;
@@ -245,10 +246,10 @@ TEST(Autoplay, PressesResumeWhenTheWindowLosingTheFocusPausedTheRun) {
     EXPECT_EQ(s.lines.size(), 2u) << "its run and the summary";
 }
 
-TEST(Autoplay, APersonReadsTheSightLineWhereTheExactBotReadsTheGun) {
+TEST(Autoplay, APersonReadsTheDrawnThrowWhereTheExactBotReadsTheGun) {
     auto lines = [](BotMode mode, bool hide) {
         BotSession s(3, 6, nullptr, kFirstScene, mode);
-        s.hideSightLine = hide;
+        s.hideThrow = hide;
         s.Play();
         return s.lines;
     };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -318,10 +319,13 @@ TEST(Launcher, GoalsPrintsWhereEachGunIsWonAndStartsNoGame) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(out, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), kStageEnds.size()) << o.output;
-    for (size_t i = 0; i < kStageEnds.size(); ++i) {
+    // Eight goals for the eight guns after the first; the table's last end wins nothing.
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kGunCount - 1)) << o.output;
+    EXPECT_EQ(lines.front(), "gun=2 goal_x=115 goal_metres=87");
+    for (size_t i = 0; i < lines.size(); ++i) {
         const int x = kStageEnds[i];
-        const std::string metres = kb::FormatWhole(static_cast<float>(x) * kMetresPerUnit);
+        const std::string metres =
+            std::to_string(static_cast<int>(std::ceil(static_cast<double>(x) * kMetresPerUnit)));
         EXPECT_EQ(lines[i], "gun=" + std::to_string(i + 2) + " goal_x=" + std::to_string(x) +
                                 " goal_metres=" + metres);
     }

@@ -235,42 +235,6 @@ TEST(PlayerGun, ConfettiAndTheCounterPulseOnceWhenPassingBestDistance) {
     }
 }
 
-TEST(PlayerGun, SightLineShowsOnlyWhileTheGunFliesWithABulletToFire) {
-    GameRun r;
-    kb::Node* mira = r.Gun().GetNode().FindChild("Mira");
-    ASSERT_NE(mira, nullptr);
-    kb::Node* sight = mira->FindChild("SightLine");
-    ASSERT_NE(sight, nullptr);
-    auto& line = *sight->Object().Get<kb::SpriteRenderer>();
-    // Out of the muzzle along the way the barrel points: the gun's own -x.
-    EXPECT_NEAR(sight->Rotation(), r.Gun().GetNode().Rotation(), 1e-3f);
-    EXPECT_LT(line.sprite->Bounds().max.x, 0.0f);
-
-    r.game.RunSeconds(1.0f);  // past the scene's opening cover
-    EXPECT_FALSE(line.visible) << "hanging at the spawn point, aiming";
-    r.game.Tap();
-    EXPECT_FALSE(r.Player().primerTiro);
-    EXPECT_TRUE(line.visible) << "flying, two bullets left";
-    r.Player().totBullets = 1;
-    r.game.RunFrames(1);
-    EXPECT_TRUE(line.visible);
-    r.Launch({0, 0});
-    r.game.Tap();
-    EXPECT_EQ(r.Player().totBullets, 0);
-    EXPECT_FALSE(line.visible) << "the last bullet fired";
-    r.Player().totBullets = 2;
-    r.game.RunFrames(1);
-    EXPECT_TRUE(line.visible);
-    // Behind the view's left edge the run ends with the gun still enabled and bullets left: the
-    // line must not hang on over the results panel.
-    GameManager::instance->GameOver();
-    r.game.RunFrames(1);
-    EXPECT_FALSE(line.visible) << "the run over, bullets left";
-    r.Player().SetEnabled(false);  // as the stop detection leaves it once the run has ended
-    r.game.RunFrames(1);
-    EXPECT_FALSE(line.visible);
-}
-
 TEST(PlayerGun, StopDetectionAddsSeparateSlowMoments) {
     GameRun r;
     r.Launch();

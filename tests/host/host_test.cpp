@@ -489,11 +489,14 @@ TEST(NumberTexts, DisplayRoundsHalvesAwayComputedRoundsHalvesEven) {
         float v;
         const char* text;
     };
-    for (Case c : {Case{123.4f, "123"}, Case{2.5f, "3"}, Case{-2.5f, "-3"}, Case{0.4f, "0"},
-                   Case{-0.4f, "0"}, Case{99.5f, "100"},
-                   // The largest floats have 39 digits: nothing may be cut off.
-                   Case{3.4e38f, "339999995214436424907732413799364296704"},
-                   Case{-3.4028235e38f, "-340282346638528859811704183484516925440"}})
+    for (Case c :
+         {Case{123.4f, "123"}, Case{2.5f, "3"}, Case{-2.5f, "-3"}, Case{0.4f, "0"},
+          Case{-0.4f, "0"}, Case{99.5f, "100"}, Case{-86.25f, "-86"},
+          // Either side of the largest whole numbers written without float formatting.
+          Case{9.99999984e17f, "999999984306749440"}, Case{1.00000005e18f, "1000000053026226176"},
+          // The largest floats have 39 digits: nothing may be cut off.
+          Case{3.4e38f, "339999995214436424907732413799364296704"},
+          Case{-3.4028235e38f, "-340282346638528859811704183484516925440"}})
         EXPECT_EQ(FormatWhole(c.v), c.text) << c.v;
     struct ICase {
         double v;

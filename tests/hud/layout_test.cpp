@@ -133,8 +133,10 @@ TEST_P(HudLayout, HangingGunSitsClearOfEveryBarAndLabel) {
                 placed.push_back({o->Name(), box, inStrip});
             }
             ASSERT_EQ(placed.size(), names.size());
-            // The first-run prompt beside the gun keeps clear of the strip as well.
-            if (kb::GameObject* prompt = host.Find("TxtTapToFire")) {
+            // The first-run prompt beside the gun, and its hint, keep clear of the strip as well.
+            for (const char* name : {"TxtTapToFire", "TxtKickHint"}) {
+                kb::GameObject* prompt = host.Find(name);
+                if (!prompt) continue;
                 kb::UiBox box = GlyphBox(*prompt->Get<kb::Text>(),
                                          kb::CanvasBoxOf(prompt->GetNode()), canvas->Scale());
                 for (const Placed& p : placed) {

@@ -6,6 +6,7 @@
 #include "game/replay/run_director.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "tests/hud/tap_helpers.hpp"
 
@@ -28,12 +29,18 @@ TEST(TapToFire, PulsesBesideTheHangingGunUntilTheFirstShotOfTheFirstRunOnly) {
     EXPECT_GT(promptPx.x, gunPx.x);
     EXPECT_GT(promptPx.y, gunPx.y);  // window pixels run downwards
     EXPECT_LT(promptPx.y, gunPx.y + 200);
+    // Under it, the hint that the gun flies away from where it points.
+    kb::GameObject* hint = game.Find("TxtKickHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Get<kb::Text>()->GetText(), "IT FLIES AWAY FROM WHERE IT POINTS");
+    EXPECT_GT(PixelsOf(*hint).y, promptPx.y);
     game.RunSeconds(3.0f);  // through the whole intro
     EXPECT_TRUE(PromptShown(game));
 
     TapAt(game, {100, 100});
     game.RunFrames(2);
     EXPECT_FALSE(PromptShown(game));
+    EXPECT_EQ(game.Find("TxtKickHint"), nullptr) << "the hint goes with the prompt";
     game.RunSeconds(1.0f);
     EXPECT_FALSE(PromptShown(game));
 

@@ -126,14 +126,16 @@ TEST(Armory, LockedGunSaysWhatItNeeds) {
         int mundo, gun;
         std::string need;  // empty: the name of gun `gun` - 1
     };
-    // The stage that wins the next gun, in metres: its end in world units × 0.75.
+    // The stage that wins the next gun, in metres: its end in world units × 0.75, rounded up.
     auto metres = [](int mundo) {
-        return std::to_string(std::lround(kStageEnds[static_cast<size_t>(mundo - 1)] * 0.75)) + "m";
+        return std::to_string(
+                   static_cast<int>(std::ceil(kStageEnds[static_cast<size_t>(mundo - 1)] * 0.75))) +
+               "m";
     };
     const Case cases[] = {
         {1, 2, metres(1)}, {1, 3, ""}, {1, 9, ""}, {3, 4, metres(3)}, {3, 5, ""}, {8, 9, metres(8)},
     };
-    ASSERT_EQ(metres(1), "86m");  // the first goal, 115 units
+    ASSERT_EQ(metres(1), "87m");  // the first goal, 115 units (86.25 m)
     for (const Case& c : cases) {
         SCOPED_TRACE("won " + std::to_string(c.mundo) + ", gun " + std::to_string(c.gun));
         Armory a(Record([&](GameData& d) { d.SetMundo(c.mundo); }));
@@ -143,6 +145,19 @@ TEST(Armory, LockedGunSaysWhatItNeeds) {
         EXPECT_EQ(s.txtOcultoColores[0]->GetText(), "YOU NEED");
         EXPECT_EQ(s.txtOcultoColores[1]->GetText(), "TO UNLOCK THIS GUN");
     }
+}
+
+// A need is rounded up: a run shown at the rounded-down figure may still be short of the goal.
+TEST(Armory, ANeedIsTheWholeMetresThatSurelyReachIt) {
+    const struct {
+        float x;
+        int metres;
+    } cases[] = {
+        {0, 0},     {1, 1},      {4, 3},         {115, 87},    {400, 300},
+        {401, 301}, {1250, 938}, {1251.5f, 939}, {3500, 2625}, {114.9f, 87},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MetresToReach(c.x), c.metres) << "x " << c.x;
 }
 
 TEST(Armory, InfoPanelOfAWonGunShowsItsPicture) {

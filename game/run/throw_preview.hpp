@@ -1,0 +1,64 @@
+// Where the next shot would throw the gun, drawn while it flies with a bullet to fire: an arrow
+// off the gun's back the way the recoil pushes, and a short dotted path from the gun's centre. The
+// recoil pushes the gun away from its muzzle, which a new player has to turn round in their head;
+// the path shows the gun's own way instead. Chevrons along the way when the push is forwards, red
+// crosses when it would throw the gun back, so that the two read apart without their colours. It
+// only draws: the path is worked out from the body's state with the physics world's own
+// integration, and nothing in the run is stepped.
+#pragma once
+
+#include <vector>
+
+#include "platform/host/host.hpp"
+
+namespace kb {
+class SpriteRenderer;
+}
+
+namespace kickback {
+
+class PlayerScript;
+
+// Flying (past the first shot) with a bullet to fire, in a run not yet over: when the throw is
+// shown.
+bool FlyingWithABullet(const PlayerScript* gun);
+
+// A body's flight under a push, as the physics world steps it: each step the velocity gains
+// gravity and (on the first step only) the push over the mass, then loses its damping, and the
+// position moves by the new velocity. No contacts: the ground is not in the reckoning.
+struct ThrowStart {
+    kb::Vec2 velocity;  // the body's velocity now
+    kb::Vec2 push;      // the force added for the next step
+    float mass = 1;
+    float damping = 0;  // linear, per second
+    kb::Vec2 gravity;   // the world's gravity times the body's scale
+    float step = 1.0f / 60.0f;
+};
+// The body's offsets from where it starts after each of `steps` steps.
+std::vector<kb::Vec2> PredictThrow(const ThrowStart& start, int steps);
+
+class ThrowPreview : public kb::Behaviour {
+public:
+    // Set in the gun's template: the gun it follows, the arrow along the recoil (a child of the
+    // gun pointing along its +x) and the path's dots, nearest first.
+    kb::Ref<PlayerScript> gun;
+    kb::Ref<kb::SpriteRenderer> arrow;
+    std::vector<kb::Ref<kb::SpriteRenderer>> dots;
+
+    static constexpr int kDots = 9;
+    // Physics steps from one dot to the next: the dots cover the next 0.45 s of flight.
+    static constexpr int kStepsPerDot = 3;
+
+    void OnCreate() override { Show(); }
+    void FrameTick() override { Show(); }
+
+    bool Shown() const;
+    // Whether the shot it shows pushes the gun forwards (+x).
+    bool Forward() const { return forward_; }
+
+private:
+    void Show();
+    bool forward_ = true;
+};
+
+}  // namespace kickback
