@@ -479,11 +479,14 @@ kb::Sprite MakeGroundPiece(int number, int to, const std::vector<Vec2>& surface,
         Add(out, Ellipse({x, y}, d.Range(0.18f, 0.4f), d.Range(0.1f, 0.2f), 12),
             blend.At(&WorldLook::earthDark, x));
     }
-    for (auto [field, depth] :
+    for (const auto& band :
          {std::pair{&WorldLook::surfaceDark, 0.55f}, std::pair{&WorldLook::surface, 0.42f},
-          std::pair{&WorldLook::surfaceLight, 0.1f}})
-        Fill(out, surface, blend, field,
+          std::pair{&WorldLook::surfaceLight, 0.1f}}) {
+        // A copy to capture: clang 14 (the browser build's) cannot capture a structured binding.
+        const float depth = band.second;
+        Fill(out, surface, blend, band.first,
              [depth](const std::vector<Vec2>& l) { return BandBelow(l, depth); });
+    }
     for (int i = 0; i < static_cast<int>(width / 2.5f); ++i) {
         float x = d.Range(0.6f, width - 0.6f);
         SurfaceDetail(out, blend.WorldAt(x), {x, HeightAt(surface, x)}, blend.LookAt(x), d);
