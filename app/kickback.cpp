@@ -126,6 +126,8 @@ std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& 
     setup.headless = headless;
     setup.width = o.width;
     setup.height = o.height;
+    // A replay sends nothing anywhere.
+    if (!replay) setup.boardUrl = o.board;
     windowOk = kickback::InstallGame(*host, setup);
     if (replay) kickback::RunDirector::Of(*host)->PlanReplay(*replay);
     if (!o.dailyDate.empty())

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--verify-seconds", verifySeconds, "wall time a replay may take")
-        ->check(CLI::Range(0.1, 600.0))
+        ->check(CLI::Range(0.01, 600.0))
         ->capture_default_str();
     app.add_option("--install-rate", options.installPerMinute,
                    "submissions an install may make a minute (0: no limit)")
@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--http-threads", options.httpThreads, "connections served at once")
         ->check(CLI::Range(1, 4096))
+        ->capture_default_str();
+    std::string scratch = kickback::board::DefaultScratchRoot();
+    app.add_option("--scratch", scratch, "where replays keep their throwaway data folders")
+        ->check(CLI::ExistingDirectory)
         ->capture_default_str();
     app.add_flag("--verify-worker", worker, "(internal) replay runs from standard input")
         ->group("");
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
     }
     kickback::board::Verifier verifier(
         {ThisProgram(), "--verify-worker"}, workers, queue,
-        std::chrono::milliseconds(static_cast<int64_t>(verifySeconds * 1000)));
+        std::chrono::milliseconds(static_cast<int64_t>(verifySeconds * 1000)), scratch);
     kickback::board::BoardServer server(*board, verifier, options);
     std::thread stopper([&] {
         int sig = 0;

@@ -8,6 +8,8 @@
 //       sends the codes (each as its own install) mixed with bad submissions, from C clients at
 //       once, retrying every real run until a board acknowledges it; then checks that every
 //       real run is on every board once with the same rank, and that every bad one was refused.
+//   kickback-board-load wait-for --board URL --date D --entries N
+//       returns once the board's day holds N entries (to make a fault mid-load).
 #include <httplib.h>
 
 #include <CLI/CLI.hpp>
@@ -280,6 +282,10 @@ int Send(int argc, char** argv) {
         at += key.size() + 4;
         return body.substr(at, body.find_first_of(",}", at) - at);
     };
+    // A board killed mid-load is checked once it is back.
+    for (auto& c : conns)
+        for (int i = 0; i < 600 && !c->Get(("/v1/daily/" + date + "/top?n=1").c_str()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<std::string> tops, counts;
     for (auto& c : conns) {
         auto res = c->Get(("/v1/daily/" + date + "/top?n=100").c_str());
@@ -323,12 +329,41 @@ int Send(int argc, char** argv) {
     return ok ? 0 : 1;
 }
 
+// Waits until a board's day holds at least `count` entries: a fault is made mid-load.
+int WaitFor(int argc, char** argv) {
+    CLI::App app{"wait until a board holds some entries"};
+    std::string board, date;
+    int64_t count = 1;
+    double seconds = 120;
+    app.add_option("--board", board, "the board's URL")->required();
+    app.add_option("--date", date, "the day")->required();
+    app.add_option("--entries", count, "entries to wait for");
+    app.add_option("--seconds", seconds, "the longest wait");
+    CLI11_PARSE(app, argc, argv);
+    auto u = ParseUrl(board);
+    if (!u) return 2;
+    httplib::Client c(u->host, u->port);
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+        if (auto res = c.Get(("/v1/daily/" + date + "/top?n=1").c_str())) {
+            auto at = res->body.find("\"of\": ");
+            if (at != std::string::npos && std::atoll(res->body.c_str() + at + 6) >= count)
+                return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::fprintf(stderr, "kickback-board-load: the board never held %lld entries\n",
+                 static_cast<long long>(count));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string verb = argc > 1 ? argv[1] : "";
     if (verb == "runs") return Runs(argc - 1, argv + 1);
     if (verb == "send") return Send(argc - 1, argv + 1);
+    if (verb == "wait-for") return WaitFor(argc - 1, argv + 1);
     std::fprintf(stderr, "usage: kickback-board-load runs|send [options]; --help after either\n");
     return 2;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/board/board_client.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_file.hpp"
@@ -44,10 +45,59 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// A daily board of made-up players for the pictures, answering at once: the top ten, the
+// player twelfth of 340, and `best` as the day's best run.
+struct CannedBoard final : kb::HttpClient {
+    std::vector<uint8_t> best;
+    std::vector<std::pair<std::function<void(kb::HttpResponse)>, kb::HttpResponse>> answers;
+
+    static std::string Rows(int from, int to, int you) {
+        static const char* const kNames[] = {
+            "Swift Otter 417", "Calm Heron 208",  "Brave Lynx 961",  "Lucky Puffin 333",
+            "Noble Moose 720", "Zippy Gecko 145", "Misty Raven 586", "Bold Walrus 402",
+            "Keen Falcon 819", "Jolly Koala 274", "Sunny Wren 630",  "Dapper Fox 157",
+            "Quiet Ibis 998"};
+        std::string s;
+        for (int r = from; r <= to; ++r) {
+            if (!s.empty()) s += ", ";
+            s += "{\"rank\": " + std::to_string(r) + ", \"name\": \"" + kNames[r - 1] +
+                 "\", \"metres\": " + std::to_string(1900 - r * r * 8 - r * 20) +
+                 (r == you ? ", \"you\": true}" : "}");
+        }
+        return s;
+    }
+
+    void Send(kb::HttpRequest r, std::function<void(kb::HttpResponse)> done) override {
+        kb::HttpResponse a;
+        a.status = 200;
+        if (r.url.ends_with("/runs")) {
+            a.body = R"({"metres": 1156, "rank": 12, "of": 340})";
+        } else if (r.url.find("/top?") != std::string::npos) {
+            a.body = "{\"of\": 340, \"entries\": [" + Rows(1, 10, 0) + "]}";
+        } else if (r.url.find("/around/") != std::string::npos) {
+            a.body = "{\"of\": 340, \"rank\": 12, \"entries\": [" + Rows(11, 13, 12) + "]}";
+        } else if (r.url.ends_with("/best.kbrun") && !best.empty()) {
+            a.body.assign(best.begin(), best.end());
+        } else {
+            a.status = 404;
+        }
+        answers.emplace_back(std::move(done), std::move(a));
+    }
+    void Poll() override {
+        auto now = std::move(answers);
+        answers.clear();
+        for (auto& [done, a] : now)
+            done(std::move(a));
+    }
+    int InFlight() const override { return static_cast<int>(answers.size()); }
+};
+CannedBoard* gBoard = nullptr;  // the running game's, while a board picture is drawn
+
 // One headless game in a data folder of its own, played frame by frame.
 class Game {
 public:
-    Game(const std::string& scene, int width, int height, uint64_t seed, const GameData& record)
+    Game(const std::string& scene, int width, int height, uint64_t seed, const GameData& record,
+         bool board = false)
         : folder_(std::filesystem::temp_directory_path() /
                   ("kickback-pictures-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(folder_);
@@ -60,6 +110,14 @@ public:
         setup.height = height;
         setup.audio = std::make_shared<kb::NullAudioBackend>();
         setup.adSeed = seed;
+        if (board) {
+            setup.boardUrl = "http://board.example.com";
+            setup.makeHttp = [] {
+                auto b = std::make_unique<CannedBoard>();
+                gBoard = b.get();
+                return b;
+            };
+        }
         InstallGame(*host_, setup);
         // Only the frame that becomes the picture is drawn.
         if (auto* r = host_->FindService<kb::Renderer>()) r->SetDrawing(false);
@@ -67,6 +125,7 @@ public:
     }
     ~Game() {
         host_.reset();
+        gBoard = nullptr;
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
@@ -202,6 +261,7 @@ struct Shot {
     std::function<GameData()> record;
     // Plays up to the frame that becomes the picture; false when what it shows never came.
     std::function<bool(Game&)> play;
+    bool board = false;  // with a daily board of made-up players (CannedBoard)
 };
 
 bool World(Game& g, int w) {
@@ -481,6 +541,80 @@ std::vector<Shot> Shots() {
                          g.FlyTo(static_cast<float>(kStageEnds[0]) + 35, 150, 2.5f);
                          return CreatorManager::instance->ChangeColor;
                      }});
+    shots.push_back({"daily-board.png",
+                     "Update, the DAILY panel: the day's loadout, the top ten and the player's "
+                     "place",
+                     1280, 720, "Update", Played,
+                     [](Game& g) {
+                         // A day of its own, so that the picture is the same every day.
+                         RunDirector::Of(g.Host())->SetDailyDay(ParseDay("2026-12-24"));
+                         g.Seconds(1.2f);
+                         if (!g.Tap("BtnDaily")) return false;
+                         g.Seconds(0.6f);
+                         kb::GameObject* panel = g.Host().Find("DailyBoard");
+                         return panel && panel->ActiveInHierarchy();
+                     },
+                     true});
+    shots.push_back({"results-board.png", "Game, the results panel of a daily run: its place today",
+                     1280, 720, "Update", Played,
+                     [](Game& g) {
+                         // Today's: the board takes today's and yesterday's runs only.
+                         g.Seconds(0.5f);
+                         RunDirector::Of(g.Host())->PlanDaily(g.Host(), UtcToday());
+                         g.Host().LoadSceneNow("Game");
+                         g.Seconds(1.0f);
+                         g.EndRunAt(1156);
+                         g.Seconds(3.0f);  // the count is done
+                         kb::GameObject* line = g.Host().Find("TxtBoardLine");
+                         return line && line->ActiveInHierarchy();
+                     },
+                     true});
+    shots.push_back(
+        {"race-one.png", "Game, RACE #1: the day's best run from the board as a named ghost", 1280,
+         720, "Update", Played,
+         [](Game& g) {
+             // The day's best: a daily run flown first, handed to the board as its best.
+             RunDirector& director = *RunDirector::Of(g.Host());
+             director.SetDailyDay(ParseDay("2026-12-24"));
+             g.Seconds(0.5f);
+             director.PlanDaily(g.Host(), director.DailyDay());
+             g.Host().LoadSceneNow("Game");
+             PressAt(g, {40, 70, 100, 130, 160, 190},
+                     [&] { return RunDirector::Of(g.Host())->Recording().ended; });
+             if (!gBoard) return false;
+             gBoard->best = EncodeRun(RunDirector::Of(g.Host())->Recording());
+             // Raced with later presses, so that the ghost leads; a few tries find a frame
+             // with both in view and apart.
+             for (std::initializer_list<int> presses :
+                  {std::initializer_list<int>{60, 100, 140}, {70, 115, 160}, {50, 95, 150}}) {
+                 g.Host().LoadSceneNow("Update");
+                 g.Seconds(1.2f);
+                 if (!g.Tap("BtnDaily")) return false;
+                 g.Seconds(0.6f);
+                 if (!g.Tap("DailyBoard/Box/BtnRace")) return false;
+                 g.Seconds(0.5f);
+                 int frame = 0;
+                 if (PressAt(g, presses,
+                             [&] {
+                                 kb::Camera* cam = kb::Camera::Main(g.Host());
+                                 kb::GameObject* ghost = g.Host().Find("Ghost");
+                                 kb::GameObject* gun = g.Gun();
+                                 kb::GameObject* tag = g.Host().Find("GhostTag");
+                                 if (RunDirector::Of(g.Host())->Recording().ended) return true;
+                                 if (++frame < 60 || !cam || !ghost || !gun || !tag ||
+                                     !tag->ActiveInHierarchy())
+                                     return false;
+                                 kb::Vec3 a = ghost->GetNode().Position(),
+                                          b = gun->GetNode().Position();
+                                 return InView(*cam, a) && InView(*cam, b) &&
+                                        std::hypot(a.x - b.x, a.y - b.y) > 2.5f;
+                             }) &&
+                     !RunDirector::Of(g.Host())->Recording().ended)
+                     return true;
+             }
+             return false;
+         },
+         true});
     return shots;
 }
 
@@ -517,7 +651,7 @@ int main(int argc, char** argv) {
     for (const Shot& s : shots) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), s.file) == wanted.end())
             continue;
-        Game game(s.scene, s.width, s.height, 1, s.record());
+        Game game(s.scene, s.width, s.height, 1, s.record(), s.board);
         const bool shown = s.play(game);
         const std::string file = (out / s.file).string();
         if (!shown || !game.Save(file)) {

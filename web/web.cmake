@@ -44,12 +44,14 @@ endforeach()
 add_custom_target(kickback_fonts DEPENDS ${kb_fonts})
 
 add_executable(kickback app/web/kickback_web.cpp platform/web/backend_web.cpp
-               platform/web/backend_web_threads.cpp)
+               platform/web/backend_web_threads.cpp platform/web/http_web.cpp)
 target_link_libraries(kickback PRIVATE kb_game)
 set_target_properties(kickback PROPERTIES SUFFIX ".js")
 target_link_options(kickback PRIVATE
     # The browser's persistent storage for the data folder.
     -lidbfs.js
+    # The daily board's requests (platform/web/http_web.cpp).
+    -sFETCH=1
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     # SDL's audio calls these runtime helpers from its JavaScript; emscripten keeps only what C

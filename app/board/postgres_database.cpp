@@ -137,6 +137,10 @@ public:
                 why = e.what();
             }
             if (c && keep && c->is_open()) Release(std::move(c));
+            if (!keep && attempt == 0)
+                std::fprintf(stderr,
+                             "kickback-board: lost a database connection (%s); trying again\n",
+                             why.c_str());
             if (std::chrono::steady_clock::now() >= giveUp || attempt >= 40)
                 throw StoreUnavailable("the database is unavailable: " + why);
             std::this_thread::sleep_for(

@@ -1,5 +1,6 @@
 #include "app/board/run_checks.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/data/daily_loadout.hpp"
@@ -32,22 +33,32 @@ CodeCheck CheckCode(const std::string& code, int32_t day) {
         return Refuse(400, "that is not a replay code (they begin with KB1-)");
     std::optional<std::vector<uint8_t>> bytes = Base64UrlDecode(code.substr(4));
     if (!bytes) return Refuse(400, "the replay code is damaged");
-    // Where and by which version it was recorded, read before the rest: a run from a build this
-    // board cannot repeat is refused as such, not as damaged.
-    ByteReader head(*bytes);
-    head.Skip(6);  // magic and format, checked by the decoder
-    const std::string platform = head.Text(32);
-    const std::string version = head.Text(32);
-    if (head.Ok() && platform != ThisPlatform()) {
-        if (platform.rfind("web-", 0) == 0)
-            return Refuse(422, "this version's runs cannot be checked yet");
-        return Refuse(422, "runs recorded on " + platform + " cannot be checked by this board");
-    }
-    if (head.Ok() && version != ThisVersion())
-        return Refuse(422, "this board checks runs of version " + ThisVersion() +
-                               "; this run is from version " + version);
     RunDecode decoded = DecodeRun(*bytes);
-    if (!decoded.run) return Refuse(400, "the replay code cannot be read: " + decoded.error);
+    if (!decoded.run) {
+        // A run this build cannot repeat (another format, version or platform) is refused as
+        // such, not as damaged: its header says where and by what it was recorded.
+        ByteReader head(*bytes);
+        head.Skip(4);
+        const uint16_t format = head.U16();
+        const std::string platform = head.Text(32);
+        const std::string version = head.Text(32);
+        const std::vector<uint8_t> ours = EncodeRun(RunRecord{}, false);
+        const uint16_t ourFormat = static_cast<uint16_t>(ours[4] | (ours[5] << 8));
+        const bool ourMagic =
+            bytes->size() >= 4 && std::equal(ours.begin(), ours.begin() + 4, bytes->begin());
+        if (ourMagic && head.Ok()) {
+            if (version != ThisVersion() || format != ourFormat)
+                return Refuse(422, "this board checks runs of version " + ThisVersion() +
+                                       "; this run is from version " + version);
+            if (platform != ThisPlatform()) {
+                if (platform.rfind("web-", 0) == 0)
+                    return Refuse(422, "this version's runs cannot be checked yet");
+                return Refuse(422,
+                              "runs recorded on " + platform + " cannot be checked by this board");
+            }
+        }
+        return Refuse(400, "the replay code cannot be read: " + decoded.error);
+    }
     RunRecord& run = *decoded.run;
     if (!run.daily) return Refuse(422, "this is not a daily run");
     if (run.day != day)

@@ -166,7 +166,9 @@ void BoardServer::Routes() {
             Standing standing;
             switch (board_.Look(*day, **install, hash, standing)) {
                 case Seen::Same:
-                    // A retry of a run already kept: answered without playing it again.
+                    // A retry of a run already kept (or a queued run sent again under a name
+                    // drawn since): answered without playing it again.
+                    if (name && *name) board_.Rename(*day, **install, **name);
                     return Answer(res, 200, StandingJson(check.run->score, standing));
                 case Seen::Taken:
                     return Refuse(res, 409, "this run is already on the board for another player");

@@ -176,6 +176,13 @@ Seen Board::Keep(const NewRun& run, Standing& out) {
     return seen;
 }
 
+void Board::Rename(int32_t day, const std::string& install, const std::string& name) {
+    db_->InTransaction([&](SqlSession& s) {
+        s.Exec("UPDATE runs SET name = $3 WHERE day = $1 AND install = $2",
+               {int64_t{day}, install, name});
+    });
+}
+
 std::vector<Entry> Board::Top(int32_t day, int n, int64_t& of) {
     std::vector<Entry> out;
     db_->InTransaction([&](SqlSession& s) {

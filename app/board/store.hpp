@@ -95,6 +95,8 @@ public:
     // Keeps the run when it is the install's first or better than its entry; the standing after.
     // Seen::Taken when the run is another install's.
     Seen Keep(const NewRun& run, Standing& out);
+    // The name an install's entry shows, when it has one that day.
+    void Rename(int32_t day, const std::string& install, const std::string& name);
     std::vector<Entry> Top(int32_t day, int n, int64_t& of);
     std::vector<Entry> Around(int32_t day, const std::string& install, int reach, Standing& you);
     std::optional<std::vector<uint8_t>> Best(int32_t day);

@@ -42,7 +42,7 @@ bool ReadAll(int fd, void* data, size_t n,
     auto* p = static_cast<uint8_t*>(data);
     while (n > 0) {
         if (deadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 *deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd pfd{fd, POLLIN, 0};
@@ -148,14 +148,17 @@ void ClearFolder(const std::string& dir) {
 
 }  // namespace
 
-Verifier::Verifier(std::vector<std::string> workerCommand, int workers, size_t queueCap,
-                   std::chrono::milliseconds wallLimit)
-    : command_(std::move(workerCommand)), queueCap_(queueCap), wallLimit_(wallLimit) {
+std::string DefaultScratchRoot() {
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
     std::error_code ec;
-    scratch_ = (std::filesystem::temp_directory_path(ec) /
-                ("kickback-board-" + std::to_string(::getpid())))
-                   .string();
-    if (ec) scratch_ = "/tmp/kickback-board-" + std::to_string(::getpid());
+    std::string tmp = std::filesystem::temp_directory_path(ec).string();
+    return ec ? "/tmp" : tmp;
+}
+
+Verifier::Verifier(std::vector<std::string> workerCommand, int workers, size_t queueCap,
+                   std::chrono::milliseconds wallLimit, const std::string& scratchRoot)
+    : command_(std::move(workerCommand)), queueCap_(queueCap), wallLimit_(wallLimit) {
+    scratch_ = scratchRoot + "/kickback-board-" + std::to_string(::getpid());
     for (int i = 0; i < std::max(workers, 1); ++i)
         threads_.emplace_back([this, i] { Serve(i); });
 }
@@ -198,14 +201,21 @@ void Verifier::Serve(int index) {
             queue_.pop_front();
         }
         Verdict verdict;
-        if (!child.Alive()) {
-            ClearFolder(tmp);
-            child = Spawn(command_, tmp);
+        // A worker that died while idle (killed from outside, say) is found out when the run
+        // cannot be handed to it: a new one takes the run.
+        bool handed = false;
+        for (int attempt = 0; attempt < 2 && !handed; ++attempt) {
+            if (!child.Alive()) {
+                ClearFolder(tmp);
+                child = Spawn(command_, tmp);
+            }
+            handed = child.Alive() && WriteMessage(child.to, 0, job->bytes);
+            if (!handed) child.Kill();
         }
         const auto deadline = std::chrono::steady_clock::now() + wallLimit_;
         uint8_t tag = 0;
         std::vector<uint8_t> answer;
-        if (!child.Alive() || !WriteMessage(child.to, 0, job->bytes)) {
+        if (!handed) {
             child.Kill();
         } else if (!ReadMessage(child.from, tag, answer, deadline)) {
             // Hung, crashed or answered nonsense: a fresh worker takes the next run.

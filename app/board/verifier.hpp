@@ -36,9 +36,11 @@ struct Verdict {
 class Verifier {
 public:
     // `workerCommand`: the program and arguments that start a worker (reads runs on its
-    // standard input, answers on its standard output). `queueCap` runs may wait.
+    // standard input, answers on its standard output). `queueCap` runs may wait. The workers'
+    // scratch data folders go under `scratchRoot`: a replay's game saves its record as a run
+    // does, durably, and those syncs are most of a replay's time on a disk (DefaultScratchRoot).
     Verifier(std::vector<std::string> workerCommand, int workers, size_t queueCap,
-             std::chrono::milliseconds wallLimit);
+             std::chrono::milliseconds wallLimit, const std::string& scratchRoot);
     ~Verifier();
     Verifier(const Verifier&) = delete;
     Verifier& operator=(const Verifier&) = delete;
@@ -65,6 +67,9 @@ private:
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
+
+// Memory (/dev/shm) where the system has it, else the temporary folder.
+std::string DefaultScratchRoot();
 
 // The worker's side: reads runs from `in` and answers each on `out` until `in` ends.
 int RunVerifyWorker(int in, int out);

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game/board/board_client.hpp"
 #include "game/replay/beside_save.hpp"
+#include "platform/net/http.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -115,6 +117,15 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->check([](const std::string& s) {
             return ParseDay(s) ? std::string() : "needs a date like 2026-12-24, not " + s;
         });
+    app.add_option("--board", o.board,
+                   "the daily board's address, like http://127.0.0.1:8600 (\"\" for none); the "
+                   "build's own unless given")
+        ->type_name("URL")
+        ->check([](const std::string& s) {
+            return s.empty() || kb::ParseWebAddress(s)
+                       ? std::string()
+                       : "needs an address like https://board.example.com, not " + s;
+        });
     app.add_flag("--stats", o.stats,
                  "at exit, print the frame times: percentiles, the split by phase, slow frames");
 }
@@ -210,6 +221,7 @@ std::string LaunchUsage() {
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
+    o.board = BuiltInBoardUrl();
     std::string seconds, taps, size, autoplayAs;
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
     Describe(app, o, seconds, taps, size, autoplayAs);

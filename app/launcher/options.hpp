@@ -39,6 +39,7 @@ struct LaunchOptions {
     std::string replayCode;   // a shared replay code to play back
     std::string shareReplay;  // a .kbrun file whose replay code is printed
     std::string dailyDate;    // YYYY-MM-DD: the day the DAILY button plays instead of today
+    std::string board;        // the daily board's address (the build's unless given); "": none
     bool stats = false;       // print the frame-time report at exit
     bool help = false;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "game/board/board_client.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
@@ -84,6 +85,8 @@ void Start(bool storageOk) {
     g.host = std::make_unique<kb::Host>(kb::HostConfig{.seed = PageSeed()});
     kickback::GameSetup setup;
     setup.headless = false;
+    // The board this build was made for (KB_BOARD_URL); empty: none.
+    setup.boardUrl = kickback::BuiltInBoardUrl();
     setup.width = kb::web::WindowWidth();
     setup.height = kb::web::WindowHeight();
     if (setup.width <= 0 || setup.height <= 0) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "game/data/daily_loadout.hpp"
 #include "game/data/game_data.hpp"
 #include "game/data/save_file.hpp"
 #include "platform/host/host.hpp"
@@ -32,6 +34,16 @@ public:
     int32_t TakeSettledPayout() { return std::exchange(settledPayout_, 0); }
 
     std::string Path() const;
+
+    // What a run flies: the record's gun and upgrade values, or those of a loadout lent for the
+    // run (the daily world's), which never reach the record or the file.
+    void Lend(const DailyLoadout& loadout) { lent_ = loadout; }
+    void EndLoan() { lent_.reset(); }
+    const std::optional<DailyLoadout>& Loan() const { return lent_; }
+    int RunGun() const { return lent_ ? lent_->gun : gameData.Arma(); }
+    int RunUpdate(UpgradeSlot s) const {
+        return lent_ ? lent_->updates[static_cast<size_t>(s)] : gameData.GetUpdate(s);
+    }
     // How many saves were attempted (tests and the tester's overlay read this).
     int SaveCount() const { return saves_; }
     // Why the last save wrote nothing, in a few words for the screen; empty when it went through.
@@ -40,6 +52,7 @@ public:
 private:
     const std::string DATA_PATH = "/test3.dat";
     int saves_ = 0;
+    std::optional<DailyLoadout> lent_;
     int32_t settledPayout_ = 0;
     SaveFileKeeper keeper_{""};
 };

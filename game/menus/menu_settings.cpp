@@ -4,10 +4,12 @@
 #include <string>
 
 #include "game/audio/sound_manager.hpp"
+#include "game/board/board_client.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
 
 namespace kickback {
@@ -29,6 +31,7 @@ void MenuSettings::OnCreate() {
     Operation("GhostOn", [this] { GhostOn(); });
     Operation("GhostOff", [this] { GhostOff(); });
     Operation("Close", [this] { Close(); });
+    Operation("NewName", [this] { NewName(); });
     // Here, when the panel first opens, so that not even its first frame shows the row.
     auto* system = GetHost().FindService<kb::SystemService>();
     if (system && !system->CanVibrate()) HideVibrationRow();
@@ -69,6 +72,31 @@ void MenuSettings::OnFirstFrame() {
     for (const Switch& s : kSwitches)
         Show(s, (d.*s.read)());
     if (RunDirector* director = RunDirector::Of(GetHost())) ShowGhost(director->GhostOn());
+    ShowBoardName();
+}
+
+void MenuSettings::ShowBoardName() {
+    const BoardClient* board = BoardClient::Of(GetHost());
+    const bool on = board && board->On();
+    if (boardStrip) boardStrip->SetActive(on);
+    if (!on || !boardStrip) return;
+    if (txtBoardName) txtBoardName->SetText(board->Identity().name);
+    // Just under the box, however tall the box came out (a device without vibration has a row
+    // less).
+    const kb::UiRect* box =
+        imgSoundOn ? imgSoundOn->Object().GetNode().Parent()->Object().Get<kb::UiRect>() : nullptr;
+    auto* strip = boardStrip->Get<kb::UiRect>();
+    if (box && strip)
+        strip->anchoredPosition.y =
+            box->anchoredPosition.y - box->sizeDelta.y * 0.5f - 14 - strip->sizeDelta.y * 0.5f;
+}
+
+void MenuSettings::NewName() {
+    BoardClient* board = BoardClient::Of(GetHost());
+    if (!board || !board->On()) return;
+    if (SoundManager::instance) SoundManager::instance->Touch();
+    board->NewName();
+    ShowBoardName();
 }
 
 void MenuSettings::ShowGhost(bool value) {

@@ -11,7 +11,8 @@
 
 namespace kb {
 class Image;
-}
+class Text;
+}  // namespace kb
 
 namespace kickback {
 
@@ -28,6 +29,9 @@ public:
     kb::Ref<kb::Image> imgVibrationOff;
     kb::Ref<kb::Image> imgGhostOn;
     kb::Ref<kb::Image> imgGhostOff;
+    // The daily board's name, on a strip under the box; shown only when the game has a board.
+    kb::Ref<kb::GameObject> boardStrip;
+    kb::Ref<kb::Text> txtBoardName;
 
     // One switch of the panel: the record's flag it shows and sets, and its two buttons, bound
     // as "<name>On" and "<name>Off".
@@ -50,12 +54,15 @@ public:
     // the save, not in the record, so it is not one of kSwitches.
     void GhostOn();
     void GhostOff();
+    // Draws another board name and keeps it.
+    void NewName();
     void Close();
 
 private:
     void HideVibrationRow();
     void Show(const Switch& s, bool value);
     void ShowGhost(bool value);
+    void ShowBoardName();
 };
 
 }  // namespace kickback

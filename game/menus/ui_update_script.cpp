@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/art/art.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/board/board_client.hpp"
+#include "game/data/daily_loadout.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
+#include "game/menus/board_panel.hpp"
 #include "game/menus/transition.hpp"
 #include "game/replay/run_director.hpp"
 #include "platform/host/numbers.hpp"
@@ -72,6 +76,7 @@ const std::string& MoreGamesHost() {
 void UiUpdateScript::OnCreate() {
     Operation("PlayGame", [this] { PlayGame(); });
     Operation("PlayDaily", [this] { PlayDaily(); });
+    Operation("OpenDaily", [this] { OpenDaily(); });
     Operation("PlayUpdate", [this] { PlayUpdate(); });
     Operation("ShopButton", [this] { ShopButton(); });
     Operation("Settings", [this] { Settings(); });
@@ -93,6 +98,10 @@ void UiUpdateScript::OnFirstFrame() {
     if (RunDirector* director = RunDirector::Of(GetHost())) {
         float dayBest = ReadDailyBest(BesideSave(kDailyFile), director->DailyDay());
         SetText(txtDaily, dayBest > 0 ? "DAILY " + kb::FormatWhole(dayBest) + "m" : "DAILY");
+        if (imgDailyGun) {
+            const int n = DailyLoadoutOf(director->DailyDay()).gun;
+            imgDailyGun->sprite = art::Gun(n <= art::GunCount() ? n : 1).sprite;
+        }
     }
 
     // Guns won but not yet taken into a run; the first gun is everyone's from the start. Only
@@ -179,6 +188,15 @@ void UiUpdateScript::PlayDaily() {
         director->PlanDaily(GetHost(), director->DailyDay());
     MoveTo("Game");
     if (Sound()) Sound()->Touch();
+}
+
+void UiUpdateScript::OpenDaily() {
+    const BoardClient* board = BoardClient::Of(GetHost());
+    if (board && board->On() && boardPanel) {
+        boardPanel->Open();
+        return;
+    }
+    PlayDaily();
 }
 
 void UiUpdateScript::PlayUpdate() {

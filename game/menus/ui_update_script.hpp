@@ -21,6 +21,8 @@ class Text;
 
 namespace kickback {
 
+class BoardPanel;
+
 class UiUpdateScript : public kb::Behaviour {
 public:
     // Set in the scene. The three per-slot arrays run in UpgradeSlot order; txtPrecio's length is
@@ -37,6 +39,9 @@ public:
     kb::Ref<kb::GameObject> menuWatch;
     // The daily world's button label: "DAILY", or "DAILY 312m" once the day has a best.
     kb::Ref<kb::Text> txtDaily;
+    // The DAILY button's gun: the one every player flies today. The board's panel, or null.
+    kb::Ref<kb::Image> imgDailyGun;
+    kb::Ref<BoardPanel> boardPanel;
     // Per slot, beside txtPrecio: the card's level ("LV 3/20"), its value as the player reads it
     // ("x4" bullets, "105%" of a power's first value), the coin beside the price (gone once the
     // slot is sold out), and the card's animator, whose "Bought" pulses what a purchase raised.
@@ -65,6 +70,8 @@ public:
     void PlayGame();
     // A run on the world of the day (UTC), the same for every player.
     void PlayDaily();
+    // The DAILY button: the day's board when the game has one, else straight into the run.
+    void OpenDaily();
     void PlayUpdate();
     void ShopButton();
     void Settings();

@@ -17,8 +17,13 @@ constexpr char kDailyMagic[4] = {'K', 'B', 'D', 'Y'};
 constexpr char kOptionsMagic[4] = {'K', 'B', 'O', 'P'};
 constexpr uint16_t kHistoryFormat = 1, kDailyFormat = 1, kOptionsFormat = 1;
 
-// Missing: nothing to refuse. Present but refused: `refused` is set.
-std::optional<std::vector<uint8_t>> Load(const std::string& path, bool& refused) {
+bool Metres(float m) {
+    return std::isfinite(m) && m >= 0 && m < 1e9f;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> LoadSmallFile(const std::string& path, bool& refused) {
     refused = false;
     if (path.empty()) return std::nullopt;
     kb::FileRead f = kb::ReadFile(path, kMaxSmallFile);
@@ -29,12 +34,6 @@ std::optional<std::vector<uint8_t>> Load(const std::string& path, bool& refused)
     }
     return std::move(f.bytes);
 }
-
-bool Metres(float m) {
-    return std::isfinite(m) && m >= 0 && m < 1e9f;
-}
-
-}  // namespace
 
 std::string BesideSave(const std::string& name) {
     std::string folder = kb::PersistentDataPath();
@@ -108,14 +107,14 @@ std::optional<std::vector<HistoryEntry>> DecodeHistory(std::span<const uint8_t> 
 
 std::vector<HistoryEntry> ReadHistory(const std::string& path) {
     bool refused = false;
-    auto bytes = Load(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     if (!bytes) return {};
     return DecodeHistory(*bytes).value_or(std::vector<HistoryEntry>{});
 }
 
 bool AppendHistory(const std::string& path, const HistoryEntry& run) {
     bool refused = false;
-    auto bytes = Load(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     std::optional<std::vector<HistoryEntry>> runs;
     if (bytes) runs = DecodeHistory(*bytes);
     const bool readable = !refused && (!bytes || runs);
@@ -156,7 +155,7 @@ std::optional<std::vector<DailyBest>> DecodeDailyBests(std::span<const uint8_t> 
 
 float ReadDailyBest(const std::string& path, int32_t day) {
     bool refused = false;
-    auto bytes = Load(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     if (!bytes) return 0;
     auto days = DecodeDailyBests(*bytes);
     if (!days) return 0;
@@ -167,7 +166,7 @@ float ReadDailyBest(const std::string& path, int32_t day) {
 
 bool RecordDailyRun(const std::string& path, int32_t day, float metres) {
     bool refused = false;
-    auto bytes = Load(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     std::optional<std::vector<DailyBest>> days;
     if (bytes) days = DecodeDailyBests(*bytes);
     const bool readable = !refused && (!bytes || days);
@@ -200,14 +199,14 @@ std::optional<Options> DecodeOptions(std::span<const uint8_t> bytes) {
 
 Options ReadOptions(const std::string& path) {
     bool refused = false;
-    auto bytes = Load(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     if (!bytes) return {};
     return DecodeOptions(*bytes).value_or(Options{});
 }
 
 bool WriteOptions(const std::string& path, const Options& o) {
     bool refused = false;
-    auto bytes = Load(path, refused);
+    auto bytes = LoadSmallFile(path, refused);
     const bool readable = !refused && (!bytes || DecodeOptions(*bytes));
     return ReplaceSmallFile(path, EncodeOptions(o), readable);
 }

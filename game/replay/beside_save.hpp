@@ -30,6 +30,9 @@ std::vector<uint8_t> WrapSmallFile(const char magic[4], uint16_t format,
 std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> bytes,
                                                     const char magic[4], uint16_t format);
 inline constexpr size_t kMaxSmallFile = 64 * 1024;
+// The file's bytes. Missing: nothing, and nothing to refuse. There but unreadable (too large,
+// not a file, no permission): nothing, and `refused` is set.
+std::optional<std::vector<uint8_t>> LoadSmallFile(const std::string& path, bool& refused);
 
 // ---- run history: the latest runs, oldest first ----
 struct HistoryEntry {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/audio/sound_manager.hpp"
+#include "game/board/board_client.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -97,6 +98,14 @@ void RunDirector::BeginRun(kb::Host& host) {
         current_.day = current_.daily ? *plannedDaily_ : 0;
     }
     plannedDaily_.reset();
+    // A daily run flies the day's loadout, whatever the player owns; a replay flies the
+    // recording's, which it sets in the record it plays over.
+    if (SaveLoad::instance) {
+        if (current_.daily && !replay_)
+            SaveLoad::instance->Lend(DailyLoadoutOf(current_.day));
+        else
+            SaveLoad::instance->EndLoan();
+    }
     host.Rand().Seed(current_.seed);
     if (current_.daily) {
         for (uint32_t k = 0; k < kPieceStreams; ++k)
@@ -109,12 +118,19 @@ void RunDirector::BeginRun(kb::Host& host) {
     if (auto* cams = host.FindService<kb::CameraSet>()) cams->SetAspectSize(std::nullopt);
 
     ghost_.reset();
-    if (!replay_ && options_.ghost) {
+    ghostName_.clear();
+    if (!replay_ && plannedGhost_ && current_.daily && plannedGhost_->day == current_.day) {
+        // RACE #1: the day's best run from the board, raced whatever the ghost switch says.
+        ghost_ = std::move(*plannedGhost_);
+        ghostName_ = std::move(plannedGhostName_);
+    } else if (!replay_ && options_.ghost) {
         RunDecode best = ReadRunFile(BesideSave(current_.daily ? kDailyRunFile : kBestRunFile));
         if (best.run && best.run->ended && best.run->daily == current_.daily &&
             (!current_.daily || best.run->day == current_.day))
             ghost_ = std::move(best.run);
     }
+    plannedGhost_.reset();
+    plannedGhostName_.clear();
     snapshot_.clear();
 }
 
@@ -130,12 +146,13 @@ kb::Random& RunDirector::BoxRandom(kb::Host& host) {
 
 void RunDirector::StartRecording(kb::Host& host) {
     if (SaveLoad::instance) {
-        const GameData& d = SaveLoad::instance->gameData;
-        current_.gun = d.Arma();
+        const SaveLoad& s = *SaveLoad::instance;
+        const GameData& d = s.gameData;
+        current_.gun = s.RunGun();
         current_.mundo = d.Mundo();
         current_.best = d.Best();
-        for (int i = 0; i < 4; ++i)
-            current_.updates[i] = d.GetUpdate(i);
+        for (int i = 0; i < kUpgradeSlotsSold; ++i)
+            current_.updates[i] = s.RunUpdate(static_cast<UpgradeSlot>(i));
     }
     kb::IntSize view{1920, 1080};
     if (kb::Camera* cam = kb::Camera::Main(host)) view = cam->ViewportPixels();
@@ -297,6 +314,9 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
         outcome_ = std::move(o);
     } else {
         KeepFinishedRun();
+        // The board ranks it, or it waits in the queue until the board can be reached.
+        if (current_.daily && host_)
+            if (BoardClient* board = BoardClient::Of(*host_)) board->Submit(current_);
     }
     if (onRunEnded) onRunEnded(current_);
 }

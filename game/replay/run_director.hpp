@@ -44,6 +44,12 @@ public:
         plannedDaily_ = day;
         plannedAtLoad_ = host.SceneLoads();
     }
+    // RACE #1: the next run, a daily run of the flight's day, races `flight` as its ghost,
+    // labelled `name`.
+    void PlanGhost(RunRecord flight, std::string name) {
+        plannedGhost_ = std::move(flight);
+        plannedGhostName_ = std::move(name);
+    }
     // Every later run plays this recording; nothing is written beside the save.
     void PlanReplay(RunRecord run);
     bool ReplayPlanned() const { return replay_ != nullptr; }
@@ -95,6 +101,8 @@ public:
     // The flight the ghost follows in this run (the best one, or the day's best on a daily
     // world), or nullptr.
     const RunRecord* GhostFlight() const { return ghost_ ? &*ghost_ : nullptr; }
+    // The label over it: the board's name of the run for RACE #1, empty for the player's own.
+    const std::string& GhostName() const { return ghostName_; }
 
     // ---- bug reports ----
     // The run so far, ready to be written by a crash handler that may not allocate: updated
@@ -123,6 +131,9 @@ private:
     std::optional<ReplayOutcome> outcome_;
     Options options_;
     std::optional<RunRecord> ghost_;
+    std::string ghostName_;
+    std::optional<RunRecord> plannedGhost_;
+    std::string plannedGhostName_;
 
     bool inRun_ = false;
     int64_t frame_ = -1;

@@ -146,7 +146,7 @@ void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& o
     out.swap(w.bytes);
 }
 
-RunDecode DecodeRun(std::span<const uint8_t> bytes) {
+RunDecode DecodeRun(std::span<const uint8_t> bytes, bool anyBuild) {
     auto refuse = [](std::string why) { return RunDecode{std::nullopt, std::move(why)}; };
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         return refuse("not a Kickback replay");
@@ -236,6 +236,7 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes) {
         return refuse("damaged: a value out of range");
     for (int32_t u : run.updates)
         if (u < 0) return refuse("damaged: a value out of range");
+    if (anyBuild) return {std::move(run), {}};
     if (run.platform != ThisPlatform())
         return refuse("recorded on " + run.platform + "; this build (" + ThisPlatform() +
                       ") cannot replay another platform's runs step for step");

@@ -99,7 +99,9 @@ struct RunDecode {
 };
 // Refuses what it cannot trust: wrong magic or format, a bad checksum, a length past the end
 // or past the bounds, presses out of order, another platform or version.
-RunDecode DecodeRun(std::span<const uint8_t> bytes);
+// With `anyBuild`, a run of another platform or version is taken too: a flight for the ghost,
+// which follows its recorded poses and never plays its presses.
+RunDecode DecodeRun(std::span<const uint8_t> bytes, bool anyBuild = false);
 
 // One line of text for sharing: "KB1-" and the file without its track, base64url.
 std::string RunToCode(const RunRecord& run);

@@ -1,6 +1,7 @@
 #include "game/run/game_manager.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
@@ -9,6 +10,7 @@
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
+#include "platform/files/files.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/animator.hpp"
@@ -40,7 +42,8 @@ void GameManager::OnFirstFrame() {
         d.SetGuns(n - 1, 1);
         SaveLoad::instance->SaveData();
     }
-    SetBulletText(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::Bullets));
+    // The gun and upgrades the run flies: a daily run's are lent for it.
+    SetBulletText(SaveLoad::instance->RunUpdate(UpgradeSlot::Bullets));
     float best = SaveLoad::instance->gameData.Best();
     if (best > 0 && BestLine) {
         kb::Vec3 p = BestLine->Position();
@@ -94,6 +97,10 @@ bool GameManager::IsNewBest() const {
 void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
+    // What the run's end writes after the payout owed (the record, the run's replays, its
+    // history) needs no order among itself: it is made durable as one group, one folder sync
+    // for all of it. The payout is durable on its own before the group's first file.
+    std::optional<kb::DurableGroup> group;
     if (SaveLoad::instance) {
         GameData& d = SaveLoad::instance->gameData;
         // The run's coins are owed from this moment: the results panel pays them, and if the
@@ -101,11 +108,13 @@ void GameManager::GameOver() {
         // before anything else, so that no stop after the run's end can come before it.
         if (int amount = CoinsForScore(score); amount > 0)
             WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
+        group.emplace();
         if (score > d.Best()) d.SetBest(score);
         SaveLoad::instance->SaveData();
     }
     // After the coins and the record are safe: the run's replay, history and daily best.
     if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
+    group.reset();
     if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
         if (auto* cam = camObj->Get<CameraScript>()) cam->EndRun();
     }
@@ -138,7 +147,7 @@ kb::Routine GameManager::Shake(float duration, float magnitude) {
 
 void GameManager::PlayGame() {
     if (!SaveLoad::instance || !spawnPointer) return;
-    int n = SaveLoad::instance->gameData.Arma();
+    int n = SaveLoad::instance->RunGun();
     if (n < 1 || n > static_cast<int>(pfArmas.size())) return;
     kb::Node* parent = spawnPointer->Parent();
     kb::GameObject& gun = Spawn(pfArmas[static_cast<size_t>(n - 1)], spawnPointer->Position(),

@@ -20,10 +20,10 @@ constexpr float kMinimumSpin = 20.0f;
 void LoadFromRecord(Rig& rig) {
     if (rig.myBody) rig.myBody->SetGravityScale(0);
     if (!SaveLoad::instance) return;
-    const GameData& d = SaveLoad::instance->gameData;
-    rig.force = static_cast<float>(d.GetUpdate(UpgradeSlot::ShotPower));
-    rig.firstForce = static_cast<float>(d.GetUpdate(UpgradeSlot::FirstShotPower));
-    rig.totBullets = d.GetUpdate(UpgradeSlot::Bullets);
+    const SaveLoad& s = *SaveLoad::instance;
+    rig.force = static_cast<float>(s.RunUpdate(UpgradeSlot::ShotPower));
+    rig.firstForce = static_cast<float>(s.RunUpdate(UpgradeSlot::FirstShotPower));
+    rig.totBullets = s.RunUpdate(UpgradeSlot::Bullets);
 }
 
 kb::Vec2 RecoilDirection(const kb::Node& gun) {
@@ -53,10 +53,9 @@ void Recoil(Rig& rig, kb::Vec2 d) {
 }
 
 float ShotSpin(float fallback) {
-    float power =
-        SaveLoad::instance
-            ? static_cast<float>(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::ShotPower))
-            : fallback;
+    float power = SaveLoad::instance
+                      ? static_cast<float>(SaveLoad::instance->RunUpdate(UpgradeSlot::ShotPower))
+                      : fallback;
     return power * kShotSpinFactor;
 }
 

@@ -165,8 +165,7 @@ float PlayerScript::BoxPowerFactor() {
     // The ammunition-box power bought on the upgrade screen scales the push: the
     // starting value, 200, pushes with half the shot power, and every purchase pushes harder.
     if (!SaveLoad::instance) return 1.0f;
-    return static_cast<float>(SaveLoad::instance->gameData.GetUpdate(UpgradeSlot::BoxPower)) /
-           kBoxPowerBase;
+    return static_cast<float>(SaveLoad::instance->RunUpdate(UpgradeSlot::BoxPower)) / kBoxPowerBase;
 }
 
 void PlayerScript::OnTriggerContact(kb::Collider& other) {

@@ -7,6 +7,7 @@
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
+#include "game/hud/board_hud.hpp"
 #include "game/hud/pause_menu.hpp"
 #include "game/replay/ghost_script.hpp"
 #include "game/replay/run_director.hpp"
@@ -342,6 +343,14 @@ void BuildGameScene(kb::Host& host) {
     auto& ghostSr = ghost.Add<kb::SpriteRenderer>();
     ghostSr.visible = false;
     ghost.Add<GhostScript>().sprite = &ghostSr;
+    // The name of a ghost from the board, over it (RACE #1); the day's loadout as a daily run
+    // starts. Made in every run too.
+    kb::GameObject& ghostTag = b.Label(canvas, "GhostTag", "", {0, 0}, {0, 0}, 38);
+    ghostTag.Get<kb::Text>()->color = {0.78f, 0.93f, 1.0f, 0.9f};
+    ghostTag.Get<kb::UiRect>()->sizeDelta = {560, 54};
+    ghost.Add<GhostTag>().tag = ghostTag.Get<kb::UiRect>();
+    ghostTag.SetActive(false);
+    BuildLoadoutBanner(b, canvas);
     // Says that what runs is a recording; made in every run for the same reason as the ghost.
     kb::GameObject& badge =
         b.Label(canvas, "ReplayBadge", "REPLAY", {0, 0}, {40, 40}, 52, kb::TextAlign::Left);

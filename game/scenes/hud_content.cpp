@@ -2,6 +2,7 @@
 
 #include "game/ads/applovin_button.hpp"
 #include "game/art/art.hpp"
+#include "game/hud/board_hud.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/hud/history_chart.hpp"
 #include "game/hud/pause_menu.hpp"
@@ -179,6 +180,13 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
     flecha.Get<kb::Text>()->color = kBarGold;
     flecha.Add<kb::Animator>().AddState("Bob", ArrowBob());
     flecha.Get<kb::Animator>()->Play("Bob");
+    // The daily board's word on a daily run, in the arrow's place (game/hud/board_hud.hpp).
+    kb::GameObject& boardLine = b.Label(card, "TxtBoardLine", "", {0.5f, 1}, {0, -200}, 44);
+    boardLine.Get<kb::UiRect>()->sizeDelta.x = 820;
+    boardLine.Get<kb::Text>()->color = kBarGold;
+    auto& boardWord = results.Add<BoardLine>();
+    boardWord.line = boardLine.Get<kb::Text>();
+    boardWord.arrow = &flecha;
 
     kb::GameObject& coinRow = b.Panel(card, "CoinRow");
     b.Icon(coinRow, "CoinIcon", art::IconCoin(), {0.5f, 1}, {-260, -282}, {90, 90});
@@ -307,6 +315,27 @@ void BuildReplayEnd(ui::Builder& b, kb::GameObject& results) {
 
 void AddBestPulse(kb::GameObject& metres) {
     metres.Add<kb::Animator>().AddState("BestPulse", BestPulse());
+}
+
+void BuildLoadoutBanner(ui::Builder& b, kb::GameObject& canvas) {
+    // Low over the ground, clear of the hanging gun and of the run's strip at the top.
+    kb::GameObject& holder = b.Panel(canvas, "Loadout");
+    kb::GameObject& banner =
+        b.Bar(holder, "LoadoutBanner", {0.5f, 0}, {0, 120}, {1040, 150}, kPanel);
+    banner.Get<kb::Image>()->cornerRadius = 36;
+    banner.Get<kb::Image>()->raycastTarget = false;
+    kb::GameObject& gun = b.Icon(banner, "Gun", {}, {0.5f, 0.5f}, {-390, 0}, {190, 110});
+    gun.Get<kb::Image>()->preserveAspect = true;
+    kb::GameObject& title = b.Label(banner, "Title", "TODAY'S LOADOUT", {0.5f, 0.5f}, {90, 32}, 40);
+    title.Get<kb::UiRect>()->sizeDelta = {760, 56};
+    title.Get<kb::Text>()->color = kBarGold;
+    kb::GameObject& text = b.Label(banner, "TxtLoadout", "", {0.5f, 0.5f}, {90, -30}, 40);
+    text.Get<kb::UiRect>()->sizeDelta = {760, 56};
+    auto& script = holder.Add<LoadoutBanner>();
+    script.banner = &banner;
+    script.text = text.Get<kb::Text>();
+    script.gun = gun.Get<kb::Image>();
+    banner.SetActive(false);
 }
 
 void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas) {

@@ -41,6 +41,8 @@ void BuildReplayEnd(ui::Builder& b, kb::GameObject& results);
 
 // The first-run prompt beside the hanging gun.
 void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas);
+// A daily run's loadout, shown for its first seconds.
+void BuildLoadoutBanner(ui::Builder& b, kb::GameObject& canvas);
 
 // A button: a rounded plate of `color` with a label, calling `operation` on `target`.
 kb::GameObject& BuildButton(ui::Builder& b, kb::GameObject& parent, const std::string& name,

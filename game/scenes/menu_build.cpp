@@ -5,6 +5,7 @@
 #include "game/menus/menu_settings.hpp"
 #include "game/menus/player_menu.hpp"
 #include "game/menus/transition.hpp"
+#include "game/scenes/board_build.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/scenes/templates.hpp"
 #include "game/sounds/game_clips.hpp"
@@ -181,6 +182,7 @@ MenuSettings& SettingsPanel(ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& close =
         Button(b, box, "BtnClose", {1, 1}, {-20, -20}, {110, 110}, kRed, &s, "Close");
     b.Icon(close, "Glyph", art::GlyphClose(), {0.5f, 0.5f}, {0, 0}, {70, 70});
+    BoardNameStrip(b, panel, s);
     panel.SetActive(false);
     return s;
 }

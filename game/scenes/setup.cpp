@@ -1,11 +1,13 @@
 #include "game/scenes/setup.hpp"
 
 #include "game/audio/sound_manager.hpp"
+#include "game/board/board_client.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/sounds/game_clips.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/audio/null_backend.hpp"
+#include "platform/net/http.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/system/system.hpp"
@@ -73,6 +75,9 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
     else
         kb::InstallAdSdk(host, std::make_unique<kb::LocalAdSdk>(
                                    host, kb::LocalAdSdkConfig{.seed = setup.adSeed}));
+    std::unique_ptr<kb::HttpClient> http;
+    if (!setup.boardUrl.empty()) http = setup.makeHttp ? setup.makeHttp() : kb::MakeHttpClient();
+    host.AddService<BoardClient>(setup.boardUrl, std::move(http));
     // Last: it sees each frame's press once every device (window, ad card) has had its say.
     host.AddService<RunDirector>().LoadOptions();
     RegisterScenes(host);

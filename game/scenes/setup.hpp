@@ -8,6 +8,7 @@
 #include "platform/ads/ad_sdk.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/host/host.hpp"
+#include "platform/net/http.hpp"
 
 namespace kickback {
 
@@ -21,6 +22,10 @@ struct GameSetup {
     // The ad network; the local one (seeded with adSeed) when left empty.
     std::function<std::unique_ptr<kb::AdSdk>(kb::Host&)> makeAds;
     uint64_t adSeed = 1;
+    // The daily board's address; empty (tests, replays): no board, nothing sent.
+    std::string boardUrl;
+    // How it is reached; this platform's client when left empty.
+    std::function<std::unique_ptr<kb::HttpClient>()> makeHttp;
 };
 
 // Adds the physics world, the renderer, the audio output and the system service, and registers

@@ -1,11 +1,13 @@
 // The "Update" scene: the upgrade screen, the game's main menu and its first scene.
 #include "game/art/art.hpp"
 #include "game/art/menu_art.hpp"
+#include "game/menus/board_panel.hpp"
 #include "game/menus/escape_key.hpp"
 #include "game/menus/menu_settings.hpp"
 #include "game/menus/transition.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "game/scenes/ads_wiring.hpp"
+#include "game/scenes/board_build.hpp"
 #include "game/scenes/menu_build.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/system/system.hpp"
@@ -175,8 +177,12 @@ void BuildUpdateScene(kb::Host& host) {
     // Between the cards and PLAY: at 21:9 the cards come down to 300 units above the bottom and
     // PLAY reaches up to 205, so the button keeps a clear gap to both (224 to 288).
     kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 256}, {460, 64},
-                                         menu::kBlue, &screen, "PlayDaily");
-    b.Icon(daily, "Icon", art::IconStar(), {0.5f, 0.5f}, {-185, 0}, {46, 46});
+                                         menu::kBlue, &screen, "OpenDaily");
+    // The gun every player flies today.
+    kb::GameObject& dailyGun =
+        b.Icon(daily, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-175, 0}, {80, 50});
+    dailyGun.Get<kb::Image>()->preserveAspect = true;
+    screen.imgDailyGun = dailyGun.Get<kb::Image>();
     kb::GameObject& dailyText =
         menu::Label(b, daily, "TxtDaily", "DAILY", {0.5f, 0.5f}, {30, 0}, 38, 370);
     screen.txtDaily = dailyText.Get<kb::Text>();
@@ -216,6 +222,11 @@ void BuildUpdateScene(kb::Host& host) {
     kb::GameObject& watch = WatchPanel(b, canvas);
     WireUpgradeScreenAds(host, watch, addCoins, *coins.Get<kb::Text>());
     MenuSettings& settings = menu::SettingsPanel(b, canvas);
+    BoardPanel& board = menu::DailyBoardPanel(b, canvas);
+    board.playDaily = [s = kb::Ref<UiUpdateScript>(&screen)] {
+        if (s) s->PlayDaily();
+    };
+    screen.boardPanel = &board;
 
     screen.txtBest = best.Get<kb::Text>();
     screen.txtCoins = coins.Get<kb::Text>();
@@ -228,10 +239,15 @@ void BuildUpdateScene(kb::Host& host) {
     kb::Ref<kb::GameObject> settingsRef = &settings.Object();
     kb::Ref<MenuSettings> settingsScript = &settings;
     kb::Ref<kb::GameObject> watchRef = &watch;
+    kb::Ref<BoardPanel> boardRef = &board;
     auto& esc = uiObj.Add<EscapeKey>();
     esc.steps.push_back({[settingsRef] { return settingsRef && settingsRef->ActiveSelf(); },
                          [settingsScript] {
                              if (settingsScript) settingsScript->Close();
+                         }});
+    esc.steps.push_back({[boardRef] { return boardRef && boardRef->Object().ActiveSelf(); },
+                         [boardRef] {
+                             if (boardRef) boardRef->Close();
                          }});
     esc.steps.push_back({[watchRef] { return watchRef && watchRef->ActiveSelf(); },
                          [watchRef] {

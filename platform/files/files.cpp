@@ -12,6 +12,8 @@
 #define KB_LOCK_BY_NAME 1
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -370,12 +372,47 @@ bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes, std
     }
     // Make the rename itself durable. The new content is already in place, so a failure here
     // cannot be undone and is not reported.
-    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    SyncFolderOf(path);
+    return true;
+}
+
+namespace {
+thread_local DurableGroup* openGroup = nullptr;
+std::atomic<uint64_t> folderSyncs{0};
+
+void SyncFolder(const std::string& folder) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
+        ++folderSyncs;
     }
-    return true;
+}
+}  // namespace
+
+void SyncFolderOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    if (DurableGroup* g = openGroup) {
+        if (std::find(g->folders_.begin(), g->folders_.end(), folder) == g->folders_.end())
+            g->folders_.push_back(folder);
+        return;
+    }
+    SyncFolder(folder);
+}
+
+DurableGroup::DurableGroup() : outer_(openGroup) {
+    if (!outer_) openGroup = this;
+}
+
+DurableGroup::~DurableGroup() {
+    if (outer_) return;
+    openGroup = nullptr;
+    for (const std::string& folder : folders_)
+        SyncFolder(folder);
+}
+
+uint64_t FolderSyncs() {
+    return folderSyncs;
 }
 
 MovedAside MoveAside(const std::string& given) {

@@ -78,6 +78,30 @@ bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes);
 // The same, saying why when it fails: one short phrase a player can act on ("the disk is full",
 // "the folder is read-only", "test3.dat.tmp is in the way").
 bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes, std::string& why);
+// Makes a rename or removal in the folder of `path` durable (at once, or at the open group's end).
+void SyncFolderOf(const std::string& path);
+
+// A group of saves made durable together. While one is open (on this thread), AtomicReplace
+// still flushes each file's bytes before its rename, so every name holds a whole file at every
+// moment, but leaves the rename's own durability, a sync of the file's folder, to the group's
+// end: one sync per folder for the group instead of one per file. A crash inside the group may
+// then lose any of the group's renames, each file keeping its previous content, so a group holds
+// only files that need no order among themselves; a file that must be durable before the others
+// is written before the group opens. Groups nest: the outermost one syncs.
+class DurableGroup {
+public:
+    DurableGroup();
+    ~DurableGroup();
+    DurableGroup(const DurableGroup&) = delete;
+    DurableGroup& operator=(const DurableGroup&) = delete;
+
+private:
+    DurableGroup* outer_;
+    std::vector<std::string> folders_;
+    friend void SyncFolderOf(const std::string& path);
+};
+// Folder syncs made since the process began (what a group saves is counted by tests).
+uint64_t FolderSyncs();
 
 // How many moved-aside copies MoveAside keeps: path.bad (newest), path.bad.1, path.bad.2.
 constexpr int kKeptBadCopies = 3;

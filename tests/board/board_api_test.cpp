@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -21,8 +22,10 @@
 #include "app/board/daily_runs.hpp"
 #include "app/board/json.hpp"
 #include "app/board/run_checks.hpp"
+#include "game/data/board_name.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/bytes.hpp"
 #include "platform/host/numbers.hpp"
 
 extern char** environ;
@@ -95,6 +98,18 @@ public:
         ::waitpid(pid_, &status, 0);
     }
     httplib::Client& Http() { return *client_; }
+    // Its worker processes.
+    std::vector<pid_t> Children() const {
+        std::vector<pid_t> out;
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+            std::ifstream in(t.path() / "children");
+            for (pid_t p; in >> p;)
+                out.push_back(p);
+        }
+        return out;
+    }
     int Port() const { return port_; }
 
 private:
@@ -140,6 +155,10 @@ std::string Body(const std::string& install, const std::string& code,
 
 std::string Date(int32_t day) {
     return FormatDay(day);
+}
+
+std::string Base64Code(const std::vector<uint8_t>& bytes) {
+    return "KB1-" + Base64UrlEncode(bytes);
 }
 
 RunRecord Edited(RunRecord r, const std::function<void(RunRecord&)>& change) {
@@ -208,13 +227,21 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     };
     RunRecord web = real;
     web.platform = "web-wasm32";
+    std::vector<uint8_t> older = EncodeRun(real, false);
+    older[4] -= 1;
+    const uint32_t crc = Crc32({older.data(), older.size() - 4});
+    for (size_t i = 0; i < 4; ++i)
+        older[older.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
     RunRecord longest = real;
     longest.frames = kMaxRunFrames;
     longest.presses.clear();
+    const std::string renamed = BoardNameFrom(12345);
     const std::vector<Case> cases = {
         {"a real run", today, Body(Install(1), code, "Swift Otter 417"), 200,
          "\"metres\": " + kb::FormatWhole(real.score)},
         {"the same run again", today, Body(Install(1), code), 200, "\"of\": 1,"},
+        {"the same run under a name drawn since", today, Body(Install(1), code, renamed), 200,
+         "\"of\": 1,"},
         {"the same run from another install", today, Body(Install(2), code), 409, "already"},
         {"a code edited to claim more", today,
          Body(Install(3), RunToCode(Edited(real, [](RunRecord& r) { r.score += 40; }))), 422,
@@ -230,8 +257,13 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
         {"another version", today,
          Body(Install(6), RunToCode(Edited(real, [](RunRecord& r) { r.version = "0.0.1"; }))), 422,
          "version"},
-        {"a browser run", today, Body(Install(6), RunToCode(web)), 422,
-         "this version's runs cannot be checked yet"},
+        // Verified where this build's replay repeats another platform's runs, else refused
+        // with the reason the game shows.
+        DecodeRun(EncodeRun(web)).run
+            ? Case{"a browser run", today, Body(Install(1), RunToCode(web)), 200, "\"of\": 1,"}
+            : Case{"a browser run", today, Body(Install(1), RunToCode(web)), 422,
+                   "this version's runs cannot be checked yet"},
+        {"an older replay format", today, Body(Install(6), Base64Code(older)), 422, "version"},
         {"another gun than the day's", today,
          Body(Install(7), RunToCode(Edited(real, [](RunRecord& r) { r.gun = r.gun % 9 + 1; }))),
          422, "the day's gun"},
@@ -286,8 +318,8 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
     ASSERT_TRUE(top);
     EXPECT_EQ(top->body, "{\"date\": \"" + Date(today) +
                              "\", \"of\": 1, \"entries\": [{\"rank\": "
-                             "1, \"name\": \"Swift Otter 417\", \"metres\": " +
-                             kb::FormatWhole(real.score) + "}]}");
+                             "1, \"name\": \"" +
+                             renamed + "\", \"metres\": " + kb::FormatWhole(real.score) + "}]}");
 }
 
 TEST_P(BoardApi, RanksFollowTheMetresEachInstallKeepsItsBestAndTheBestRunIsServed) {
@@ -412,6 +444,30 @@ TEST_P(BoardApi, PagesOnOtherOriginsAreServedAndLimitsAnswerWithRetryAfter) {
             }
         }
         EXPECT_GT(busy, 0);
+    }
+    {
+        // A run inside the bounds whose replay outlasts the wall time: its worker is killed, and
+        // the next run is verified by a new one.
+        auto board = Start({"--workers", "1", "--verify-seconds", "0.01", "--address-rate", "0"});
+        RunRecord hanging = runs.daily[1];
+        hanging.frames = kMaxBoardFrames;
+        hanging.presses.clear();
+        auto slow = Post(*board, runs.today, Body(Install(300), RunToCode(hanging)));
+        EXPECT_EQ(slow->status, 422);
+        EXPECT_NE(slow->body.find("too long"), std::string::npos) << slow->body;
+    }
+    {
+        // A worker killed between runs: the next run is handed to a new one.
+        auto board = Start({"--workers", "1", "--address-rate", "0"});
+        EXPECT_EQ(Post(*board, runs.today, Body(Install(301), RunToCode(runs.daily[1])))->status,
+                  200);
+        std::vector<pid_t> workers = board->Children();
+        ASSERT_EQ(workers.size(), 1u);
+        ::kill(workers[0], SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto next = Post(*board, runs.today, Body(Install(302), RunToCode(runs.daily[2])));
+        EXPECT_EQ(next->status, 200) << next->body;
+        EXPECT_NE(board->Children(), workers);
     }
 }
 

@@ -409,6 +409,32 @@ TEST_F(Files, EnsureFolderMakesWhatIsMissingOrSaysWhyNot) {
     EXPECT_FALSE(std::filesystem::exists(Path("nowhere"))) << "a link's target is not made";
 }
 
+// Saves in a group put each file whole in place at once and sync each folder once, at the
+// outermost group's end; a failed save in a group still fails and keeps its old file.
+TEST_F(Files, AGroupOfSavesSyncsEachFolderOnceAtItsEnd) {
+    std::filesystem::create_directory(Path("other"));
+    std::filesystem::create_directory(Path("folder"));
+    const Bytes one = {'1'}, two = {'2'};
+    const uint64_t before = FolderSyncs();
+    {
+        DurableGroup group;
+        EXPECT_TRUE(AtomicReplace(Path("a"), one));
+        {
+            DurableGroup inner;
+            EXPECT_TRUE(AtomicReplace(Path("b"), two));
+            EXPECT_TRUE(AtomicReplace(Path("other/c"), one));
+        }
+        EXPECT_EQ(FolderSyncs(), before) << "an inner group leaves the sync to the outer one";
+        EXPECT_FALSE(AtomicReplace(Path("folder"), one));
+        EXPECT_EQ(Content(Path("a")), "1");
+        EXPECT_EQ(Content(Path("b")), "2");
+        EXPECT_TRUE(std::filesystem::is_directory(Path("folder")));
+    }
+    EXPECT_EQ(FolderSyncs(), before + 2);
+    EXPECT_TRUE(AtomicReplace(Path("a"), two));
+    EXPECT_EQ(FolderSyncs(), before + 3) << "outside a group each save syncs its folder";
+}
+
 TEST_F(Files, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
     const Bytes fresh = {'n', 'e', 'w'};
     // A name whose temporary (four letters longer) passes the file-name limit.

@@ -11,6 +11,7 @@
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
+#include "tests/board_client/fake_http.hpp"
 #include "tests/menus/menus_fixture.hpp"
 
 namespace kickback {
@@ -28,7 +29,30 @@ struct Screen {
     const char* name;
     const char* scene;
     std::function<void(kb::Host&)> open;  // what the player did before the picture
+    bool board = false;                   // with a daily board (gNet answers it)
 };
+
+// The board of the screens that have one: answered with the longest names and distances.
+std::shared_ptr<FakeNet> gNet;
+
+void AnswerTheBoard() {
+    std::string rows;
+    for (int r = 1; r <= 10; ++r)
+        rows += (r > 1 ? ", " : "") + std::string("{\"rank\": ") + std::to_string(r) +
+                ", \"name\": \"Sprightly Hedgehog 999\", \"metres\": 99999}";
+    while (!gNet->waiting.empty()) {
+        const std::string url = gNet->waiting.front().request.url;
+        if (url.find("/top?") != std::string::npos)
+            gNet->Answer(200, "{\"of\": 99999, \"entries\": [" + rows + "]}");
+        else if (url.find("/around/") != std::string::npos)
+            gNet->Answer(200,
+                         "{\"of\": 99999, \"rank\": 99999, \"entries\": [{\"rank\": "
+                         "99999, \"name\": \"Sprightly Hedgehog 999\", \"metres\": "
+                         "9999, \"you\": true}]}");
+        else
+            gNet->Answer(404);
+    }
+}
 
 // What would be wrong with this frame for a player, one line per fault.
 std::vector<std::string> LayoutFaults(kb::Host& host) {
@@ -123,6 +147,14 @@ TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
          [](kb::Host& h) { h.Find("BtnSettings")->Get<kb::Button>()->Click(); }},
         {"update-watch", "Update",
          [](kb::Host& h) { h.Find("UIUpdate")->Get<UiUpdateScript>()->AddCoins(); }},
+        {"update-daily-board", "Update",
+         [](kb::Host& h) {
+             h.Find("BtnDaily")->Get<kb::Button>()->Click();
+             AnswerTheBoard();
+         },
+         true},
+        {"update-settings-board", "Update",
+         [](kb::Host& h) { h.Find("BtnSettings")->Get<kb::Button>()->Click(); }, true},
         {"shop", "Shop", {}},
         {"shop-info", "Shop",
          [](kb::Host& h) {
@@ -147,7 +179,10 @@ TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
             record.SetCoins(largest ? 2147483647 : 1234);
             record.SetBest(largest ? 99999999.0f : 256.4f);
             SaveGameData(data + std::string(kSaveFileName), record);
-            std::unique_ptr<kb::Host> game = GameAtShape(shape.width, shape.height, s.scene, 5);
+            gNet = std::make_shared<FakeNet>();
+            std::unique_ptr<kb::Host> game = GameAtShape(
+                shape.width, shape.height, s.scene, 5, s.board ? "http://board.example.com" : "",
+                [n = gNet] { return std::make_unique<FakeHttp>(n); });
             ASSERT_TRUE(game);
             kb::Host& host = *game;
             auto* renderer = host.FindService<kb::Renderer>();

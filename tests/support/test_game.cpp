@@ -33,6 +33,8 @@ TestGame::TestGame(TestGameOptions options) {
     setup.headless = true;
     setup.draw = options.draw;
     setup.audio = audio_;
+    setup.boardUrl = options.boardUrl;
+    setup.makeHttp = options.makeHttp;
     if (options.scriptedAds) {
         setup.makeAds = [this](kb::Host&) {
             auto sdk = std::make_unique<kb::ScriptedAdSdk>();
@@ -91,12 +93,15 @@ std::unique_ptr<GameData> RecordWith(const std::function<void(GameData&)>& edit)
 }
 
 std::unique_ptr<kb::Host> GameAtShape(int width, int height, const std::string& scene,
-                                      uint64_t seed) {
+                                      uint64_t seed, const std::string& boardUrl,
+                                      std::function<std::unique_ptr<kb::HttpClient>()> makeHttp) {
     auto host = std::make_unique<kb::Host>(kb::HostConfig{.seed = seed});
     GameSetup setup;
     setup.width = width;
     setup.height = height;
     setup.audio = std::make_shared<kb::NullAudioBackend>();
+    setup.boardUrl = boardUrl;
+    setup.makeHttp = std::move(makeHttp);
     if (!InstallGame(*host, setup)) return nullptr;
     host->FindService<kb::Renderer>()->SetDrawing(false);
     if (!host->LoadSceneNow(scene)) return nullptr;

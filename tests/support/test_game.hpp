@@ -11,6 +11,7 @@
 #include "platform/ads/scripted_sdk.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/host/host.hpp"
+#include "platform/net/http.hpp"
 
 namespace kickback {
 
@@ -25,6 +26,10 @@ struct TestGameOptions {
     // An existing data folder to play in, kept afterwards (a restart of the same device); by
     // default a fresh one, removed with the game.
     std::string dataDir = {};
+    // The daily board, reached through `makeHttp` (the desktop's client when empty); none when
+    // the address is empty.
+    std::string boardUrl = {};
+    std::function<std::unique_ptr<kb::HttpClient>()> makeHttp = {};
 };
 
 class TestGame {
@@ -71,7 +76,10 @@ std::string MakeTempDir(const std::string& stem);
 // The whole game in a window of this shape, in the data folder already set, with `scene` loaded
 // and nothing drawn until the caller asks (what the layout tests check at every shape); nullptr
 // when it could not be set up.
-std::unique_ptr<kb::Host> GameAtShape(int width, int height, const std::string& scene,
-                                      uint64_t seed = 1);
+// With a board address, the game has a daily board reached through `makeHttp`.
+std::unique_ptr<kb::Host> GameAtShape(
+    int width, int height, const std::string& scene, uint64_t seed = 1,
+    const std::string& boardUrl = {},
+    std::function<std::unique_ptr<kb::HttpClient>()> makeHttp = {});
 
 }  // namespace kickback
