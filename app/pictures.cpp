@@ -499,7 +499,9 @@ std::vector<Shot> Shots() {
          [](Game& g) {
              for (float m :
                   {38, 52, 47, 61, 58, 73, 66, 80, 77, 95, 88, 102, 97, 121, 110, 118, 133})
-                 if (!AppendHistory(BesideSave(kHistoryFile), {m, 1, false})) return false;
+                 // Two were daily runs: their bars wear a dot.
+                 if (!AppendHistory(BesideSave(kHistoryFile), {m, 1, m == 61 || m == 102}))
+                     return false;
              g.Host().LoadSceneNow("Game");  // the panel reads the history as the run opens
              PressAt(g, {40, 75, 110},
                      [&] { return RunDirector::Of(g.Host())->Recording().ended; });
