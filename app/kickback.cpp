@@ -1,6 +1,7 @@
 // The desktop launcher: a window you can play in, or the whole game headless for tests and demos.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ const kickback::RunDirector* g_director = nullptr;
 char g_crashPath[4096];
 char g_crashTemp[4096];
 char g_crashNote[4300];
+char g_crashLink[4300];
 
 void WriteCrashReport() {
     static volatile sig_atomic_t written = 0;
@@ -50,7 +52,17 @@ void WriteCrashReport() {
     written = 1;
     const std::vector<uint8_t>& bytes = g_director->Snapshot();
     if (bytes.empty()) return;
-    int fd = open(g_crashTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Nothing here may allocate or follow a link: a link planted at the report's name is left as
+    // it is (the report then goes nowhere), and the temporary is a fresh file of our own, made
+    // after whatever was at its name is gone, never one opened through a link.
+    struct stat st {};
+    if (lstat(g_crashPath, &st) == 0 && S_ISLNK(st.st_mode)) {
+        ssize_t ignored = write(2, g_crashLink, std::strlen(g_crashLink));
+        (void)ignored;
+        return;
+    }
+    unlink(g_crashTemp);
+    int fd = open(g_crashTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -83,6 +95,10 @@ void InstallCrashReports(const kickback::RunDirector& director) {
     std::snprintf(g_crashNote, sizeof g_crashNote,
                   "kickback: the run's replay is in %s; attach it to your bug report\n",
                   path.c_str());
+    std::snprintf(g_crashLink, sizeof g_crashLink,
+                  "kickback: %s is a link, which is left as it is; the run's replay was not "
+                  "written\n",
+                  path.c_str());
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         signal(sig, OnFatalSignal);
     std::set_terminate([] {
@@ -103,12 +119,13 @@ void SayBugReport(const std::string& path, const char* what) {
                      kickback::kLastRunFile);
 }
 
-// A scratch data folder for a replay: the player's own save is never loaded or written by one.
-std::string ScratchDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kickback-replay-XXXXXX");
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+// A replay asked to stop (SIGTERM, SIGINT, SIGHUP) ends its loop, so that its scratch folder is
+// removed on the way out; a second signal ends it at once.
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+    signal(sig, SIG_DFL);
 }
 
 std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk,
@@ -183,6 +200,7 @@ int main(int argc, char** argv) {
     }
     // A replay is read before anything else: a file we cannot trust is refused with one line.
     std::optional<kickback::RunRecord> replay;
+    kb::ScratchFolder scratch;
     if (!o.replay.empty() || !o.replayCode.empty()) {
         kickback::RunDecode d = o.replay.empty() ? kickback::RunFromCode(o.replayCode)
                                                  : kickback::ReadRunFile(o.replay);
@@ -198,21 +216,26 @@ int main(int argc, char** argv) {
             o.width = std::max(kickback::kMinSize, static_cast<int>(replay->viewWidth * k));
             o.height = std::max(kickback::kMinSize, static_cast<int>(replay->viewHeight * k));
         }
-        std::string scratch = ScratchDataFolder();
-        if (scratch.empty()) {
-            std::fprintf(stderr, "kickback: cannot make a scratch folder for the replay\n");
+        // A scratch data folder: the player's own save is never loaded or written by a replay.
+        // Those that killed replays left behind go first.
+        scratch = kb::MakeScratchFolder("kickback-replay-");
+        if (scratch.path.empty()) {
+            std::fprintf(stderr, "kickback: cannot make a scratch folder for the replay: %s\n",
+                         scratch.why.c_str());
             return 2;
         }
-        o.dataDir = scratch;
+        o.dataDir = scratch.path;
         o.scene = "Game";
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            signal(sig, OnStopSignal);
     }
     struct ScratchCleanup {
-        std::string folder;
+        const std::string& folder;
         ~ScratchCleanup() {
             std::error_code ec;
             if (!folder.empty()) std::filesystem::remove_all(folder, ec);
         }
-    } cleanup{replay ? o.dataDir : std::string()};
+    } cleanup{scratch.path};
 
     if (!o.dataDir.empty()) {
         if (std::string why = kb::EnsureFolder(o.dataDir); !why.empty()) {
@@ -234,7 +257,12 @@ int main(int argc, char** argv) {
     // One game per data folder: each writes its whole record, so a second one would overwrite
     // the first one's progress. The folder a save link leads into is held too, so that two games
     // cannot reach one save by two ways. Held until the process ends.
-    kb::LockAttempt lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
+    // A replay's scratch folder is its own, and already held.
+    kb::LockAttempt lock;
+    if (scratch.lock.Held())
+        lock.lock = std::move(scratch.lock);
+    else
+        lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
     if (!lock.lock.Held()) {
         if (lock.busy) {
             std::fprintf(stderr, "kickback: another Kickback is running on the data folder %s\n",
@@ -326,7 +354,7 @@ int main(int argc, char** argv) {
     const double startedAt = host->Time();
     auto last = std::chrono::steady_clock::now();
     try {
-        while (!host->QuitRequested()) {
+        while (!host->QuitRequested() && !g_stopSignal) {
             if (o.frames >= 0 && frames >= o.frames) break;
             if (o.seconds >= 0 && host->Time() + fixedFrame * 0.5 > o.seconds + startedAt) break;
             if (replay && o.headless) {
@@ -380,6 +408,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (g_stopSignal) {
+        // Asked to stop: the scratch folder goes, then the process ends by the same signal.
+        const int sig = g_stopSignal;
+        std::error_code ec;
+        std::filesystem::remove_all(scratch.path, ec);
+        raise(sig);
+        return 128 + sig;
+    }
     if (replay && o.headless) {
         // The replay's own line, then whether it ended where its recording did.
         if (const auto& out = director.Outcome()) {

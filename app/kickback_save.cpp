@@ -27,13 +27,15 @@ using kickback::GameData;
 // next read, so the tool refuses it.
 const std::string kKeys =
     "keys:\n"
-    "  level=N          any whole number\n"
+    "  level=N          any 32-bit whole number\n"
     "  music=0|1        music switch\n"
     "  sound=0|1        sound-effects switch\n"
     "  vibrate=0|1      vibration switch\n"
-    "  coins=N          coin balance, any whole number\n"
+    "  coins=N          coin balance, any 32-bit whole number\n"
     "  best=M           best distance in metres, a finite number\n"
-    "  mundo=N          guns won, 1 or more\n"
+    "  mundo=N          guns won, 1 to " +
+    std::to_string(kickback::kGunCount) +
+    "\n"
     "  arma=N           selected gun, 1 to the smaller of mundo and " +
     std::to_string(kickback::kGunCount) +
     "\n"
@@ -142,7 +144,9 @@ std::string Apply(GameData& d, std::string_view key, std::string_view value) {
                                     : pair + ": needs a finite number of metres";
     }
     if (key == "mundo") {
-        if (!ParseInt(value, i) || i < 1) return pair + ": needs a whole number, 1 or more";
+        // The game unlocks at most the guns it has: a larger count reads back as that many.
+        if (!ParseInt(value, i) || i < 1 || i > kickback::kGunCount)
+            return pair + ": needs a whole number from 1 to " + std::to_string(kickback::kGunCount);
         d.SetMundo(i);
         return {};
     }
@@ -182,6 +186,28 @@ std::string CheckSelection(const GameData& d) {
     if (d.Arma() >= 1 && d.Arma() <= last) return {};
     return "arma=" + std::to_string(d.Arma()) + ": needs a gun from 1 to " + std::to_string(last) +
            " (mundo is " + std::to_string(d.Mundo()) + ")";
+}
+
+// Whatever the game would change on its next read is refused, so that the record the tool writes
+// is the one the game plays: the record is read back as the game reads it and must come back
+// the same.
+std::string CheckKeptAsItIs(const GameData& d) {
+    auto back = kickback::DecodeGameData(kickback::EncodeGameData(d));
+    if (!back) return "the record would not load: " + back.error();
+    if (back.value() == d) return {};
+    const GameData& read = back.value();
+    std::string changed;
+    auto note = [&](const char* key, auto set, auto got) {
+        if (set != got && changed.empty())
+            changed = std::string(key) + "=" + std::to_string(set) +
+                      ": the game would read it as " + std::to_string(got);
+    };
+    note("level", d.Level(), read.Level());
+    note("coins", d.Coins(), read.Coins());
+    note("best", d.Best(), read.Best());
+    note("mundo", d.Mundo(), read.Mundo());
+    note("arma", d.Arma(), read.Arma());
+    return changed.empty() ? "the game would read the record otherwise than it is set" : changed;
 }
 
 int Save(const std::string& path, const GameData& d) {
@@ -236,6 +262,7 @@ int Set(const std::string& path, const std::vector<std::string>& args) {
     for (const auto& [key, value] : pairs)
         Apply(d, key, value);
     if (std::string why = CheckSelection(d); !why.empty()) return Usage(why);
+    if (std::string why = CheckKeptAsItIs(d); !why.empty()) return Usage(why);
     return Save(path, d);
 }
 

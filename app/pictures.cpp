@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,6 +45,16 @@ namespace kickback {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+std::filesystem::path TempFolderOrExit() {
+    std::string why;
+    std::string folder = kb::TempFolder(why);
+    if (folder.empty()) {
+        std::fprintf(stderr, "kickback-pictures: %s\n", why.c_str());
+        std::exit(2);
+    }
+    return folder;
+}
 
 // A daily board of made-up players for the pictures, answering at once: the top ten, the
 // player twelfth of 340, and `best` as the day's best run.
@@ -98,7 +109,7 @@ class Game {
 public:
     Game(const std::string& scene, int width, int height, uint64_t seed, const GameData& record,
          bool board = false)
-        : folder_(std::filesystem::temp_directory_path() /
+        : folder_(TempFolderOrExit() /
                   ("kickback-pictures-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(folder_);
         kb::SetPersistentDataPath(folder_.string());

@@ -102,7 +102,11 @@ std::string FormatRunLine(const RunReport& r) {
                   "run=%d gun=%d metres=%d coins=%d total_coins=%d best=%d guns=%d bullets=%d "
                   "worlds=%d end=%s bullets_left=%d seconds=%d",
                   r.run, r.gun, r.metres, r.coins, r.totalCoins, r.best, r.guns, r.bullets,
-                  r.worlds, r.edge ? "edge" : "rest", r.bulletsLeft, r.seconds);
+                  r.worlds,
+                  r.limit  ? "limit"
+                  : r.edge ? "edge"
+                           : "rest",
+                  r.bulletsLeft, r.seconds);
     return line;
 }
 
@@ -165,10 +169,12 @@ void Autoplay::BeforeFrame(kb::Host& host) {
                        host.SceneName();
         return;
     }
-    // A run paused (the window lost the focus): a player comes back and presses RESUME. The
-    // game's time stands still meanwhile, so no pacing applies.
+    // A run paused (the window lost the focus): a player comes back and presses RESUME, or
+    // END RUN when it is the bot that paused to end it. The game's time stands still meanwhile,
+    // so no pacing applies.
     if (host.Paused()) {
-        if (kb::GameObject* resume = host.Find("BtnResume")) TapOn(host, *resume);
+        if (kb::GameObject* button = host.Find(endingRun_ ? "BtnEndRun" : "BtnResume"))
+            TapOn(host, *button);
         return;
     }
     const std::string& scene = host.SceneName();
@@ -188,6 +194,7 @@ void Autoplay::OnSceneEntered(kb::Host& host) {
     if (host.SceneName() == "Game") {
         inRun_ = true;
         runEnded_ = false;
+        endingRun_ = false;
         farthestX_ = 0;
         lastShot_ = host.Time();
         gun_.Reset();
@@ -282,6 +289,16 @@ void Autoplay::OnRun(kb::Host& host) {
     kb::GameObject* gun = gun_.Get();
     if (!gun) return;
     if (auto* player = gun->Get<PlayerScript>()) bulletsLeft_ = player->totBullets;
+    if (now - sceneStart_ > kRunLimitSeconds) {
+        // The back key brings the pause panel up; its END RUN is pressed next (BeforeFrame).
+        endingRun_ = true;
+        Progress(now);
+        if (Paced(now, MenuGap())) {
+            host.Input().backPressed = true;
+            lastTap_ = now;
+        }
+        return;
+    }
     if (mode_ == BotMode::Person)
         AimAsPerson(host, *gun);
     else
@@ -450,6 +467,7 @@ void Autoplay::EndRun(kb::Host& host) {
     // The camera switches the gun off once it falls behind the left edge; at rest it stays on.
     const kb::GameObject* gun = gm ? gm->Gun().Get() : nullptr;
     pending_.edge = gun && !gun->ActiveSelf();
+    pending_.limit = endingRun_;
     pending_.bulletsLeft = bulletsLeft_;
     pending_.worlds =
         1 + static_cast<int>(std::count_if(stageStarts_.begin(), stageStarts_.end(),

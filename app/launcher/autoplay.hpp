@@ -72,6 +72,7 @@ struct RunReport {
     int bullets = 0;      // bullets the run started with
     int worlds = 0;       // worlds the gun flew through
     bool edge = false;    // it ended behind the view's left edge (else it came to rest)
+    bool limit = false;   // the bot ended it with END RUN at its own time limit
     int bulletsLeft = 0;  // bullets unspent when it ended
     int seconds = 0;      // game time since the session began, once its coins were paid
 };
@@ -113,6 +114,10 @@ public:
     std::optional<double> TapDue() const { return tapDueAt_; }
 
     static constexpr double kStuckSeconds = 120;
+    // A run the bot cannot finish (a record with bullets for hours, a gun that never comes to
+    // rest) is ended as a person ends it: the pause panel's END RUN, once the run has lasted this
+    // long in game time. The longest of the bot's played runs lasts under a minute and a half.
+    static constexpr double kRunLimitSeconds = 300;
 
 private:
     void OnSceneEntered(kb::Host& host);
@@ -158,6 +163,7 @@ private:
     // The run being flown, and its report until its coins are paid.
     bool inRun_ = false;
     bool runEnded_ = false;
+    bool endingRun_ = false;  // past kRunLimitSeconds: on its way to END RUN
     bool awaitingPayment_ = false;
     RunReport pending_;
     int coinsBeforePayment_ = 0;

@@ -205,7 +205,8 @@ void ApplovinAds::OnRewardedAdReceivedRewardEvent(const std::string&, const kb::
             // The video was watched to its reward: from here on, a stop before the payment is
             // on disk pays the double at the next start.
             const std::string owed = PendingPayoutPath();
-            PendingPayoutFile pending = ReadPendingPayout(owed);
+            PendingPayoutFile pending;
+            if (SaveLoad::instance->RecordIsReal()) pending = ReadPendingPayout(owed);
             if (pending.status == PendingRead::Owed && pending.payout.coinsBefore == d.Coins()) {
                 pending.payout.doubled = true;
                 WritePendingPayout(owed, pending.payout);

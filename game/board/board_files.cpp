@@ -3,6 +3,7 @@
 #include "game/data/board_name.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/bytes.hpp"
+#include "platform/files/files.hpp"
 
 namespace kickback {
 
@@ -49,7 +50,7 @@ BoardIdentity LoadOrMakeBoardIdentity(const std::string& path) {
     if (bytes) id = DecodeBoardIdentity(*bytes);
     if (id) return *id;
     BoardIdentity made{DrawInstallId(), DrawBoardName()};
-    ReplaceSmallFile(path, EncodeBoardIdentity(made), !refused && !bytes);
+    kb::ReplaceKeptFile(path, EncodeBoardIdentity(made), !refused && !bytes);
     return made;
 }
 
@@ -57,7 +58,7 @@ bool WriteBoardIdentity(const std::string& path, const BoardIdentity& id) {
     bool refused = false;
     auto bytes = LoadSmallFile(path, refused);
     const bool readable = !refused && (!bytes || DecodeBoardIdentity(*bytes));
-    return ReplaceSmallFile(path, EncodeBoardIdentity(id), readable);
+    return kb::ReplaceKeptFile(path, EncodeBoardIdentity(id), readable);
 }
 
 std::vector<uint8_t> EncodeRunQueue(const std::vector<QueuedRun>& runs) {
@@ -108,7 +109,7 @@ bool WriteRunQueue(const std::string& path, const std::vector<QueuedRun>& runs) 
     bool refused = false;
     auto bytes = LoadSmallFile(path, refused);
     const bool readable = !refused && (!bytes || DecodeRunQueue(*bytes));
-    return ReplaceSmallFile(path, EncodeRunQueue(runs), readable);
+    return kb::ReplaceKeptFile(path, EncodeRunQueue(runs), readable);
 }
 
 }  // namespace kickback

@@ -91,9 +91,21 @@ std::optional<PendingPayout> DecodePendingPayout(std::span<const uint8_t> b) {
     return p;
 }
 
+namespace {
+
+// Nothing at the path, or a payout of ours: the file may be written and removed. Anything else
+// behind a link is somebody's file (see kb::ReplaceKeptFile).
+bool OursOrNothing(const std::string& path) {
+    kb::FileRead file = kb::ReadFile(path, kMaxPendingPayoutBytes);
+    return file.status == kb::ReadStatus::Missing ||
+           (file.status == kb::ReadStatus::Ok && DecodePendingPayout(file.bytes));
+}
+
+}  // namespace
+
 bool WritePendingPayout(const std::string& path, const PendingPayout& payout) {
     if (path.empty()) return false;
-    return kb::AtomicReplace(path, EncodePendingPayout(payout));
+    return kb::ReplaceKeptFile(path, EncodePendingPayout(payout), OursOrNothing(path));
 }
 
 PendingPayoutFile ReadPendingPayout(const std::string& path) {
@@ -104,12 +116,16 @@ PendingPayoutFile ReadPendingPayout(const std::string& path) {
         if (auto p = DecodePendingPayout(file.bytes)) return {PendingRead::Owed, *p};
     }
     // Not ours, damaged, or not a file at all: kept aside for a person to look at, never paid.
-    if (file.status != kb::ReadStatus::NotRegular) kb::MoveAside(path);
+    if (file.status != kb::ReadStatus::NotRegular) kb::SetAsideRefused(path);
     return {PendingRead::Refused, {}};
 }
 
 bool RemovePendingPayout(const std::string& path) {
     if (path.empty()) return true;
+    if (kb::IsLink(path) && !OursOrNothing(path)) {
+        kb::LeftAsLink(path);
+        return false;
+    }
     kb::RemoveLeftoverTemp(path);
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }

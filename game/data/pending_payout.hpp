@@ -43,7 +43,8 @@ std::vector<uint8_t> EncodePendingPayout(const PendingPayout& payout);
 // checksum, an amount of at least 0 and every padding byte zero.
 std::optional<PendingPayout> DecodePendingPayout(std::span<const uint8_t> bytes);
 
-// Written atomically and durably, as the save file is: on failure the old file stays whole.
+// Written atomically and durably, as the save file is: on failure the old file stays whole. A
+// link at the path to something that is not a payout is left alone (kb::ReplaceKeptFile).
 bool WritePendingPayout(const std::string& path, const PendingPayout& payout);
 
 enum class PendingRead {
@@ -56,7 +57,7 @@ struct PendingPayoutFile {
     PendingPayout payout;
 };
 PendingPayoutFile ReadPendingPayout(const std::string& path);
-// True when no file is left at the path.
+// True when no file is left at the path. A link to something that is not a payout stays.
 bool RemovePendingPayout(const std::string& path);
 
 enum class Settlement {

@@ -1,5 +1,7 @@
 #include "game/data/save_load.hpp"
 
+#include <cstdio>
+
 #include "game/data/pending_payout.hpp"
 #include "game/data/save_file.hpp"
 #include "platform/files/files.hpp"
@@ -36,8 +38,22 @@ bool SaveLoad::SaveData() {
     return keeper_.Save(gameData);
 }
 
+bool SaveLoad::RecordIsReal() const {
+    // A data folder changed after loading (tests) has nothing read from it to keep.
+    return Path() != keeper_.Path() || keeper_.SavingAllowed();
+}
+
 void SaveLoad::SettlePendingPayout() {
     const std::string path = PendingPayoutPath();
+    if (!RecordIsReal()) {
+        // Judged against the stand-in record, the payout would look unrelated and be dropped.
+        if (kb::Exists(path))
+            std::fprintf(stderr,
+                         "kickback: the coins of the last run stay owed in %s until the save "
+                         "can be read\n",
+                         path.c_str());
+        return;
+    }
     PendingPayoutFile owed = ReadPendingPayout(path);
     if (owed.status != PendingRead::Owed) return;
     switch (Judge(gameData.Coins(), owed.payout)) {

@@ -27,8 +27,13 @@ public:
     // never replaced (see SaveFileKeeper).
     bool SaveData();
     void LoadData();
-    // Pays a run whose coins the last session left owed (see pending_payout.hpp), once.
+    // Pays a run whose coins the last session left owed (see pending_payout.hpp), once. Only
+    // against the real record: while it could not be read the payout stays owed, untouched.
     void SettlePendingPayout();
+    // False while the game plays on a record that is not the player's own because their save
+    // could not be read (and is kept from being replaced): nothing beside the save may then be
+    // settled, replaced or removed on its account.
+    bool RecordIsReal() const;
     // The coins that settling paid into the record at this start, for the menu to say once:
     // the amount the first time it is asked, 0 after that and when nothing was paid.
     int32_t TakeSettledPayout() { return std::exchange(settledPayout_, 0); }

@@ -63,15 +63,6 @@ std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> byt
     return std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + static_cast<ptrdiff_t>(body));
 }
 
-bool ReplaceSmallFile(const std::string& path, std::span<const uint8_t> bytes, bool oldReadable) {
-    if (path.empty()) return false;
-    if (!oldReadable && kb::Exists(path)) {
-        kb::MovedAside moved = kb::MoveAside(path);
-        if (!moved.ok) return false;  // never write over what we could not keep
-    }
-    return kb::AtomicReplace(path, bytes);
-}
-
 // ---- history ----
 
 std::vector<uint8_t> EncodeHistory(const std::vector<HistoryEntry>& runs) {
@@ -122,7 +113,7 @@ bool AppendHistory(const std::string& path, const HistoryEntry& run) {
     list.push_back(run);
     if (list.size() > kHistoryKept)
         list.erase(list.begin(), list.end() - static_cast<ptrdiff_t>(kHistoryKept));
-    return ReplaceSmallFile(path, EncodeHistory(list), readable);
+    return kb::ReplaceKeptFile(path, EncodeHistory(list), readable);
 }
 
 // ---- daily bests ----
@@ -175,12 +166,12 @@ bool RecordDailyRun(const std::string& path, int32_t day, float metres) {
         if (d.day != day) continue;
         if (metres <= d.metres) return false;
         d.metres = metres;
-        ReplaceSmallFile(path, EncodeDailyBests(list), readable);
+        kb::ReplaceKeptFile(path, EncodeDailyBests(list), readable);
         return true;
     }
     if (metres <= 0) return false;
     list.push_back({day, metres});
-    ReplaceSmallFile(path, EncodeDailyBests(list), readable);
+    kb::ReplaceKeptFile(path, EncodeDailyBests(list), readable);
     return true;
 }
 
@@ -208,7 +199,7 @@ bool WriteOptions(const std::string& path, const Options& o) {
     bool refused = false;
     auto bytes = LoadSmallFile(path, refused);
     const bool readable = !refused && (!bytes || DecodeOptions(*bytes));
-    return ReplaceSmallFile(path, EncodeOptions(o), readable);
+    return kb::ReplaceKeptFile(path, EncodeOptions(o), readable);
 }
 
 // ---- calendar ----

@@ -2,7 +2,7 @@
 // the game's own options. Each is "magic, format, payload, CRC-32", written atomically and
 // durably; a reader refuses a file it cannot trust and the game goes on as if it were absent.
 // A refused file is moved aside (name.bad) before anything is written over it, so nothing the
-// player had is lost to a bug of ours.
+// player had is lost to a bug of ours; behind a link it is left alone (kb::ReplaceKeptFile).
 #pragma once
 
 #include <cstdint>
@@ -74,9 +74,6 @@ std::vector<uint8_t> EncodeOptions(const Options& o);
 std::optional<Options> DecodeOptions(std::span<const uint8_t> bytes);
 Options ReadOptions(const std::string& path);
 bool WriteOptions(const std::string& path, const Options& o);
-
-// Writes `bytes` over `path`, first moving aside a file there that `readable` refuses.
-bool ReplaceSmallFile(const std::string& path, std::span<const uint8_t> bytes, bool oldReadable);
 
 // ---- the daily world's calendar ----
 // Today, as whole UTC days since 1970-01-01.

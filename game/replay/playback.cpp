@@ -1,7 +1,6 @@
 #include "game/replay/playback.hpp"
 
 #include <filesystem>
-#include <random>
 
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
@@ -16,25 +15,15 @@ namespace {
 // A replay that has not ended this long after its recording did never will.
 constexpr uint32_t kOverrunFrames = 600;
 
-std::string ScratchFolder() {
-    namespace fs = std::filesystem;
-    std::random_device rd;
-    for (;;) {
-        fs::path p = fs::temp_directory_path() / ("kickback-replay-" + std::to_string(rd()));
-        std::error_code ec;
-        if (fs::create_directories(p, ec)) return p.string();
-        if (ec) return {};
-    }
-}
-
 }  // namespace
 
 PlayBackResult PlayBack(const RunRecord& run) {
     PlayBackResult result;
     const std::string before = kb::PersistentDataPath();
-    const std::string scratch = ScratchFolder();
-    if (scratch.empty()) return result;
-    kb::SetPersistentDataPath(scratch);
+    // Locked while it plays, so that a replay elsewhere sweeping up after killed ones leaves it.
+    const kb::ScratchFolder scratch = kb::MakeScratchFolder("kickback-replay-");
+    if (scratch.path.empty()) return result;
+    kb::SetPersistentDataPath(scratch.path);
     {
         kb::Host host(kb::HostConfig{.seed = run.seed, .startTime = run.startTime});
         GameSetup setup;
@@ -65,7 +54,7 @@ PlayBackResult PlayBack(const RunRecord& run) {
     }
     kb::SetPersistentDataPath(before);
     std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
+    std::filesystem::remove_all(scratch.path, ec);
     return result;
 }
 

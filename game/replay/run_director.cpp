@@ -46,6 +46,22 @@ RunRecord InputsOf(const RunRecord& run) {
     return in;
 }
 
+// A run file the game keeps beside the save, as found there: `ours` when there is nothing or a
+// run this build reads (see kb::ReplaceKeptFile).
+struct KeptRun {
+    bool ours = true;
+    std::optional<RunRecord> run;
+};
+
+KeptRun ReadKeptRun(const std::string& path) {
+    kb::FileRead file = kb::ReadFile(path, kMaxRunFileBytes);
+    if (file.status == kb::ReadStatus::Missing) return {};
+    if (file.status == kb::ReadStatus::Ok) {
+        if (RunDecode d = DecodeRun(file.bytes); d.run) return {true, std::move(d.run)};
+    }
+    return {false, std::nullopt};
+}
+
 }  // namespace
 
 std::string RunLine(const RunRecord& run) {
@@ -80,7 +96,8 @@ void RunDirector::BeginRun(kb::Host& host) {
     frame_ = -1;
     step_ = -1;
     notedFrame_ = -1;
-    nextPress_ = nextView_ = 0;
+    nextPress_ = nextView_ = nextPause_ = 0;
+    cut_ = false;
     outcome_.reset();
     if (replay_) {
         current_ = InputsOf(*replay_);
@@ -203,6 +220,15 @@ void RunDirector::BeginFrame(kb::Host& host) {
         if (replay_->endedFromPause && f + 1 == replay_->frames) EndRunAsAsked();
         return;
     }
+    if (frame_ >= kMaxRunFrames) {
+        // As long a run as a replay may hold: the recording stops here (and replays to here).
+        if (!cut_)
+            std::fprintf(stderr,
+                         "kickback: this run has gone on for an hour; its recording stops here, "
+                         "and its replay will end at this point\n");
+        cut_ = true;
+        return;
+    }
     if (host.Paused()) {
         if (!current_.pauses.empty() &&
             current_.pauses.back().frame + current_.pauses.back().count == f)
@@ -233,7 +259,7 @@ void RunDirector::NotePress() {
     // such as the opening cover or the pause panel took. Read once the frame's press has been
     // decided (asking earlier would decide it a second time). A replay presses in those frames
     // and the dispatcher, finding the same overlays up, gives each press to the world again.
-    if (replay_ || frame_ < 0 || !host_ || notedFrame_ == frame_) return;
+    if (replay_ || frame_ < 0 || cut_ || !host_ || notedFrame_ == frame_) return;
     notedFrame_ = frame_;
     if (kb::PressDispatcher::Of(*host_).WorldPress())
         current_.presses.push_back(static_cast<uint32_t>(frame_));
@@ -243,22 +269,25 @@ void RunDirector::Draw(kb::Host& host) {
     if (!inRun_ || frame_ < 0) return;
     NotePress();
     if (replay_) {
-        // The next frame stands paused where the recording's did.
-        const uint32_t next = static_cast<uint32_t>(frame_ + 1);
-        // A recording cut short stands still after its last frame.
-        bool paused = RecordingOver();
-        for (const RunPause& p : replay_->pauses)
-            paused = paused || (next >= p.frame && next < p.frame + p.count);
-        host.SetPaused(paused);
+        // The next frame stands paused where the recording's did, and a recording cut short
+        // stands still after its last frame. The pauses come in order and the frames only
+        // rise, so the one that may hold the next frame is the first not over.
+        const uint64_t next = static_cast<uint64_t>(frame_ + 1);
+        const std::vector<RunPause>& pauses = replay_->pauses;
+        while (nextPause_ < pauses.size() &&
+               uint64_t{pauses[nextPause_].frame} + pauses[nextPause_].count <= next)
+            ++nextPause_;
+        host.SetPaused(RecordingOver() ||
+                       (nextPause_ < pauses.size() && next >= pauses[nextPause_].frame));
     }
-    if (!host.Paused() && step_ >= 0 && step_ % current_.trackEvery == 0 &&
+    if (!host.Paused() && !cut_ && step_ >= 0 && step_ % current_.trackEvery == 0 &&
         current_.track.size() <= static_cast<size_t>(step_ / current_.trackEvery)) {
         kb::Ref<kb::GameObject> gun =
             GameManager::instance ? GameManager::instance->Gun() : kb::Ref<kb::GameObject>{};
         current_.track.push_back(
             gun ? PoseOf(*gun) : (current_.track.empty() ? RunPose{} : current_.track.back()));
     }
-    if (!replay_) TakeSnapshot();
+    if (!replay_ && !cut_) TakeSnapshot();
 }
 
 void RunDirector::TakeSnapshot() {
@@ -299,8 +328,10 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
     NotePress();
     inRun_ = false;
     if (replay_ && host_) host_->SetPaused(false);
-    current_.ended = true;
-    current_.frames = static_cast<uint32_t>(frame_ + 1);
+    // A run recorded to its end, or one whose recording stopped at the longest a replay holds.
+    current_.ended = !cut_;
+    current_.frames = cut_ ? kMaxRunFrames : static_cast<uint32_t>(frame_ + 1);
+    if (cut_) current_.endedFromPause = false;
     current_.score = score;
     current_.finalPose = gun ? PoseOf(*gun) : RunPose{};
     snapshot_.clear();
@@ -322,31 +353,48 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
 }
 
 void RunDirector::KeepFinishedRun() {
+    // A game playing on a stand-in record, its player's save unreadable, keeps nothing beside
+    // the save: its runs are not the player's progress, and what is there waits for the save.
+    if (SaveLoad::instance && !SaveLoad::instance->RecordIsReal()) return;
     const std::string last = BesideSave(kLastRunFile);
     if (last.empty()) return;
-    WriteRunFile(last, current_);
-    auto keepIfBetter = [this](const std::string& path, bool better) {
-        RunDecode old = ReadRunFile(path);
+    AppendHistory(BesideSave(kHistoryFile), {current_.score, current_.gun, current_.daily});
+    const std::vector<uint8_t> bytes = EncodeRun(current_);
+    // The reader is the judge: a file it would refuse is not kept, so none of ours is ever
+    // moved aside as damaged.
+    if (RunDecode check = DecodeRun(bytes); !check.run) {
+        std::fprintf(stderr, "kickback: this run's recording would not replay (%s); not kept\n",
+                     check.error.c_str());
+        return;
+    }
+    kb::ReplaceKeptFile(last, bytes, ReadKeptRun(last).ours);
+    // A recording cut short is no whole run: it neither competes for the best nor flies as a
+    // ghost (the day's best metres are still noted).
+    if (!current_.ended) {
+        if (current_.daily) RecordDailyRun(BesideSave(kDailyFile), current_.day, current_.score);
+        return;
+    }
+    auto keepIfBetter = [&](const std::string& path, const KeptRun& old, bool better) {
         // A file we cannot read (damaged, another version's) is moved aside, never lost.
-        if (!old.run && kb::Exists(path)) kb::MoveAside(path);
         if (better || !old.run || !old.run->ended || current_.score > old.run->score)
-            WriteRunFile(path, current_);
+            kb::ReplaceKeptFile(path, bytes, old.ours);
     };
     if (current_.daily) {
         const bool dayBest = RecordDailyRun(BesideSave(kDailyFile), current_.day, current_.score);
-        RunDecode old = ReadRunFile(BesideSave(kDailyRunFile));
+        const std::string path = BesideSave(kDailyRunFile);
+        const KeptRun old = ReadKeptRun(path);
         const bool otherDay = !old.run || old.run->day != current_.day;
-        if (dayBest || otherDay) keepIfBetter(BesideSave(kDailyRunFile), true);
+        if (dayBest || otherDay) keepIfBetter(path, old, true);
     } else {
-        keepIfBetter(BesideSave(kBestRunFile), false);
+        const std::string path = BesideSave(kBestRunFile);
+        keepIfBetter(path, ReadKeptRun(path), false);
     }
-    AppendHistory(BesideSave(kHistoryFile), {current_.score, current_.gun, current_.daily});
 }
 
 std::string RunDirector::WriteBugReport(const std::string& name) const {
     const std::string path = BesideSave(name);
     if (path.empty() || snapshot_.empty()) return {};
-    return kb::AtomicReplace(path, snapshot_) ? path : std::string();
+    return kb::ReplaceKeptFile(path, snapshot_, ReadKeptRun(path).ours) ? path : std::string();
 }
 
 }  // namespace kickback

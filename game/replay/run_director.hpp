@@ -139,7 +139,8 @@ private:
     int64_t frame_ = -1;
     int64_t step_ = -1;
     int64_t notedFrame_ = -1;
-    size_t nextPress_ = 0, nextView_ = 0;
+    size_t nextPress_ = 0, nextView_ = 0, nextPause_ = 0;
+    bool cut_ = false;  // the recording stopped at kMaxRunFrames; the run plays on
     RunRecord current_;
     kb::Host* host_ = nullptr;
     kb::Random pieces_[3];

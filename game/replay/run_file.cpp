@@ -183,7 +183,11 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes, bool anyBuild) {
     run.day = r.I32();
     run.viewWidth = r.U16();
     run.viewHeight = r.U16();
-    run.frames = static_cast<uint32_t>(r.Var(kMaxRunFrames));
+    const uint64_t frames = r.Var(UINT32_MAX);
+    if (r.Ok() && frames > kMaxRunFrames)
+        return refuse("damaged: longer than a replay holds (" + std::to_string(frames) +
+                      " frames, at most " + std::to_string(kMaxRunFrames) + ")");
+    run.frames = static_cast<uint32_t>(frames);
     run.score = r.F32();
     run.finalPose = {r.F32(), r.F32(), r.F32()};
     const uint64_t presses = r.Var(run.frames + 1ull);
@@ -231,9 +235,10 @@ RunDecode DecodeRun(std::span<const uint8_t> bytes, bool anyBuild) {
         run.viewHeight > kMaxView)
         return refuse("damaged: a view of no size");
     if (run.gun < 1 || run.gun > 30 || run.mundo < 1 || run.mundo > 30 || !Finite(run.best) ||
-        !Finite(run.score) || !FinitePose(run.finalPose) || !std::isfinite(run.startTime) ||
-        run.startTime < 0)
+        !Finite(run.score) || !FinitePose(run.finalPose))
         return refuse("damaged: a value out of range");
+    if (!(run.startTime >= 0) || !(run.startTime <= kMaxStartTime))
+        return refuse("damaged: its clock is out of range (a run starts within a year of play)");
     for (int32_t u : run.updates)
         if (u < 0) return refuse("damaged: a value out of range");
     if (anyBuild) return {std::move(run), {}};

@@ -72,8 +72,16 @@ struct RunRecord {
 std::string ThisPlatform();
 std::string ThisVersion();
 
-// Bounds a reader holds every file to: a day of frames, a press per frame, a pose per frame.
-inline constexpr uint32_t kMaxRunFrames = 60u * 60 * 60 * 24;
+// Bounds a reader holds every file to, from what a real run can produce, so that a replay from
+// anywhere costs at most the run it records: a press per frame, a pose per frame, a pause panel
+// that stands up for at least a frame, and an hour of frames. A played run lasts minutes; one
+// that goes on for an hour (left hanging before its first shot, say) stops being recorded
+// there, and its recording replays to that frame. The game's clock at the run's start, in
+// seconds, is under a year of play: the aim swings with it as a float.
+inline constexpr uint32_t kMaxRunFrames = 60u * 60 * 60;
+inline constexpr double kMaxStartTime = 60.0 * 60 * 24 * 365;
+// Well over the longest recording the game writes: at most 10 bytes a frame (a press, a view
+// change, and a pose every third frame) over kMaxRunFrames.
 inline constexpr size_t kMaxRunFileBytes = 4u << 20;
 
 std::vector<uint8_t> EncodeRun(const RunRecord& run, bool withTrack = true);

@@ -106,7 +106,9 @@ void GameManager::GameOver() {
         // The run's coins are owed from this moment: the results panel pays them, and if the
         // game stops before it does, the next start does (see pending_payout.hpp). Written
         // before anything else, so that no stop after the run's end can come before it.
-        if (int amount = CoinsForScore(score); amount > 0)
+        // Not while the record is a stand-in for one that could not be read: the file may hold
+        // the real record's payout, waiting for it.
+        if (int amount = CoinsForScore(score); amount > 0 && SaveLoad::instance->RecordIsReal())
             WritePendingPayout(PendingPayoutPath(), {d.Coins(), amount, false});
         group.emplace();
         if (score > d.Best()) d.SetBest(score);

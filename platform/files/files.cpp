@@ -1,6 +1,7 @@
 #include "platform/files/files.hpp"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace kb {
@@ -460,6 +463,33 @@ MovedAside MoveAside(const std::string& given) {
     return m;
 }
 
+bool LeftAsLink(const std::string& path) {
+    if (!IsLink(path)) return false;
+    static std::vector<std::string> told;  // the main thread alone writes these files
+    if (std::find(told.begin(), told.end(), path) == told.end()) {
+        told.push_back(path);
+        std::fprintf(stderr,
+                     "kickback: %s is a link to %s, which is not a file of ours; it is left as "
+                     "it is and the game goes on without it\n",
+                     path.c_str(), FinalTarget(path).c_str());
+    }
+    return true;
+}
+
+bool SetAsideRefused(const std::string& path) {
+    if (path.empty() || !Exists(path) || LeftAsLink(path)) return false;
+    return MoveAside(path).ok;
+}
+
+bool ReplaceKeptFile(const std::string& path, std::span<const uint8_t> bytes, bool oldIsOurs) {
+    if (path.empty()) return false;
+    if (!oldIsOurs && Exists(path)) {
+        if (LeftAsLink(path)) return false;
+        if (!MoveAside(path).ok) return false;  // never write over what we could not keep
+    }
+    return AtomicReplace(path, bytes);
+}
+
 FolderLock::FolderLock(FolderLock&& other) noexcept : fds_(std::exchange(other.fds_, {})) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
@@ -513,6 +543,60 @@ LockAttempt TryLockFolder(const std::string& folder) {
     if (named >= 0) a.lock.fds_.push_back(named);
 #endif
     return a;
+}
+
+std::string TempFolder(std::string& why) {
+    why.clear();
+    const char* set = std::getenv("TMPDIR");
+    if (!set || !*set) return "/tmp";
+    struct stat st {};
+    const bool there = stat(set, &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return WithoutTrailingSlash(set);
+    const int e = errno;
+    why = std::string("TMPDIR names ") + set + ", which " +
+          (there                         ? std::string("is not a folder")
+           : e == ENOENT || e == ENOTDIR ? std::string("does not exist")
+                                         : "cannot be used: " + ErrorText(e));
+    return {};
+}
+
+ScratchFolder MakeScratchFolder(const std::string& prefix) {
+    ScratchFolder s;
+    const std::string temp = TempFolder(s.why);
+    if (temp.empty()) return s;
+    if (DIR* dir = opendir(temp.c_str())) {
+        const time_t now = time(nullptr);
+        while (const dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            const std::string path = temp + "/" + name;
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+                now - st.st_mtime < 60)
+                continue;
+            // Its lock is free only when the process that made it is gone.
+            LockAttempt a = TryLockFolder(path);
+            if (!a.lock.Held()) continue;
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        closedir(dir);
+    }
+    std::string pattern = temp + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        s.why = "cannot make a folder in " + temp + ": " + ErrorText(errno);
+        return s;
+    }
+    LockAttempt a = TryLockFolder(pattern);
+    if (!a.lock.Held()) {
+        rmdir(pattern.c_str());
+        s.why = "cannot lock " + pattern + ": " + a.reason;
+        return s;
+    }
+    s.path = pattern;
+    s.lock = std::move(a.lock);
+    return s;
 }
 
 LockAttempt TryLockFoldersOf(const std::string& path) {

@@ -118,6 +118,24 @@ struct MovedAside {
 // every slot is taken, and the result names it so the caller can say so.
 MovedAside MoveAside(const std::string& path);
 
+// The files the game keeps beside its save (its replays, the run history, the payout owed...)
+// follow the save's rule for links: a symbolic link to something that is not one of ours names
+// somebody's file, which is never written through, renamed or replaced. A link to one of ours
+// (or to nothing yet, a link made ready) is written through, as AtomicReplace does.
+//
+// Writes `bytes` over `path` as AtomicReplace does. `oldIsOurs` says whether what is at the path
+// now is such a file of ours (true when nothing is there). One that is not is moved aside first
+// (MoveAside), so nothing the player had is lost to a bug of ours; behind a link it is left as
+// it is and nothing is written: that is said once (per path, while the game runs) and the game
+// goes on without the file. False when nothing was written.
+bool ReplaceKeptFile(const std::string& path, std::span<const uint8_t> bytes, bool oldIsOurs);
+// A kept file that was read and refused, with nothing to write over it yet: moved aside, or left
+// where it is when it is behind a link (said once). True when it was moved.
+bool SetAsideRefused(const std::string& path);
+// Whether the link rule above keeps the game from touching the file at `path` whose content is
+// not ours; said once when it does.
+bool LeftAsLink(const std::string& path);
+
 struct LockAttempt;
 
 // A lock on a folder, held until destroyed (or the process ends, however it ends).
@@ -153,6 +171,22 @@ LockAttempt TryLockFolder(const std::string& folder);
 // Locks the folder of `path` and, when `path` is a link into another folder, that folder too:
 // a second game reaching the same save through a link must find it held.
 LockAttempt TryLockFoldersOf(const std::string& path);
+
+// The folder for temporary files: $TMPDIR when it names a folder, /tmp when TMPDIR is unset or
+// empty. Empty, with `why` set to one phrase, when TMPDIR names anything else: a setting that
+// is wrong is said, not silently replaced.
+std::string TempFolder(std::string& why);
+
+struct ScratchFolder {
+    std::string path;  // empty when none could be made
+    FolderLock lock;   // held while the folder is in use, so that no sweep takes it
+    std::string why;   // when there is none
+};
+// Makes a fresh private folder named `prefix` and six random characters in the temporary folder
+// and locks it. First removes the folders of that name that processes now gone left behind
+// (killed before they could clean up): ours, their lock free, and untouched for a minute (a
+// folder just made is locked a moment after it exists).
+ScratchFolder MakeScratchFolder(const std::string& prefix);
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);

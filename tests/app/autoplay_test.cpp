@@ -17,6 +17,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/throw_preview.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
@@ -153,6 +154,7 @@ RunReport Parse(const std::string& line) {
                 &r.run, &r.gun, &r.metres, &r.coins, &r.totalCoins, &r.best, &r.guns, &r.bullets,
                 &r.worlds, end, &r.bulletsLeft, &r.seconds);
     r.edge = std::string(end) == "edge";
+    r.limit = std::string(end) == "limit";
     return r;
 }
 
@@ -297,6 +299,26 @@ TEST(Autoplay, ARecordAtTheEndsOfItsRangesIsPlayedAndReported) {
     EXPECT_EQ(r.coins, r.metres) << s.lines[0];
     EXPECT_EQ(r.totalCoins, std::numeric_limits<int>::min() + r.metres) << s.lines[0];
     EXPECT_NE(s.lines[1].find("best=2147483647"), std::string::npos) << s.lines[1];
+}
+
+// A record with bullets for hours: the bot never runs out, and the gun never comes to rest, so
+// at its time limit it ends the run with the pause panel's END RUN, as a person would, says so
+// in its line, and goes on to collect the run's coins.
+TEST(Autoplay, EndsARunItCannotFinishWithEndRunAtItsTimeLimit) {
+    auto record = Record(0);
+    record->SetUpdate(0, 100000);
+    BotSession s(1, 3, std::move(record), "Game");
+    s.Play();
+    ASSERT_TRUE(s.bot.Finished()) << s.bot.StuckReason();
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_NE(s.lines[0].find(" end=limit "), std::string::npos) << s.lines[0];
+    const RunReport r = Parse(s.lines[0]);
+    EXPECT_GT(r.bulletsLeft, 90000) << s.lines[0];
+    EXPECT_GT(r.metres, 0);
+    EXPECT_EQ(r.coins, r.metres) << "collected like any run";
+    EXPECT_LT(r.seconds, Autoplay::kRunLimitSeconds + 30) << s.lines[0];
+    const RunRecord& run = RunDirector::Of(s.game.Host())->Recording();
+    EXPECT_TRUE(run.ended && run.endedFromPause);
 }
 
 TEST(Autoplay, TheSameSeedGivesTheSameLines) {

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -36,9 +39,10 @@ struct Result {
     std::string out;
 };
 
-Result Game(const std::string& args) {
+// The game's output, standard error included; `env` goes before the command.
+Result Game(const std::string& args, const std::string& env = {}) {
     Result r;
-    FILE* p = popen((kGame + " " + args + " 2>&1").c_str(), "r");
+    FILE* p = popen((env + " " + kGame + " " + args + " 2>&1").c_str(), "r");
     if (!p) return r;
     char buf[512];
     while (fgets(buf, sizeof buf, p))
@@ -123,33 +127,44 @@ TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {
     }
 }
 
-TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
-    Folder f;
-    // No tap: the gun hangs at the spawn point and the run goes on until the process dies.
-    std::vector<std::string> argv = {kGame,     "--headless", "--data-dir", f.dir,
+// Starts a run that hangs at its spawn point (no tap) and kills it with SIGABRT once it has
+// begun; what the game said on standard error.
+std::string AbortMidRun(const std::string& dir) {
+    std::vector<std::string> argv = {kGame,     "--headless", "--data-dir", dir,
                                      "--scene", "Game",       "--seconds",  "100000"};
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
-    int err = open("/dev/null", O_WRONLY);
+    const std::string said = dir + "/../" + fs::path(dir).filename().string() + ".err";
+    int out = open("/dev/null", O_WRONLY);
+    int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, kGame.c_str(), &actions, nullptr, args.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, kGame.c_str(), &actions, nullptr, args.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
+    close(out);
     close(err);
     // The run has begun once its first frame has marked the gun as played and saved.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!kb::Exists(f.dir + "/test3.dat") && std::chrono::steady_clock::now() < deadline)
+    while (!kb::Exists(dir + "/test3.dat") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(kb::Exists(f.dir + "/test3.dat"));
+    EXPECT_TRUE(kb::Exists(dir + "/test3.dat"));
     kill(pid, SIGABRT);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+    auto text = kb::ReadWholeFile(said);
+    fs::remove(said);
+    return text ? std::string(text->begin(), text->end()) : std::string();
+}
 
+TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
+    Folder f;
+    AbortMidRun(f.dir);
     RunDecode crash = ReadRunFile(f.dir + "/crash.kbrun");
     ASSERT_TRUE(crash.run) << crash.error;
     EXPECT_FALSE(crash.run->ended);
@@ -157,6 +172,121 @@ TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
     Result replay = Game("--headless --replay " + f.dir + "/crash.kbrun");
     EXPECT_EQ(replay.exitCode, 0) << replay.out;
     EXPECT_NE(replay.out.find("before its run ended"), std::string::npos) << replay.out;
+}
+
+// The crash handler follows no link: one planted at the report's name, or at the temporary it
+// writes first, has its target left whole.
+TEST(ReplayLauncher, TheCrashReportIsNeverWrittenThroughALink) {
+    struct Case {
+        const char* link;
+        bool reportWritten;
+    };
+    for (const Case& c : {Case{"crash.kbrun", false}, Case{"crash.kbrun.tmp", true}}) {
+        SCOPED_TRACE(c.link);
+        Folder f, theirs;
+        const std::vector<uint8_t> notes = {'n', 'o', 't', 'e', 's'};
+        ASSERT_TRUE(kb::AtomicReplace(theirs.dir + "/notes", notes));
+        fs::create_symlink(theirs.dir + "/notes", f.dir + "/" + c.link);
+        const std::string said = AbortMidRun(f.dir);
+        EXPECT_EQ(kb::ReadWholeFile(theirs.dir + "/notes"), notes);
+        EXPECT_EQ(fs::is_symlink(f.dir + "/crash.kbrun"), !c.reportWritten);
+        EXPECT_EQ(ReadRunFile(f.dir + "/crash.kbrun").run.has_value(), c.reportWritten);
+        EXPECT_FALSE(kb::Exists(f.dir + "/crash.kbrun.tmp"));
+        EXPECT_NE(said.find(c.reportWritten ? "attach it to your bug report" : "is a link"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+// A recording of the gun left hanging for `frames` frames, cut there (a crash report's kind).
+std::string HangingRecording(const std::string& dir, uint32_t frames) {
+    RunRecord r;
+    r.platform = ThisPlatform();
+    r.version = ThisVersion();
+    r.frames = frames;
+    const std::string path = dir + "/hanging.kbrun";
+    EXPECT_TRUE(WriteRunFile(path, r));
+    return path;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A replay in a window (the dummy video driver paces it in real time), started with TMPDIR set;
+// its pid once its scratch folder is there.
+pid_t StartWatching(const std::string& temp, const std::string& recording) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", temp.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(kGame.c_str(), kGame.c_str(), "--replay", recording.c_str(), nullptr);
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Listing(temp).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the replay
+    return pid;
+}
+
+// A TMPDIR that names no folder is said in one line, never an abort; an empty one is unset.
+TEST(ReplayLauncher, ABadTmpdirIsSaidInOneLine) {
+    Folder f;
+    const std::string recording = HangingRecording(f.dir, 10);
+    ASSERT_TRUE(kb::AtomicReplace(f.dir + "/file", std::vector<uint8_t>{'x'}));
+    struct Case {
+        std::string tmpdir;
+        int exitCode;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"", 0, "replayed to there"}, Case{f.dir + "/missing", 2, "does not exist"},
+          Case{f.dir + "/file", 2, "is not a folder"}}) {
+        Result r = Game("--headless --replay " + recording + " 2>&1", "TMPDIR='" + c.tmpdir + "'");
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.tmpdir << ": " << r.out;
+        EXPECT_EQ(Lines(r.out).size(), 1u) << c.tmpdir << ": " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.tmpdir << ": " << r.out;
+    }
+}
+
+// A replay stopped by SIGTERM removes its scratch folder and ends by that signal; one killed
+// outright leaves it, and the next replay sweeps it up, with every folder of a killed replay,
+// but none that a live one holds and none just made.
+TEST(ReplayLauncher, ScratchFoldersOfStoppedAndKilledReplaysGo) {
+    Folder f, temp;
+    const std::string recording = HangingRecording(f.dir, kMaxRunFrames);
+    pid_t pid = StartWatching(temp.dir, recording);
+    ASSERT_EQ(Listing(temp.dir).size(), 1u);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(Listing(temp.dir).empty());
+
+    pid = StartWatching(temp.dir, recording);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    const std::vector<std::string> killed = Listing(temp.dir);
+    ASSERT_EQ(killed.size(), 1u);
+    const std::string held = "kickback-replay-held01", fresh = "kickback-replay-fresh1";
+    fs::create_directory(temp.dir + "/" + held);
+    fs::create_directory(temp.dir + "/" + fresh);
+    kb::LockAttempt live = kb::TryLockFolder(temp.dir + "/" + held);
+    ASSERT_TRUE(live.lock.Held());
+    for (const std::string& old : {killed[0], held}) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 120, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (temp.dir + "/" + old).c_str(), times, 0), 0);
+    }
+    Result r = Game("--headless --replay " + HangingRecording(f.dir, 10), "TMPDIR=" + temp.dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(Listing(temp.dir), (std::vector<std::string>{fresh, held}));
 }
 
 }  // namespace

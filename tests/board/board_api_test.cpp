@@ -276,9 +276,10 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
         // Refused before any replay: the answer is the bound's, not the wall clock's.
         {"a day of frames", today, Body(Install(8), RunToCode(longest)), 422,
          "longer than any daily run"},
+        // No game writes such a clock: the replay reader refuses it as damaged.
         {"a clock far out of range", today,
-         Body(Install(8), RunToCode(Edited(real, [](RunRecord& r) { r.startTime = 1e300; }))), 422,
-         "clock"},
+         Body(Install(8), RunToCode(Edited(real, [](RunRecord& r) { r.startTime = 1e300; }))), 400,
+         "clock is out of range"},
         {"garbage", today, "not json at all", 400, "JSON"},
         {"a truncated body", today, Body(Install(9), code).substr(0, 40), 400, "JSON"},
         {"a truncated code", today, Body(Install(9), code.substr(0, code.size() / 2)), 400, "code"},

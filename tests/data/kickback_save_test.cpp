@@ -154,9 +154,12 @@ TEST_F(KickbackSave, RefusesValuesTheGameWouldNotKeepAndSaysTheRange) {
         {"arma=0", "from 1 to 3"},
         {"arma=4", "from 1 to 3"},
         {"mundo=1", "arma=2: needs a gun from 1 to 1"},  // the selection would be beyond it
-        {"mundo=-5", "mundo=-5: needs a whole number, 1 or more"},
-        {"mundo=0", "1 or more"},
-        {"mundo=20 arma=10", "from 1 to 9"},  // more won than the game has guns
+        {"mundo=-5", "mundo=-5: needs a whole number from 1 to 9"},
+        {"mundo=0", "from 1 to 9"},
+        // More won than the game has guns: it would read them as 9.
+        {"mundo=2147483647", "mundo=2147483647: needs a whole number from 1 to 9"},
+        {"mundo=10", "from 1 to 9"},
+        {"mundo=20 arma=10", "from 1 to 9"},
     };
     for (const Case& c : cases) {
         const Outcome o = RunTool("set " + file() + " " + c.pairs);
@@ -223,7 +226,9 @@ TEST_F(KickbackSave, UsageListsEveryKey) {
     }
     const Outcome help = RunTool("--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("arma=N"), std::string::npos) << help.out;
+    for (const char* range : {"arma=N           selected gun, 1 to the smaller of mundo and 9",
+                              "mundo=N          guns won, 1 to 9", "any 32-bit whole number"})
+        EXPECT_NE(help.out.find(range), std::string::npos) << range << " in\n" << help.out;
 }
 
 TEST_F(KickbackSave, ARunningGameBlocksChangesButNotShow) {

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/sounds/game_clips.hpp"
 #include "platform/files/files.hpp"
 #include "platform/ui/text.hpp"
 #include "tests/support/test_game.hpp"
@@ -117,6 +122,20 @@ struct Folder {
     std::string dir;
 };
 
+// The coins a start in `f` leaves in its record, played in a child process by a user who may not
+// read what its owner hides (nobody, when the test runs as root); -1 when it could not run.
+int StartAsPlayer(const Folder& f) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+        const int coins = f.StartAndCount();
+        _exit(coins >= 0 && coins < 255 ? coins : 254);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
 TEST(PendingPayout, AStartSettlesEveryStateAStopCanLeave) {
     struct Case {
         const char* stoppedAfter;
@@ -165,13 +184,59 @@ TEST(PendingPayout, AFileThatIsNotAPayoutIsKeptAsideAndPaysNothing) {
     EXPECT_EQ(big.StartAndCount(), 1000);
 }
 
-TEST(PendingPayout, APaymentThatCannotBeSavedStaysOwed) {
-    Folder f;
-    // Something that is not a file where the record should be: the game plays without saving.
-    fs::create_directory(f.Record());
-    ASSERT_TRUE(WritePendingPayout(f.Pending(), {0, 700, false}));
-    EXPECT_EQ(f.StartAndCount(), 700);  // paid for this session
-    EXPECT_EQ(ReadPendingPayout(f.Pending()).status, PendingRead::Owed);
+// While the save cannot be read the game plays on a stand-in record, and the payout owed to the
+// real one is neither paid into it, nor judged against it, nor moved or removed: it is settled
+// at the first start that reads the save again.
+TEST(PendingPayout, AnUnreadableSaveLeavesThePayoutOwedUntilItIsBack) {
+    struct Case {
+        const char* record;
+        std::function<void(const Folder&, const std::string&real)> hide, restore;
+    };
+    const Case cases[] = {
+        {"a folder", [](const Folder& f, const std::string&) { fs::create_directory(f.Record()); },
+         [](const Folder& f, const std::string& real) {
+             fs::remove(f.Record());
+             fs::copy_file(real, f.Record());
+         }},
+        {"a link to a file that is not a save",
+         [](const Folder& f, const std::string& real) {
+             std::ofstream(real + ".notes") << "not a save";
+             fs::create_symlink(real + ".notes", f.Record());
+         },
+         [](const Folder& f, const std::string& real) {
+             fs::remove(f.Record());
+             fs::create_symlink(real, f.Record());
+         }},
+        {"a save the player may not read",
+         [](const Folder& f, const std::string& real) {
+             fs::copy_file(real, f.Record());
+             fs::permissions(f.Record(), fs::perms::none);
+         },
+         [](const Folder& f, const std::string&) {
+             fs::permissions(f.Record(), fs::perms::owner_read | fs::perms::owner_write);
+         }},
+    };
+    sounds::Clips();  // built before the fork (see StartAsPlayer)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        Folder f, elsewhere;
+        fs::permissions(f.dir, fs::perms::all);  // the player below may be another user
+        const std::string real = elsewhere.dir + "/real.dat";
+        GameData d;
+        d.SetCoins(5);
+        ASSERT_TRUE(SaveGameData(real, d));
+        ASSERT_TRUE(WritePendingPayout(f.Pending(), {5, 21, false}));
+        const auto owed = kb::ReadWholeFile(f.Pending());
+        c.hide(f, real);
+        // Root reads every file, so the player is played by nobody in a child process.
+        EXPECT_EQ(StartAsPlayer(f), 0) << "a stand-in record, not paid into";
+        EXPECT_EQ(kb::ReadWholeFile(f.Pending()), owed);
+        EXPECT_FALSE(fs::exists(f.Pending() + ".bad"));
+        c.restore(f, real);
+        EXPECT_EQ(f.StartAndCount(), 26) << "paid once the save is back";
+        EXPECT_FALSE(fs::exists(f.Pending()));
+        EXPECT_EQ(f.StartAndCount(), 26);
+    }
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 // with a bit flipped, and a refused file is moved aside, not written over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/data/pending_payout.hpp"
+#include "game/hud/game_over_script.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/run_director.hpp"
+#include "game/run/game_manager.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_game.hpp"
 
@@ -100,6 +105,82 @@ TEST(BesideSave, ARefusedFileIsMovedAsideBeforeItIsWrittenOver) {
     ASSERT_TRUE(AppendHistory(path, {42, 1, false}));
     EXPECT_EQ(ReadHistory(path), (std::vector<HistoryEntry>{{42, 1, false}}));
     EXPECT_EQ(kb::ReadWholeFile(path + ".bad"), junk);
+}
+
+// Every file the game keeps beside the save, with a link at its name: one to somebody else's
+// file is never written through, renamed or replaced, and the game says so once for each; one
+// to a file of ours is written through, and stays a link.
+TEST(BesideSave, ALinkToAFileThatIsNotOursIsLeftAsItIs) {
+    const std::vector<std::string> names = {kLastRunFile,
+                                            kBestRunFile,
+                                            kDailyRunFile,
+                                            kHistoryFile,
+                                            kDailyFile,
+                                            kOptionsFile,
+                                            std::string(kPendingPayoutFileName).substr(1)};
+    Folder data, theirs;
+    for (const std::string& n : names) {
+        ASSERT_TRUE(
+            kb::AtomicReplace(theirs.dir + "/" + n, std::vector<uint8_t>(n.begin(), n.end())));
+        fs::create_symlink(theirs.dir + "/" + n, data.dir + "/" + n);
+    }
+    // Two runs ended and paid (one on the daily world), the ghost switched: every file is due
+    // to be written at least twice.
+    testing::internal::CaptureStderr();
+    {
+        TestGame game({.scene = "Update", .dataDir = data.dir});
+        RunDirector& director = *RunDirector::Of(game.Host());
+        director.SetGhostOn(false);
+        for (bool daily : {false, true, false}) {
+            if (daily) director.PlanDaily(game.Host(), 20811);
+            game.Host().LoadSceneNow("Game");
+            game.RunFrames(3);
+            GameManager::instance->SetMetrosText(200);  // 150 m
+            GameManager::instance->GameOver();
+            game.RunSeconds(0.5f);
+            game.Find("GameOver")->Get<GameOverScript>()->Collect();
+            game.RunSeconds(1.0f);
+        }
+        director.SetGhostOn(true);
+        EXPECT_EQ(game.Data().Coins(), 450) << "the runs were paid all the same";
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const std::string& n : names) {
+        EXPECT_TRUE(fs::is_symlink(data.dir + "/" + n)) << n;
+        EXPECT_EQ(fs::read_symlink(data.dir + "/" + n), theirs.dir + "/" + n) << n;
+        EXPECT_EQ(kb::ReadWholeFile(theirs.dir + "/" + n), std::vector<uint8_t>(n.begin(), n.end()))
+            << n;
+        const std::string line = data.dir + "/" + n + " is a link";
+        const size_t first = said.find(line);
+        EXPECT_NE(first, std::string::npos) << n << " in:\n" << said;
+        EXPECT_EQ(said.find(line, first + 1), std::string::npos) << n << " said once";
+    }
+    std::vector<std::string> left;
+    for (const Folder* f : {&data, &theirs})
+        for (const auto& e : fs::directory_iterator(f->dir))
+            left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left.size(), 2 * names.size() + 1) << "nothing moved aside, nothing left over";
+
+    // A link to a run of ours is a place the player chose for it: written through.
+    Folder mine;
+    fs::remove(data.dir + "/" + kLastRunFile);
+    RunRecord earlier;
+    earlier.platform = ThisPlatform();
+    earlier.version = ThisVersion();
+    ASSERT_TRUE(WriteRunFile(mine.dir + "/" + kLastRunFile, earlier));
+    fs::create_symlink(mine.dir + "/" + kLastRunFile, data.dir + "/" + kLastRunFile);
+    {
+        TestGame game({.scene = "Game", .dataDir = data.dir});
+        game.RunFrames(3);
+        GameManager::instance->SetMetrosText(200);
+        GameManager::instance->GameOver();
+    }
+    EXPECT_TRUE(fs::is_symlink(data.dir + "/" + kLastRunFile));
+    RunDecode last = ReadRunFile(mine.dir + "/" + kLastRunFile);
+    ASSERT_TRUE(last.run) << last.error;
+    EXPECT_TRUE(last.run->ended);
+    EXPECT_EQ(last.run->score, 150);
 }
 
 TEST(BesideSave, DaysAreUtcDatesAndEachSeedsItsOwnWorld) {

@@ -13,7 +13,9 @@
 #include "game/hud/replay_end.hpp"
 #include "game/replay/playback.hpp"
 #include "game/replay/run_director.hpp"
+#include "game/run/game_manager.hpp"
 #include "game/world/creator_manager.hpp"
+#include "platform/files/files.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/text.hpp"
@@ -217,6 +219,40 @@ TEST(ReplayTable, ARunCutShortReplaysToWhereItWasCut) {
     EXPECT_FALSE(back.outcome);
     EXPECT_EQ(back.framesRun, 150u);
     EXPECT_EQ(back.lastPose, at);
+}
+
+// A run left hanging before its first shot for longer than a replay may hold: its recording
+// stops at the limit, says so, and replays to there; it is kept as the last run and in the
+// history, but as no whole run it neither replaces the best nor has it moved aside.
+TEST(ReplayTable, ARunLongerThanAReplayHoldsIsRecordedToTheLimit) {
+    std::optional<RunRecord> last;
+    std::vector<uint8_t> best;
+    {
+        TestGame game({.scene = "Game", .seed = 5});
+        RunRecord earlier;
+        earlier.platform = ThisPlatform();
+        earlier.version = ThisVersion();
+        earlier.ended = true;
+        earlier.frames = 10;
+        best = EncodeRun(earlier);
+        ASSERT_TRUE(kb::AtomicReplace(BesideSave(kBestRunFile), best));
+        testing::internal::CaptureStderr();
+        game.RunFrames(static_cast<int>(kMaxRunFrames) + 30);
+        GameManager::instance->GameOver();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("its recording stops here"), std::string::npos) << said;
+        RunDecode d = ReadRunFile(BesideSave(kLastRunFile));
+        ASSERT_TRUE(d.run) << d.error;
+        last = d.run;
+        EXPECT_EQ(kb::ReadWholeFile(BesideSave(kBestRunFile)), best);
+        EXPECT_FALSE(kb::Exists(BesideSave(kBestRunFile) + ".bad"));
+        EXPECT_EQ(ReadHistory(BesideSave(kHistoryFile)).size(), 1u);
+    }
+    EXPECT_FALSE(last->ended);
+    EXPECT_EQ(last->frames, kMaxRunFrames);
+    PlayBackResult back = PlayBack(*last);
+    EXPECT_FALSE(back.outcome);
+    EXPECT_EQ(back.framesRun, kMaxRunFrames);
 }
 
 // The bug report's snapshot, kept up to date every frame of a run (most frames only rewrite its

@@ -83,6 +83,27 @@ TEST(RunFile, ARunReadsBackWholeAndItsCodeCarriesEverythingButTheTrack) {
     EXPECT_EQ(*c.run, noTrack);
 }
 
+// The largest recording the game can write: an hour of frames (where recording stops), a press
+// in every one, the view changed in every one, a pose every third, and a clock a year in. It
+// fits the reader's size limit and reads back whole.
+TEST(RunFile, TheLongestRecordingTheGameWritesReadsBack) {
+    RunRecord r = Sample(false);
+    r.frames = kMaxRunFrames;
+    r.startTime = kMaxStartTime;
+    r.presses.clear();
+    r.views.clear();
+    for (uint32_t f = 0; f < r.frames; ++f) {
+        r.presses.push_back(f);
+        if (f > 0) r.views.push_back({f, static_cast<uint16_t>(f % 2 ? 1280 : 1920), 720});
+        if (f % r.trackEvery == 0) r.track.push_back({static_cast<float>(f), 2, 3});
+    }
+    const std::vector<uint8_t> bytes = EncodeRun(r);
+    EXPECT_LE(bytes.size(), kMaxRunFileBytes);
+    RunDecode d = DecodeRun(bytes);
+    ASSERT_TRUE(d.run) << d.error;
+    EXPECT_EQ(*d.run, r);
+}
+
 // A frame count rewritten in place gives the bytes a whole new encoding would, as long as it
 // takes as many bytes; else the bytes stay as they were.
 TEST(RunFile, AFrameCountRewrittenInPlaceIsTheNewEncodingOrNothing) {
@@ -150,7 +171,17 @@ TEST(RunFile, RunsNoBuildCanPlayAreRefusedWithTheirReason) {
         {"a track pose that is not a number",
          [](RunRecord& r) { r.track[2].y = std::numeric_limits<float>::infinity(); },
          "not a number"},
-        {"a frame count past a day", [](RunRecord& r) { r.frames = kMaxRunFrames + 1; }, "damaged"},
+        {"a frame count past an hour", [](RunRecord& r) { r.frames = kMaxRunFrames + 1; },
+         "longer than a replay holds (216001 frames, at most 216000)"},
+        {"a clock past a year", [](RunRecord& r) { r.startTime = kMaxStartTime * 1.0001; },
+         "clock is out of range"},
+        {"a clock past float's range", [](RunRecord& r) { r.startTime = 1e41; },
+         "clock is out of range"},
+        {"a clock at 1e300", [](RunRecord& r) { r.startTime = 1e300; }, "clock is out of range"},
+        {"a clock before the start", [](RunRecord& r) { r.startTime = -0.5; },
+         "clock is out of range"},
+        {"a clock that is not a number", [](RunRecord& r) { r.startTime = std::nan(""); },
+         "clock is out of range"},
     };
     for (const Case& c : cases) {
         RunRecord r = Sample();
