@@ -25,6 +25,7 @@
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
+#include "platform/host/frame_pacer.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/renderer.hpp"
 
@@ -163,17 +164,45 @@ bool SaveShot(const LaunchOptions& o, kb::Host* host) {
     return true;
 }
 
-}  // namespace
+// Everything a session holds, in the order it must be let go: the bot, then the frame report,
+// the game, the data folder's lock and last the replay's scratch folder.
+struct Session {
+    LaunchOptions o;
+    std::optional<kickback::RunRecord> replay;
+    kb::ScratchFolder scratch;  // a replay's data folder
+    struct ScratchCleanup {
+        std::string folder;
+        ~ScratchCleanup() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } cleanup;
+    kb::LockAttempt lock;
+    std::unique_ptr<kb::Host> host;
+    kickback::RunDirector* director = nullptr;
+    // The frame-time report closes the output whichever way the session ends.
+    struct StatsAtExit {
+        const kb::Host* host = nullptr;
+        ~StatsAtExit() {
+            if (host) std::printf("%s", host->FrameTimes().Report().c_str());
+        }
+    } statsAtExit;
+    std::unique_ptr<kickback::Autoplay> bot;
+    int frames = 0;  // logic frames run
+};
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+// Reads the options and sets the session up: the replay it plays, its data folder and lock, the
+// game, the bot. Returns an exit code when the session ends here (help, a one-line answer, a
+// refusal), or nothing when it is ready to run.
+std::optional<int> Prepare(const std::vector<std::string>& args, Session& s) {
     kickback::ParseResult parsed = kickback::ParseLaunchOptions(args);
     if (!parsed.options) {
         std::fprintf(stderr, "kickback: %s\nkickback --help lists every option\n",
                      parsed.error.c_str());
         return 2;
     }
-    LaunchOptions o = *parsed.options;
+    LaunchOptions& o = s.o;
+    o = *parsed.options;
     if (o.help) {
         std::printf("%s", kickback::LaunchUsage().c_str());
         return 0;
@@ -199,8 +228,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A replay is read before anything else: a file we cannot trust is refused with one line.
-    std::optional<kickback::RunRecord> replay;
-    kb::ScratchFolder scratch;
+    std::optional<kickback::RunRecord>& replay = s.replay;
+    kb::ScratchFolder& scratch = s.scratch;
     if (!o.replay.empty() || !o.replayCode.empty()) {
         kickback::RunDecode d = o.replay.empty() ? kickback::RunFromCode(o.replayCode)
                                                  : kickback::ReadRunFile(o.replay);
@@ -229,13 +258,7 @@ int main(int argc, char** argv) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP})
             signal(sig, OnStopSignal);
     }
-    struct ScratchCleanup {
-        const std::string& folder;
-        ~ScratchCleanup() {
-            std::error_code ec;
-            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-        }
-    } cleanup{scratch.path};
+    s.cleanup.folder = scratch.path;
 
     if (!o.dataDir.empty()) {
         if (std::string why = kb::EnsureFolder(o.dataDir); !why.empty()) {
@@ -258,11 +281,11 @@ int main(int argc, char** argv) {
     // the first one's progress. The folder a save link leads into is held too, so that two games
     // cannot reach one save by two ways. Held until the process ends.
     // A replay's scratch folder is its own, and already held.
-    kb::LockAttempt lock;
     if (scratch.lock.Held())
-        lock.lock = std::move(scratch.lock);
+        s.lock.lock = std::move(scratch.lock);
     else
-        lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
+        s.lock = kb::TryLockFoldersOf(kickback::SaveFilePath());
+    const kb::LockAttempt& lock = s.lock;
     if (!lock.lock.Held()) {
         if (lock.busy) {
             std::fprintf(stderr, "kickback: another Kickback is running on the data folder %s\n",
@@ -276,7 +299,8 @@ int main(int argc, char** argv) {
 
     bool windowOk = true;
     const kickback::RunRecord* replayed = replay ? &*replay : nullptr;
-    std::unique_ptr<kb::Host> host = MakeHost(o, o.headless, windowOk, replayed);
+    std::unique_ptr<kb::Host>& host = s.host;
+    host = MakeHost(o, o.headless, windowOk, replayed);
     if (!o.headless && !windowOk) {
         if (replay) {
             std::printf("kickback: no display could be opened; replaying headless\n");
@@ -288,7 +312,8 @@ int main(int argc, char** argv) {
         o.headless = true;
         host = MakeHost(o, true, windowOk, replayed);
     }
-    kickback::RunDirector& director = *kickback::RunDirector::Of(*host);
+    s.director = kickback::RunDirector::Of(*host);
+    kickback::RunDirector& director = *s.director;
     if (replay) {
         // Headless, the replay stops once its run is over (or its recording is).
         if (o.headless && o.seconds < 0 && o.frames < 0)
@@ -315,26 +340,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The frame-time report closes the output whichever way the session ends.
-    struct StatsAtExit {
-        const kb::Host* host = nullptr;
-        ~StatsAtExit() {
-            if (host) std::printf("%s", host->FrameTimes().Report().c_str());
-        }
-    } statsAtExit;
     if (o.stats) {
         host->MeasureFrames(true);
-        statsAtExit.host = host.get();
+        s.statsAtExit.host = host.get();
     }
 
     // Headless, only the frame that becomes the screenshot is drawn.
     auto* renderer = host->FindService<kb::Renderer>();
     if (renderer && o.headless) renderer->SetDrawing(false);
 
-    std::unique_ptr<kickback::Autoplay> bot;
     if (o.autoplay >= 0) {
         const uint64_t botSeed = (o.seedGiven ? o.seed : ClockSeed()) ^ 0x5851f42d4c957f2dull;
-        bot = std::make_unique<kickback::Autoplay>(
+        s.bot = std::make_unique<kickback::Autoplay>(
             o.autoplay,
             [](const std::string& line) {
                 // One line a run, out as it is made, so that a script can follow a long session.
@@ -344,100 +361,123 @@ int main(int argc, char** argv) {
             o.autoplayAsPerson ? kickback::BotMode::Person : kickback::BotMode::Exact, botSeed);
     }
 
-    // Every frame is 1/60 s of game time, in a window too: the window runs as many as real
-    // time has room for. A run is then the same run however fast the display is, and its
-    // replay (presses by frame) repeats it step for step.
-    const float fixedFrame = 1.0f / 60.0f;
+    return std::nullopt;
+}
+
+// Runs the session's logic frames until it is over: headless as fast as they go, in a window one
+// picture per displayed frame through the frame pacer. Returns an exit code when the session
+// ends on a fault (a stuck bot, an error), or nothing.
+std::optional<int> Loop(Session& s) {
+    const LaunchOptions& o = s.o;
+    kb::Host& host = *s.host;
+    const std::optional<kickback::RunRecord>& replay = s.replay;
     size_t nextTap = 0;
-    int frames = 0;
-    double pending = 0;
-    const double startedAt = host->Time();
-    auto last = std::chrono::steady_clock::now();
+    const double startedAt = host.Time();
+    std::optional<int> fault;
+    // Before each logic frame: whether the session goes on, and this frame's scripted taps and
+    // the bot's press.
+    auto beforeFrame = [&]() -> bool {
+        if (host.QuitRequested() || g_stopSignal) return false;
+        if (o.frames >= 0 && s.frames >= o.frames) return false;
+        if (o.seconds >= 0 && host.Time() + kb::kLogicFrameSeconds * 0.5 > o.seconds + startedAt)
+            return false;
+        if (replay && o.headless) {
+            if (s.director->Outcome()) return false;
+            if (!replay->ended && s.frames >= static_cast<int>(replay->frames)) return false;
+        }
+        const double frameTime = host.Time() + kb::kLogicFrameSeconds;
+        while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
+            // A tap with a place lands there; one without lands wherever the pointer is.
+            // Either is a press and release in one frame, a whole click.
+            // The place is the window's (a screenshot's) pixel: with bars (a window of
+            // another shape than the view) it lies elsewhere in the view.
+            if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
+                kb::Vec2 at{o.tapPlaces[nextTap]->x, o.tapPlaces[nextTap]->y};
+                if (auto* r = host.FindService<kb::Renderer>()) at = r->WindowToView(at);
+                host.Input().pointerPixels = at;
+            }
+            host.Input().pointerDown = true;
+            ++nextTap;
+        }
+        if (s.bot) {
+            s.bot->BeforeFrame(host);
+            if (s.bot->Finished()) return false;
+            if (s.bot->Stuck()) {
+                std::fprintf(stderr, "kickback: autoplay stopped after %d runs: %s\n",
+                             s.bot->RunsPlayed(), s.bot->StuckReason().c_str());
+                SayBugReport(s.director->WriteBugReport("stuck.kbrun"), "the stuck run");
+                fault = 1;
+                return false;
+            }
+        }
+        ++s.frames;
+        return true;
+    };
+
     try {
-        while (!host->QuitRequested() && !g_stopSignal) {
-            if (o.frames >= 0 && frames >= o.frames) break;
-            if (o.seconds >= 0 && host->Time() + fixedFrame * 0.5 > o.seconds + startedAt) break;
-            if (replay && o.headless) {
-                if (director.Outcome()) break;
-                if (!replay->ended && frames >= static_cast<int>(replay->frames)) break;
-            }
-            const float dt = fixedFrame;
-            if (!o.headless) {
-                auto now = std::chrono::steady_clock::now();
-                pending += std::chrono::duration<double>(now - last).count();
-                last = now;
-                // After a stall (a dragged window, a debugger) the game goes on from where it was
-                // rather than racing through the missed time.
-                if (pending > 0.25) pending = 0.25;
-                if (pending < fixedFrame) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    continue;
-                }
-                pending -= fixedFrame;
-            }
-            double frameTime = host->Time() + dt;
-            while (nextTap < o.taps.size() && o.taps[nextTap] <= frameTime + 1e-6) {
-                // A tap with a place lands there; one without lands wherever the pointer is.
-                // Either is a press and release in one frame, a whole click.
-                // The place is the window's (a screenshot's) pixel: with bars (a window of
-                // another shape than the view) it lies elsewhere in the view.
-                if (nextTap < o.tapPlaces.size() && o.tapPlaces[nextTap]) {
-                    kb::Vec2 at{o.tapPlaces[nextTap]->x, o.tapPlaces[nextTap]->y};
-                    if (auto* r = host->FindService<kb::Renderer>()) at = r->WindowToView(at);
-                    host->Input().pointerPixels = at;
-                }
-                host->Input().pointerDown = true;
-                ++nextTap;
-            }
-            if (bot) {
-                bot->BeforeFrame(*host);
-                if (bot->Finished()) break;
-                if (bot->Stuck()) {
-                    std::fprintf(stderr, "kickback: autoplay stopped after %d runs: %s\n",
-                                 bot->RunsPlayed(), bot->StuckReason().c_str());
-                    SayBugReport(director.WriteBugReport("stuck.kbrun"), "the stuck run");
-                    return 1;
-                }
-            }
-            host->RunFrame(dt);
-            ++frames;
+        if (o.headless) {
+            while (beforeFrame())
+                host.RunFrame(kb::kLogicFrameSeconds);
+            return fault;
+        }
+        // A window: the logic frames real time owes, then one picture (presenting waits for the
+        // display). A display that does not wait is held to 250 pictures a second.
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kShortestPicture = std::chrono::microseconds(4000);
+        kb::FramePacer pacer;
+        auto last = Clock::now();
+        for (;;) {
+            const auto now = Clock::now();
+            const double real = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (!pacer.DisplayFrame(host, real, beforeFrame)) break;
+            std::this_thread::sleep_until(now + kShortestPicture);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kickback: the game stopped on an error: %s\n", e.what());
-        if (!replay) SayBugReport(director.WriteBugReport("crash.kbrun"), "the run");
+        if (!replay) SayBugReport(s.director->WriteBugReport("crash.kbrun"), "the run");
         return 1;
     }
+    return fault;
+}
 
+// How the session ended: a replay says whether it ended as recorded, a headless session sums up
+// its run; the screenshot, when one was asked for, is written last.
+int Report(Session& s) {
+    const LaunchOptions& o = s.o;
+    kb::Host* host = s.host.get();
+    const std::optional<kickback::RunRecord>& replay = s.replay;
+    const int frames = s.frames;
     if (g_stopSignal) {
         // Asked to stop: the scratch folder goes, then the process ends by the same signal.
         const int sig = g_stopSignal;
         std::error_code ec;
-        std::filesystem::remove_all(scratch.path, ec);
+        std::filesystem::remove_all(s.scratch.path, ec);
         raise(sig);
         return 128 + sig;
     }
     if (replay && o.headless) {
         // The replay's own line, then whether it ended where its recording did.
-        if (const auto& out = director.Outcome()) {
+        if (const auto& out = s.director->Outcome()) {
             if (!out->matched) {
                 std::printf("%s\n", kickback::RunLine(out->replayed).c_str());
                 std::fprintf(stderr, "kickback: the replay did not end as recorded: %s\n",
                              kickback::RunLine(*replay).c_str());
                 return 1;
             }
-            return SaveShot(o, host.get()) ? 0 : 1;
+            return SaveShot(o, host) ? 0 : 1;
         }
         if (!replay->ended) {
             std::printf(
                 "kickback: the recording stops after %u frames, before its run ended; "
                 "replayed to there\n",
                 replay->frames);
-            return SaveShot(o, host.get()) ? 0 : 1;
+            return SaveShot(o, host) ? 0 : 1;
         }
         if (frames < static_cast<int>(replay->frames)) {
             // --frames or --seconds stopped it first: a look at a moment of the run.
             std::printf("kickback: replayed %d of the run's %u frames\n", frames, replay->frames);
-            return SaveShot(o, host.get()) ? 0 : 1;
+            return SaveShot(o, host) ? 0 : 1;
         }
         std::fprintf(stderr, "kickback: the replay did not end as recorded: %s\n",
                      kickback::RunLine(*replay).c_str());
@@ -445,7 +485,7 @@ int main(int argc, char** argv) {
     }
 
     // The bot's summary closes its output; any other headless session ends with this line.
-    if (o.headless && !bot && !replay) {
+    if (o.headless && !s.bot && !replay) {
         float score =
             kickback::GameManager::instance ? kickback::GameManager::instance->GetScore() : 0;
         float best =
@@ -457,5 +497,14 @@ int main(int argc, char** argv) {
                     frames, host->Time(), kb::FormatWhole(score).c_str(),
                     kb::FormatWhole(best).c_str(), coins, kb::FormatWhole(best).c_str());
     }
-    return SaveShot(o, host.get()) ? 0 : 1;
+    return SaveShot(o, host) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Session session;
+    if (auto code = Prepare(std::vector<std::string>(argv + 1, argv + argc), session)) return *code;
+    if (auto code = Loop(session)) return *code;
+    return Report(session);
 }

@@ -44,8 +44,6 @@
 namespace kickback {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 std::filesystem::path TempFolderOrExit() {
     std::string why;
     std::string folder = kb::TempFolder(why);
@@ -144,12 +142,12 @@ public:
     kb::Host& Host() { return *host_; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
-            host_->RunFrame(kFrame);
+            host_->RunFrame(kb::kLogicFrameSeconds);
     }
-    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+    void Seconds(float s) { Frames(static_cast<int>(s / kb::kLogicFrameSeconds + 0.5f)); }
     // Until `done` holds, for at most `limit` seconds; false when it never did.
     bool Until(const std::function<bool()>& done, float limit = 30) {
-        for (int i = 0; i < static_cast<int>(limit / kFrame) && !done(); ++i)
+        for (int i = 0; i < static_cast<int>(limit / kb::kLogicFrameSeconds) && !done(); ++i)
             Frames(1);
         return done();
     }
@@ -210,7 +208,7 @@ public:
         kb::GameObject* gun = Gun();
         if (!gun) return;
         auto* body = gun->Get<kb::Rigidbody>();
-        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+        for (int i = 0; i < static_cast<int>(seconds / kb::kLogicFrameSeconds); ++i) {
             gun->Get<PlayerScript>()->totBullets = 3;
             gun->GetNode().SetPosition({gun->GetNode().Position().x, height, 0});
             body->SetVelocity({0, 0});
@@ -312,7 +310,7 @@ bool ThrowShown(Game& g, bool forward) {
     g.TapAt({640, 430});
     // Held low in the view, turning as a shot leaves it, until it points the way asked.
     for (int i = 0; i < 180; ++i) {
-        g.Hover(kFrame, 1.0f, -331);
+        g.Hover(kb::kLogicFrameSeconds, 1.0f, -331);
         kb::GameObject* gun = g.Gun();
         if (!gun) return false;
         const float a = gun->GetNode().Rotation() * kb::kDegToRad;

@@ -52,7 +52,7 @@ std::vector<RunRecord> BotRuns(int32_t day, int runs, uint64_t seed, bool daily)
                     d.SetUpdate(static_cast<int>(s), loadout.updates[s]);
             }
             bot.BeforeFrame(host);
-            host.RunFrame(1.0f / 60.0f);
+            host.RunFrame(kb::kLogicFrameSeconds);
         }
     }
     kb::SetPersistentDataPath(before);

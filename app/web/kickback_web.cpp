@@ -7,16 +7,20 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "game/board/board_client.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/beside_save.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/files/files.hpp"
+#include "platform/host/frame_pacer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -33,7 +37,7 @@ struct WebGame {
     double workMs = 0;  // time spent inside the last frame
     uint64_t frames = 0;
     bool storageOk = false;
-    double pending = 0;  // real time not yet run as game frames
+    kb::FramePacer pacer;
 };
 
 WebGame& Game() {
@@ -51,16 +55,11 @@ uint64_t PageSeed() {
 void Frame(float dt) {
     WebGame& g = Game();
     double start = emscripten_get_now();
-    // Every frame is 1/60 s of game time, as on the desktop: the browser's callback runs as
-    // many as real time has room for, so a run is the same run at any display rate and its
-    // replay repeats it frame for frame. After a stall (a hidden tab) the game goes on from
-    // where it was.
-    constexpr float kFixedFrame = 1.0f / 60.0f;
-    g.pending = std::min(g.pending + static_cast<double>(dt), 0.25);
-    while (g.pending + 1e-6 >= kFixedFrame) {
-        g.pending -= kFixedFrame;
-        g.host->RunFrame(kFixedFrame);
-    }
+    // The logic frames real time owes, then one picture, as on the desktop: a run is the same run
+    // at any display rate and its replay repeats it frame for frame.
+    const uint64_t logicBefore = g.host->FrameCount();
+    g.pacer.DisplayFrame(*g.host, dt);
+    const int logicFrames = static_cast<int>(g.host->FrameCount() - logicBefore);
     // Every save lands in memory first; write it through to the browser's storage in the same
     // frame, so that closing the tab right after a purchase or a run keeps it. (A save made
     // while the first scene was built goes through on the first frame.)
@@ -73,8 +72,13 @@ void Frame(float dt) {
     }
     g.workMs = emscripten_get_now() - start;
     ++g.frames;
+    // The run's gun where this picture shows it (NaN outside a run): how smooth the motion looks.
+    double gunX = std::nan("");
+    if (auto* run = kickback::GameManager::instance.Get())
+        if (kb::GameObject* gun = run->Gun().Get()) gunX = gun->GetNode().DrawnPose().position.x;
     // clang-format off
-    EM_ASM({ if (Module.onFrame) Module.onFrame($0); }, g.workMs);
+    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3); }, g.workMs, logicFrames,
+           g.host->DrawFraction(), gunX);
     // clang-format on
 }
 
@@ -121,10 +125,45 @@ std::string Escaped(const std::string& s) {
     return out;
 }
 
+// The daily board as the game sees it: {"on":…, "line":…, "queued":…, "top":…, "you":…,
+// "best":…, "ghost":…}: the results panel's line, the runs waiting to be sent, the entries and
+// the player's rank shown on the DAILY panel (0 for none), whether the day's best run is here
+// ("ready"), and the name over the ghost.
+std::string BoardState(kb::Host& host) {
+    const auto* board = kickback::BoardClient::Of(host);
+    const auto* director = kickback::RunDirector::Of(host);
+    if (!board || !board->On()) return "{\"on\":false}";
+    const kickback::DayBoard& day = board->Day();
+    const char* best = "none";
+    switch (board->Best().state) {
+        case kickback::BestFlight::State::Loading:
+            best = "loading";
+            break;
+        case kickback::BestFlight::State::Ready:
+            best = "ready";
+            break;
+        case kickback::BestFlight::State::Missing:
+            best = "missing";
+            break;
+        case kickback::BestFlight::State::Failed:
+            best = "failed";
+            break;
+        case kickback::BestFlight::State::None:
+            break;
+    }
+    return "{\"on\":true,\"line\":\"" +
+           Escaped(kickback::SubmissionLine(board->LastSubmission(), kickback::UtcToday())) +
+           "\",\"queued\":" + std::to_string(board->Queued()) +
+           ",\"top\":" + std::to_string(day.top.size()) +
+           ",\"you\":" + std::to_string(day.you ? day.you->rank : 0) + ",\"best\":\"" + best +
+           "\",\"ghost\":\"" + Escaped(director ? director->GhostName() : std::string()) + "\"}";
+}
+
 }  // namespace
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…, "music":…, "heapInUse":…, "stats":{…}}; score is the metres of the run on screen,
+//  "storage":…, "music":…, "heapInUse":…, "stats":{…}, "board":{…}}; score is the metres of the run
+//  on screen,
 // -1 outside a run; heapInUse the bytes the allocator has handed out and not had back (the wasm
 // memory itself only ever grows); stats are the frame times as the desktop's --stats reports them
 // (kb::FrameStats::Json).
@@ -151,6 +190,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
         Answer().insert(Answer().size() - 1,
                         ",\"heapInUse\":" + std::to_string(mallinfo().uordblks) +
                             ",\"stats\":" + g.host->FrameTimes().Json());
+        Answer().insert(Answer().size() - 1, ",\"board\":" + BoardState(*g.host));
     }
     return Answer().c_str();
 }

@@ -1,6 +1,7 @@
 #include "game/board/json.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -124,6 +125,28 @@ private:
         return true;
     }
 
+    // One UTF-8 sequence copied through, checked: no overlong forms, no surrogates.
+    bool CopyUtf8(std::string& out) {
+        const auto b0 = static_cast<uint8_t>(t_[i_]);
+        const int n = b0 < 0x80         ? 0
+                      : (b0 >> 5) == 6  ? 1
+                      : (b0 >> 4) == 14 ? 2
+                      : (b0 >> 3) == 30 ? 3
+                                        : -1;
+        if (n < 0 || i_ + 1 + static_cast<size_t>(n) > t_.size()) return false;
+        uint32_t cp = n == 0 ? b0 : n == 1 ? (b0 & 0x1F) : n == 2 ? (b0 & 0x0F) : (b0 & 0x07);
+        for (int k = 1; k <= n; ++k) {
+            const auto b = static_cast<uint8_t>(t_[i_ + static_cast<size_t>(k)]);
+            if ((b >> 6) != 2) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        out.append(t_.substr(i_, 1 + static_cast<size_t>(n)));
+        i_ += 1 + static_cast<size_t>(n);
+        return true;
+    }
+
     bool String(std::string& s) {
         ++i_;  // the opening quote
         while (i_ < t_.size()) {
@@ -131,7 +154,8 @@ private:
             if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) return false;
             if (c != '\\') {
-                s += c;
+                --i_;
+                if (!CopyUtf8(s)) return false;
                 continue;
             }
             if (i_ >= t_.size()) return false;

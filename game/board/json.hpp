@@ -1,5 +1,6 @@
-// Just enough JSON for the board's answers: a strict reader (RFC 8259, a bounded depth and
-// size, nothing after the value) and a quoted string for the requests we write.
+// Just enough JSON for the daily board and its game: a strict reader (RFC 8259, strings of
+// well-formed UTF-8, a bounded depth, nothing after the value) and a quoted string for what we
+// write. The board's requests and the game's answers both go through it.
 #pragma once
 
 #include <optional>

@@ -117,7 +117,12 @@ void UiOutScreen::Place(float viewportX, bool snap) {
     placedY_ = snap ? y : placedY_ + (y - placedY_) * t;
     rect->anchorMin = rect->anchorMax = {0, 0};
     rect->pivot = {0.5f, 0.5f};
-    rect->anchoredPosition = {x - area.min.x, placedY_ - area.min.y};
+    const kb::Vec2 at{x - area.min.x, placedY_ - area.min.y};
+    // Appearing, it stands where it is put; following the gun, it moves as the gun is drawn.
+    if (snap)
+        rect->anchoredPosition = at;
+    else
+        rect->GlideTo(at);
 }
 
 float CameraScript::Size() const {

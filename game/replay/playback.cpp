@@ -41,7 +41,7 @@ PlayBackResult PlayBack(const RunRecord& run) {
         const uint32_t limit = run.frames + kOverrunFrames;
         while (!director->Outcome() && result.framesRun < limit) {
             if (!run.ended && result.framesRun >= run.frames) break;
-            host.RunFrame(1.0f / 60.0f);
+            host.RunFrame(kb::kLogicFrameSeconds);
             ++result.framesRun;
         }
         result.outcome = director->Outcome();

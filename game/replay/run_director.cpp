@@ -265,7 +265,7 @@ void RunDirector::NotePress() {
         current_.presses.push_back(static_cast<uint32_t>(frame_));
 }
 
-void RunDirector::Draw(kb::Host& host) {
+void RunDirector::EndLogicFrame(kb::Host& host) {
     if (!inRun_ || frame_ < 0) return;
     NotePress();
     if (replay_) {

@@ -112,7 +112,7 @@ public:
     std::string WriteBugReport(const std::string& name) const;
 
     void BeginFrame(kb::Host& host) override;
-    void Draw(kb::Host& host) override;
+    void EndLogicFrame(kb::Host& host) override;
 
     void LoadOptions();
 

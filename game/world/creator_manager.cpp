@@ -142,9 +142,9 @@ void CreatorManager::FrameTick() {
         return;
     }
     currentBgColor = Approach(currentBgColor, targetBgColor, 0.02f);
-    if (bg) bg->color = currentBgColor;
+    if (bg) bg->FadeTo(currentBgColor);
     currentDegradadoColor = Approach(currentDegradadoColor, targetDegradezColor, 0.02f);
-    if (bgDegradado) bgDegradado->color = currentDegradadoColor;
+    if (bgDegradado) bgDegradado->FadeTo(currentDegradadoColor);
 }
 
 void CreatorManager::Retire(kb::GameObject& piece) {

@@ -15,8 +15,9 @@ float Alpha(const kb::Ref<kb::SpriteRenderer>& r) {
 
 void Fade(const kb::Ref<kb::SpriteRenderer>& r, float target, float step) {
     if (!r) return;
-    float a = r->color.a;
-    r->color.a = a < target ? std::min(target, a + step) : std::max(target, a - step);
+    kb::Color c = r->color;
+    c.a = c.a < target ? std::min(target, c.a + step) : std::max(target, c.a - step);
+    r->FadeTo(c);
 }
 
 }  // namespace

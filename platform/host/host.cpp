@@ -47,11 +47,17 @@ Host::~Host() {
 
 // ---- the frame ------------------------------------------------------------------------------
 
-void Host::RunFrame(float dt) {
-    BusyScope busy(*this);
-    const bool measure = measure_;
-    const double frameStart = measure ? WallSeconds() : 0;
+void Host::OpenFrameStats() {
+    if (statsOpen_) return;
+    statsOpen_ = true;
+    statsStart_ = measure_ ? WallSeconds() : 0;
     phaseTime_.fill(0);
+}
+
+void Host::RunLogicFrame(float dt) {
+    BusyScope busy(*this);
+    OpenFrameStats();
+    inLogic_ = true;
     if (dt < 0 || paused_) dt = 0;
     ++clock_.frame;
     clock_.deltaTime = dt;
@@ -75,7 +81,6 @@ void Host::RunFrame(float dt) {
         RunPhysicsStep(step);
     }
     if (accumulator_ < 0) accumulator_ = 0;
-    stepFraction_ = step > 0 ? std::min(accumulator_ / step, 1.0f) : 0.0f;
 
     Timed(FramePhase::Behaviours, [&] {
         TickAll(frameTickers_, &Behaviour::framesTick_, &Behaviour::FrameTick);
@@ -83,18 +88,32 @@ void Host::RunFrame(float dt) {
         RunDelayedCalls();
     });
 
+    // What this frame moved is drawn from where it was towards where it is now. Noted before
+    // anything is destroyed, so that the list holds only nodes that still exist.
+    for (Node* node : movedInFrame_)
+        if (node->motion_) node->motion_->to = node->LocalPose();
+    movedInFrame_.clear();
+
     DestroyPending();
     if (!requestedScene_.empty()) {
         std::string name = std::exchange(requestedScene_, {});
         LoadNow(name);
     }
+    for (size_t i = 0; i < services_.size(); ++i)
+        Timed(services_[i]->Phase(), [&] { services_[i]->EndLogicFrame(*this); });
+    input_.BeginFrame();
+    inLogic_ = false;
+}
 
+void Host::DrawFrame(float fraction) {
+    BusyScope busy(*this);
+    OpenFrameStats();
+    drawFraction_ = std::clamp(fraction, 0.0f, 1.0f);
     for (size_t i = 0; i < services_.size(); ++i)
         Timed(services_[i]->Phase(), [&] { services_[i]->Draw(*this); });
-    input_.BeginFrame();
-
-    if (measure) {
-        const double total = WallSeconds() - frameStart;
+    statsOpen_ = false;
+    if (measure_) {
+        const double total = WallSeconds() - statsStart_;
         // Whatever the four named phases did not take is "other": the remaining services,
         // destroying, loading a scene, the loop itself.
         double named = 0;
@@ -115,10 +134,6 @@ void Host::RunPhysicsStep(float step) {
     for (size_t i = 0; i < services_.size(); ++i)
         Timed(services_[i]->Phase(), [&] { services_[i]->Step(*this, step); });
     inPhysics_ = false;
-    // What this step moved is drawn from where it was towards where it is now.
-    for (Node* node : movedInStep_)
-        if (node->motion_) node->motion_->to = node->LocalPose();
-    movedInStep_.clear();
 }
 
 void Host::TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has, void (Behaviour::*tick)()) {
@@ -161,7 +176,7 @@ GameObject& Host::Create(std::string name, Node* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& obj = *objects_.back();
     obj.creationIndex_ = nextCreationIndex_++;
-    obj.createdInStep_ = steps_;
+    obj.createdInFrame_ = clock_.frame;
     if (parent) obj.GetNode().SetParent(parent, false);
     creating_->push_back(&obj);
     return obj;

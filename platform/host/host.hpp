@@ -11,8 +11,14 @@
 //   5. timed routines whose wait is over resume;
 //   6. delayed calls whose time has come;
 //   7. what was destroyed this frame goes; a requested scene loads;
-//   8. services draw (world through the main camera, then the UI), at the poses between the last
-//      two physics steps that the fraction of a step still accumulated gives (Node::DrawnPose).
+//   8. services draw (world through the main camera, then the UI).
+//
+// Steps 1 to 7 are a logic frame (RunLogicFrame) and step 8 a picture (DrawFrame). The game's
+// logic frames are fixed (kLogicFrameSeconds); a display runs at its own rate, so the frame pacer
+// (platform/host/frame_pacer.hpp) runs the logic frames that real time owes and then draws once,
+// with what the last logic frame moved shown the pacer's fraction of the way from where it was
+// before that frame to where it is after it (Node::DrawnPose, Camera::DrawnSize). RunFrame does
+// one of each, the newest logic frame drawn as it stands: tests and the headless launcher.
 //
 // Two rules keep the walks of the loop safe. Nothing is freed while the loop walks it: a destroy
 // and a scene load wait for step 7 (LoadSceneNow from inside the loop included). A build finishes
@@ -53,6 +59,11 @@ public:
     // Before the behaviours' physics ticks of each step.
     virtual void BeforeStep(Host&) {}
     virtual void Step(Host&, float /*step*/) {}
+    // The end of every logic frame, once what was destroyed has gone and a requested scene has
+    // loaded: what the frame did is whole. Runs once per logic frame, where Draw runs once per
+    // picture (there may be two logic frames before a picture, or none): keep what a run must
+    // note out of Draw.
+    virtual void EndLogicFrame(Host&) {}
     virtual void Draw(Host&) {}
     // Before a scene's objects are destroyed by a load (they still exist).
     virtual void BeforeSceneLoad(Host&) {}
@@ -64,9 +75,13 @@ public:
     virtual FramePhase Phase() const { return FramePhase::Other; }
 };
 
+// The game's logic frame: every frame the game runs is this long in game time, on every display,
+// so that a run is the same run anywhere and a replay (presses by frame) repeats it.
+inline constexpr float kLogicFrameSeconds = 1.0f / 60.0f;
+
 struct HostConfig {
     uint64_t seed = 1;
-    float physicsStep = 1.0f / 60.0f;
+    float physicsStep = kLogicFrameSeconds;
     float maxFrameTime = 0.1f;
     // The clock's reading before the first frame. A replayed run starts where its recording
     // did: the gun's aim sways with the clock, so the same taps need the same time.
@@ -76,8 +91,8 @@ struct HostConfig {
 struct Clock {
     double time = 0;      // game time since start, seconds (time at the start of this frame)
     float deltaTime = 0;  // this frame's duration
-    float fixedStep = 1.0f / 60.0f;
-    uint64_t frame = 0;  // frames run so far, this one included
+    float fixedStep = kLogicFrameSeconds;
+    uint64_t frame = 0;  // logic frames run so far, this one included
 };
 
 class Host {
@@ -87,7 +102,18 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    void RunFrame(float dt);
+    // One logic frame of dt, then its picture as it stands.
+    void RunFrame(float dt) {
+        RunLogicFrame(dt);
+        DrawFrame(1.0f);
+    }
+    // Steps 1 to 7: input, first frames, physics steps, frame ticks, routines, delayed calls,
+    // destruction and a scene load. Nothing is drawn.
+    void RunLogicFrame(float dt);
+    // Step 8: the services draw, with what the last logic frame moved shown `fraction` (0 to 1)
+    // of the way from its pose before that frame to its pose after it. The frame statistics
+    // count everything since the last picture (the logic frames it follows included) as one.
+    void DrawFrame(float fraction);
 
     // Game time stands still while paused: frames still run, with a frame time of 0, so no
     // physics step, wait, delayed call or animation moves on, while the frame ticks (a pause
@@ -106,12 +132,13 @@ public:
     Random& Rand() { return random_; }
     InputState& Input() { return input_; }
 
-    // Physics steps run so far (the one running included), whether one is running now, and the
-    // fraction of a step accumulated after the last one (0 up to 1): how far what is drawn has
-    // come from the pose before the last step towards the pose after it.
+    // Physics steps run so far (the one running included), and whether one is running now.
     uint64_t PhysicsSteps() const { return steps_; }
     bool InPhysicsStep() const { return inPhysics_; }
-    float StepFraction() const { return stepFraction_; }
+    // Whether a logic frame is running now, and how far the picture being drawn (or last drawn)
+    // has come from the poses before the last logic frame towards the poses after it (0 to 1).
+    bool InLogicFrame() const { return inLogic_; }
+    float DrawFraction() const { return drawFraction_; }
 
     // ---- objects --------------------------------------------------------------------------
     // Creates an empty object. Its behaviours' OnCreate runs once the current build (scene or
@@ -204,7 +231,8 @@ private:
     void RegisterBehaviour(Behaviour& b);
     void OnComponentAdded(GameObject& obj, Component& c);
     void OnComponentDestroyed(Component& c);
-    void NoteMovedInStep(Node& node) { movedInStep_.push_back(&node); }
+    void NoteMovedInFrame(Node& node) { movedInFrame_.push_back(&node); }
+    void OpenFrameStats();
     void RunPhysicsStep(float step);
     // Runs f, and with measuring on counts its time to the phase.
     template <class F>
@@ -242,8 +270,9 @@ private:
     float accumulator_ = 0;
     uint64_t steps_ = 0;
     bool inPhysics_ = false;
-    float stepFraction_ = 0;
-    std::vector<Node*> movedInStep_;  // nodes the running step has moved so far
+    bool inLogic_ = false;
+    float drawFraction_ = 1;
+    std::vector<Node*> movedInFrame_;  // nodes the running logic frame has moved so far
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
@@ -275,6 +304,8 @@ private:
     bool paused_ = false;
     bool tearingDown_ = false;
     bool measure_ = false;
+    bool statsOpen_ = false;  // a logic frame has run since the last picture was counted
+    double statsStart_ = 0;
     FrameStats frameStats_;
     std::array<double, kFramePhases> phaseTime_{};
 };

@@ -81,16 +81,16 @@ void Node::SetParent(Node* parent, bool keepWorld) {
 }
 
 void Node::BeforeChange() {
-    const Host& host = owner_->GetHost();
-    if (!host.InPhysicsStep()) return;
-    uint64_t step = host.PhysicsSteps();
-    // Made during this step (a spawn from a contact): it has no earlier pose to come from.
-    if (owner_->createdInStep_ == step) return;
+    Host& host = owner_->GetHost();
+    if (!host.InLogicFrame()) return;
+    const uint64_t frame = host.FrameCount();
+    // Made during this frame (a spawn from a contact): it has no earlier pose to come from.
+    if (owner_->createdInFrame_ == frame) return;
     if (!motion_) motion_ = std::make_unique<Motion>();
-    if (motion_->step == step) return;
+    if (motion_->frame == frame) return;
     motion_->from = LocalPose();
-    motion_->step = step;
-    owner_->GetHost().NoteMovedInStep(*this);
+    motion_->frame = frame;
+    host.NoteMovedInFrame(*this);
 }
 
 Pose Node::DrawnLocalPose() const {
@@ -98,12 +98,14 @@ Pose Node::DrawnLocalPose() const {
     if (!motion_) return now;
     const Host& host = owner_->GetHost();
     const Motion& m = *motion_;
-    // Not moved by the last step, or moved since by something else (a teleport): as it is.
-    if (m.step != host.PhysicsSteps() || host.InPhysicsStep()) return now;
+    // Not moved by the last logic frame, or moved since (between frames, or by a scene load at
+    // the frame's end): as it is.
+    if (m.frame != host.FrameCount() || host.InLogicFrame()) return now;
     if (!(now.position == m.to.position) || now.rotation != m.to.rotation ||
         !(now.scale == m.to.scale))
         return now;
-    float t = host.StepFraction();
+    const float t = host.DrawFraction();
+    if (t >= 1) return now;  // the very floats of the newest frame
     auto lerp = [t](Vec3 a, Vec3 b) { return a + (b - a) * t; };
     // The short way round, whatever the angles' turns.
     float turn = std::remainder(m.to.rotation - m.from.rotation, 360.0f);

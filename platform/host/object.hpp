@@ -97,15 +97,18 @@ public:
     Vec2 TransformDirection(Vec2 local) const { return Rotate(local, Rotation()); }
 
     // ---- the pose that is drawn --------------------------------------------------------------
-    // Physics runs in fixed steps and the display at its own rate. What a physics step moved
-    // (a body, or a node set in a physics tick) is drawn between its pose before and after the
-    // host's last step, by the fraction of a step the host has accumulated since: it advances on
-    // every displayed frame instead of standing still on some and jumping on others, and lags the
-    // simulation by at most one step. A node moved any other way (spawned, re-parented, or set in
-    // a frame tick, a routine or by a test) is drawn where it is. Game logic never reads these.
+    // The game runs in fixed logic frames and the display at its own rate. What the last logic
+    // frame moved (a body, or a node set in a physics tick, a frame tick or a routine) is drawn
+    // between its pose before and after that frame, by the host's draw fraction: it advances on
+    // every displayed frame instead of standing still on some and jumping on others. A node made
+    // or re-parented in that frame, moved between frames (by a test, a load at start) or snapped
+    // is drawn where it is. Inside a logic frame these are the node's own poses: game logic and
+    // what it records see the simulation, never a picture of it.
     Pose LocalPose() const { return {localPosition_, localRotation_, localScale_}; }
     Pose DrawnLocalPose() const;
     Pose DrawnPose() const;
+    // A jump, not a motion: drawn where it is now, from this change on (a teleport).
+    void Snap() { motion_.reset(); }
 
     Node* Parent() const { return parent_; }
     // Re-parents this node. With keepWorld the world position and rotation stay where they are.
@@ -124,13 +127,13 @@ private:
     friend class Host;
     friend class GameObject;
 
-    // The local pose before and after the physics step `step` that moved this node.
+    // The local pose before and after the logic frame `frame` that moved this node.
     struct Motion {
         Pose from, to;
-        uint64_t step = 0;
+        uint64_t frame = 0;
     };
-    // Called before every change of the local pose: inside a physics step, the first change of
-    // that step keeps the pose it starts from.
+    // Called before every change of the local pose: inside a logic frame, the first change of
+    // that frame keeps the pose it starts from.
     void BeforeChange();
     // The world pose of this node and of everything under it is no longer the one kept. Stops at
     // a node already marked: everything under a marked node is marked, and its followers told.
@@ -142,7 +145,7 @@ private:
 
     GameObject* owner_;
     Node* parent_ = nullptr;
-    std::unique_ptr<Motion> motion_;  // only for nodes that physics has moved
+    std::unique_ptr<Motion> motion_;  // only for nodes that a logic frame has moved
     std::vector<Node*> children_;
     Vec3 localPosition_;
     float localRotation_ = 0;
@@ -248,7 +251,7 @@ private:
     bool built_ = false;  // OnCreate may run (the builder finished)
     bool keptAcrossLoads_ = false;
     uint64_t creationIndex_ = 0;
-    uint64_t createdInStep_ = 0;  // the host's physics step count when this object was made
+    uint64_t createdInFrame_ = 0;  // the host's logic frame count when this object was made
     Node node_;
     std::vector<std::unique_ptr<Component>> components_;
     struct Found {

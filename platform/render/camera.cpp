@@ -25,18 +25,18 @@ void CameraSet::Remove(Camera& cam) {
     cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), &cam), cameras_.end());
 }
 
-void CameraSet::BeforeStep(Host& host) {
+void CameraSet::BeginFrame(Host& host) {
     for (Camera* c : cameras_) {
         c->sizeFrom_ = c->orthographicSize;
-        c->fromStep_ = host.PhysicsSteps();
+        c->fromFrame_ = host.FrameCount();
     }
 }
 
-void CameraSet::Step(Host& host, float) {
+void CameraSet::EndLogicFrame(Host& host) {
     for (Camera* c : cameras_) {
-        if (c->fromStep_ != host.PhysicsSteps()) continue;
+        if (c->fromFrame_ != host.FrameCount()) continue;
         c->sizeTo_ = c->orthographicSize;
-        c->sizeStep_ = host.PhysicsSteps();
+        c->sizeFrame_ = host.FrameCount();
     }
 }
 
@@ -118,10 +118,11 @@ WorldView Camera::View(IntSize viewport) const {
 
 float Camera::DrawnSize() const {
     const Host& host = GetHost();
-    // Zoomed by the last step and by nothing since: between the sizes before and after it.
-    if (sizeStep_ != host.PhysicsSteps() || host.InPhysicsStep() || orthographicSize != sizeTo_)
+    // Zoomed by the last logic frame and by nothing since: between the sizes before and after it.
+    if (sizeFrame_ != host.FrameCount() || host.InLogicFrame() || orthographicSize != sizeTo_ ||
+        host.DrawFraction() >= 1)
         return orthographicSize;
-    return sizeFrom_ + (sizeTo_ - sizeFrom_) * host.StepFraction();
+    return sizeFrom_ + (sizeTo_ - sizeFrom_) * host.DrawFraction();
 }
 
 WorldView Camera::DrawnView(IntSize viewport) const {

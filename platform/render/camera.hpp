@@ -35,8 +35,8 @@ public:
 
     // How the world maps onto a viewport of the given size.
     WorldView View(IntSize viewport) const;
-    // The same at the camera's drawn pose and size: between the last two physics steps when a
-    // physics tick moved or zoomed it (see Node::DrawnPose). Only drawing uses it.
+    // The same at the camera's drawn pose and size: between the last two logic frames when the
+    // last one moved or zoomed it (see Node::DrawnPose). Only drawing uses it.
     WorldView DrawnView(IntSize viewport) const;
     float DrawnSize() const;
 
@@ -44,10 +44,10 @@ public:
 
 private:
     friend class CameraSet;
-    // The size before and after the physics step `sizeStep_` (`fromStep_`: the step whose
-    // starting size is kept; a camera made during a step has none).
+    // The size before and after the logic frame `sizeFrame_` (`fromFrame_`: the frame whose
+    // starting size is kept; a camera made during a frame has none).
     float sizeFrom_ = 0, sizeTo_ = 0;
-    uint64_t fromStep_ = 0, sizeStep_ = 0;
+    uint64_t fromFrame_ = 0, sizeFrame_ = 0;
 };
 
 // Every camera of a host, in creation order, so that finding the main one does not walk the whole
@@ -55,8 +55,8 @@ private:
 class CameraSet : public HostService {
 public:
     const std::vector<Camera*>& Cameras() const { return cameras_; }
-    void BeforeStep(Host& host) override;
-    void Step(Host& host, float step) override;
+    void BeginFrame(Host& host) override;
+    void EndLogicFrame(Host& host) override;
 
     // The viewport shape the cameras' aspect follows instead of the renderer's, while set. A
     // replayed run keeps the view its recording had (where the left edge ends the run), whatever

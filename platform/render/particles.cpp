@@ -42,8 +42,7 @@ float ParticleSystem::Pick(FloatRange r) {
 
 void ParticleSystem::EmitOne() {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
-    // Born where the node is seen: a node that physics moves is drawn up to a step behind it.
-    const Pose node = GetNode().DrawnPose();
+    const Pose& node = GetNode().World();
     float nodeRot = node.rotation;
     Particle p;
     Vec2 offset{Pick({-emitBox.x * 0.5f, emitBox.x * 0.5f}),
@@ -70,6 +69,9 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float dt) {
     if (dt < 0) dt = 0;
+    const Host& host = GetHost();
+    simulatedDt_ = host.InLogicFrame() ? dt : 0;
+    simulatedFrame_ = host.FrameCount();
     // Age and move what exists first, so that a particle born this step starts at its origin.
     Vec2 g{0, -kGravity * gravity};
     if (!simulateInWorld) g = Rotate(g, -GetNode().Rotation());
@@ -125,7 +127,8 @@ bool ParticleSystem::WorldBounds(WorldRect& out) const {
     }
     float largest = 0;
     WorldRect r;
-    for (const Particle& p : particles_) {
+    for (const Particle& seen : particles_) {
+        const Particle p = Drawn(seen);
         r.Add(frame.Apply(p.position));
         float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         largest = std::max(largest, std::fabs(SizeAt(p, t)));
@@ -134,10 +137,23 @@ bool ParticleSystem::WorldBounds(WorldRect& out) const {
     return true;
 }
 
+ParticleSystem::Particle ParticleSystem::Drawn(const Particle& p) const {
+    const Host& host = GetHost();
+    if (host.InLogicFrame() || simulatedFrame_ != host.FrameCount()) return p;
+    const float back = std::min(p.age, (1 - host.DrawFraction()) * simulatedDt_);
+    if (back <= 0) return p;
+    Particle d = p;
+    d.age -= back;
+    d.position = p.position - p.velocity * back;
+    d.rotation -= p.spin * back;
+    return d;
+}
+
 void ParticleSystem::DrawWorld(DrawList& list, const WorldView& view) const {
     Placement frame = simulateInWorld ? Placement{} : Placement::Drawn(GetNode());
     float scale = simulateInWorld ? 1.0f : std::max(std::fabs(frame.scale.x), 1e-6f);
-    for (const Particle& p : particles_) {
+    for (const Particle& seen : particles_) {
+        const Particle p = Drawn(seen);
         float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         Color c = Color::Lerp(p.color, p.color * endTint, t);
         if (c.a <= 0) continue;

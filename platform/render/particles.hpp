@@ -85,7 +85,13 @@ private:
     float Pick(FloatRange r);
     void EmitOne();
 
+    // Where a particle is drawn: the last logic frame's motion of it, undone by the part of that
+    // frame the picture has not reached yet (a particle born in it is drawn where it was born).
+    Particle Drawn(const Particle& p) const;
+
     std::vector<Particle> particles_;
+    float simulatedDt_ = 0;        // the last Simulate's dt
+    uint64_t simulatedFrame_ = 0;  // the logic frame it ran in
     std::minstd_rand rng_;
     bool seeded_ = false;
     bool playing_ = false;

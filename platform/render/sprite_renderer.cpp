@@ -47,6 +47,27 @@ void DrawSprite(DrawList& list, const WorldView& view, const VectorSprite& sprit
     }
 }
 
+void SpriteRenderer::FadeTo(Color c) {
+    const Host& host = GetHost();
+    if (!host.InLogicFrame()) {
+        fadeFrame_ = 0;
+    } else if (fadeFrame_ != host.FrameCount()) {
+        fadeFrom_ = color;
+        fadeFrame_ = host.FrameCount();
+    }
+    fadeTo_ = c;
+    color = c;
+}
+
+Color SpriteRenderer::DrawnColor() const {
+    if (fadeFrame_ == 0) return color;
+    const Host& host = GetHost();
+    if (host.InLogicFrame() || fadeFrame_ != host.FrameCount() || !(color == fadeTo_) ||
+        host.DrawFraction() >= 1)
+        return color;
+    return Color::Lerp(fadeFrom_, fadeTo_, host.DrawFraction());
+}
+
 Placement SpriteRenderer::DrawnPlacement() const {
     Placement at = Placement::Drawn(GetNode());
     if (flipX) at.scale.x = -at.scale.x;
@@ -63,7 +84,7 @@ bool SpriteRenderer::WorldBounds(WorldRect& out) const {
 
 void SpriteRenderer::DrawWorld(DrawList& list, const WorldView& view) const {
     if (!sprite) return;
-    DrawSprite(list, view, *sprite, DrawnPlacement(), color);
+    DrawSprite(list, view, *sprite, DrawnPlacement(), DrawnColor());
 }
 
 }  // namespace kb

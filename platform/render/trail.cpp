@@ -10,9 +10,9 @@ void TrailRenderer::Sample() {
     while (!points_.empty() && now - points_.front().born > time)
         points_.pop_front();
     if (!emitting) return;
-    // Where the node is seen (frame ticks run after the frame's physics, so the drawn pose is
-    // known): the ribbon stays attached to what is drawn, a step behind the simulation at most.
-    Vec2 p = GetNode().DrawnPose().position.xy();
+    // Where the node is after this frame; drawing moves the newest point to where the node is
+    // drawn, so that the ribbon stays attached to what is seen.
+    Vec2 p = GetNode().Position().xy();
     // The newest point follows the node; a new one is kept only once it is far enough along,
     // so that a slow node does not pile up points.
     if (points_.size() >= 2 &&
@@ -46,6 +46,7 @@ void TrailRenderer::DrawWorld(DrawList& list, const WorldView& view) const {
         pts.push_back(p.position);
         ages.push_back(static_cast<float>(std::clamp((now - p.born) / time, 0.0, 1.0)));
     }
+    if (emitting) pts.back() = GetNode().DrawnPose().position.xy();
     std::vector<DrawVertex> left(pts.size()), right(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
         Vec2 a = pts[i == 0 ? 0 : i - 1], b = pts[i + 1 < pts.size() ? i + 1 : i];

@@ -28,13 +28,34 @@ Affine Affine::RotateScale(float degrees, Vec2 s) {
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
 }
 
+void UiRect::GlideTo(Vec2 position) {
+    const Host& host = GetHost();
+    if (host.InLogicFrame() && glide_.frame != host.FrameCount()) {
+        glide_.from = anchoredPosition;
+        glide_.frame = host.FrameCount();
+    } else if (!host.InLogicFrame()) {
+        glide_.frame = 0;
+    }
+    glide_.host = &host;
+    glide_.to = position;
+    anchoredPosition = position;
+}
+
+Vec2 UiRect::DrawnAnchoredPosition() const {
+    const Host* host = glide_.host;
+    if (!host || host->InLogicFrame() || glide_.frame != host->FrameCount() ||
+        !(anchoredPosition == glide_.to) || host->DrawFraction() >= 1)
+        return anchoredPosition;
+    return glide_.from + (glide_.to - glide_.from) * host->DrawFraction();
+}
+
 UiBox UiRect::RectIn(const UiBox& parent) const {
     Vec2 ps = parent.Size();
     Vec2 lo{parent.min.x + ps.x * anchorMin.x, parent.min.y + ps.y * anchorMin.y};
     Vec2 hi{parent.min.x + ps.x * anchorMax.x, parent.min.y + ps.y * anchorMax.y};
     Vec2 size = hi - lo + sizeDelta;
-    Vec2 at{lo.x + (hi.x - lo.x) * pivot.x + anchoredPosition.x,
-            lo.y + (hi.y - lo.y) * pivot.y + anchoredPosition.y};
+    const Vec2 shift = DrawnAnchoredPosition();
+    Vec2 at{lo.x + (hi.x - lo.x) * pivot.x + shift.x, lo.y + (hi.y - lo.y) * pivot.y + shift.y};
     Vec2 min{at.x - size.x * pivot.x, at.y - size.y * pivot.y};
     return {min, min + size};
 }

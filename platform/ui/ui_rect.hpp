@@ -44,6 +44,13 @@ public:
     // This rectangle on its canvas now, or an empty box when no canvas is above it.
     UiBox Rect() const;
 
+    // A move meant to be seen as motion (the off-screen marker easing along the top): drawn
+    // between the position before and after the logic frame that made it, as a node's pose is
+    // (Node::DrawnPose). Plain writes of anchoredPosition are drawn where they are.
+    void GlideTo(Vec2 position);
+    // Where the rectangle is drawn now; inside a logic frame, where it is.
+    Vec2 DrawnAnchoredPosition() const;
+
     // Anchors at both corners of the parent, no margins.
     void Stretch() {
         anchorMin = {0, 0};
@@ -51,6 +58,14 @@ public:
         sizeDelta = {0, 0};
         anchoredPosition = {0, 0};
     }
+
+private:
+    struct Glide {
+        Vec2 from, to;
+        uint64_t frame = 0;
+        const Host* host = nullptr;
+    };
+    Glide glide_;
 };
 
 // The box of any node under a canvas (a node without a UiRect fills its parent), or an empty box.

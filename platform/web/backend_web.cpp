@@ -1,6 +1,7 @@
 #include "platform/web/backend_web.hpp"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <utility>
 
@@ -15,6 +16,8 @@ namespace {
 struct Loop {
     std::function<void(float)> frame;
     FrameClock clock;
+    bool asking = false;  // an animation callback is asked for
+    bool hidden = false;
 };
 
 Loop& TheLoop() {
@@ -27,19 +30,33 @@ std::function<void(bool)>& StorageReady() {
     return ready;
 }
 
-void OneFrame(void*) {
+// The display's own time of this frame (when it will be shown, not when the callback began),
+// so that the frame times are the display's rate and not the page's scheduling.
+EM_BOOL OneFrame(double displayMs, void*) {
     Loop& loop = TheLoop();
-    if (loop.frame) loop.frame(loop.clock.Tick(emscripten_get_now()));
+    if (loop.hidden) {
+        loop.asking = false;
+        return EM_FALSE;
+    }
+    if (loop.frame) loop.frame(loop.clock.Tick(displayMs));
+    return EM_TRUE;
+}
+
+void Ask() {
+    Loop& loop = TheLoop();
+    if (loop.asking || loop.hidden) return;
+    loop.asking = true;
+    emscripten_request_animation_frame_loop(OneFrame, nullptr);
 }
 
 }  // namespace
 
 void RunFrames(std::function<void(float dt)> frame) {
     TheLoop().frame = std::move(frame);
-    // 0 frames per second: the browser's animation callback paces us (the display's rate, and
-    // nothing while the tab is hidden). No simulated infinite loop: we may be inside a callback
-    // of the storage, and nothing after this call waits to run.
-    emscripten_set_main_loop_arg(OneFrame, nullptr, 0, 0);
+    // The browser's animation callback paces us: the display's rate, and nothing while the tab
+    // is hidden. No simulated infinite loop: we may be inside a callback of the storage, and
+    // nothing after this call waits to run.
+    Ask();
     kb_web_follow_visibility();
 }
 
@@ -47,11 +64,11 @@ void RunFrames(std::function<void(float dt)> frame) {
 
 // Called from the page's JavaScript when it is hidden or shown again.
 extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_page_shown(int shown) {
+    kb::web::Loop& loop = kb::web::TheLoop();
+    loop.hidden = !shown;
     if (shown) {
-        kb::web::TheLoop().clock.Restart();
-        emscripten_resume_main_loop();
-    } else {
-        emscripten_pause_main_loop();
+        loop.clock.Restart();
+        kb::web::Ask();
     }
 }
 

@@ -27,6 +27,7 @@
 #include "game/replay/beside_save.hpp"
 #include "game/replay/bytes.hpp"
 #include "platform/host/numbers.hpp"
+#include "tests/support/free_port.hpp"
 
 extern char** environ;
 
@@ -35,18 +36,6 @@ namespace {
 
 const std::string kBoardProgram = std::string(KB_BINARY_DIR) + "/kickback-board";
 const std::string kPostgres = std::string(KB_SOURCE_DIR) + "/scripts/postgres-scratch";
-
-int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 std::string Output(const std::string& cmd) {
     std::string out;
@@ -64,7 +53,8 @@ std::string Output(const std::string& cmd) {
 // A board process on `db`, stopped with the object.
 class BoardProcess {
 public:
-    BoardProcess(const std::string& db, std::vector<std::string> extra = {}) : port_(FreePort()) {
+    BoardProcess(const std::string& db, std::vector<std::string> extra = {})
+        : port_(FreeLoopbackPort()) {
         std::vector<std::string> args = {kBoardProgram, "--db", db, "--listen",
                                          "127.0.0.1:" + std::to_string(port_)};
         if (std::find(extra.begin(), extra.end(), "--workers") == extra.end())
@@ -173,7 +163,7 @@ protected:
         pgDir_ = (std::filesystem::temp_directory_path() /
                   ("kickback-board-pg-" + std::to_string(::getpid())))
                      .string();
-        pgUrl_ = Output(kPostgres + " start " + pgDir_ + " " + std::to_string(FreePort()));
+        pgUrl_ = Output(kPostgres + " start " + pgDir_ + " " + std::to_string(FreeLoopbackPort()));
     }
     static void TearDownTestSuite() { Output(kPostgres + " stop " + pgDir_); }
 

@@ -327,11 +327,32 @@ TEST(Json, ReadsWhatTheBoardSendsAndRefusesTheRest) {
     EXPECT_EQ(j->Find("a")->items[1].number, -250);
     EXPECT_EQ(j->Find("s")->text, "\xc3\xa9\xf0\x9f\x98\x80\"\\/");
     EXPECT_EQ(ParseJson(JsonString("a\"b\\c\n\x01"))->text, "a\"b\\c\n\x01");
+    EXPECT_EQ(ParseJson("\"\xe2\x82\xac \xf0\x9f\x98\x80\"")->text, "\xe2\x82\xac \xf0\x9f\x98\x80")
+        << "well-formed UTF-8 goes through as it is";
     const std::string deep =
         std::string(kMaxJsonDepth + 2, '[') + std::string(kMaxJsonDepth + 2, ']');
-    for (const std::string& bad : std::vector<std::string>{
-             "", "{", "{\"a\":}", "[1,]", "{\"a\" 1}", "01", "1.", "-", "+1", "\"\x01\"", "\"\\x\"",
-             "\"\\ud800\"", "nul", "1 2", "[1e999]", "{\"a\":1}x", deep})
+    for (const std::string& bad : std::vector<std::string>{"",
+                                                           "{",
+                                                           "{\"a\":}",
+                                                           "[1,]",
+                                                           "{\"a\" 1}",
+                                                           "01",
+                                                           "1.",
+                                                           "-",
+                                                           "+1",
+                                                           "\"\x01\"",
+                                                           "\"\\x\"",
+                                                           "\"\\ud800\"",
+                                                           "nul",
+                                                           "1 2",
+                                                           "[1e999]",
+                                                           "{\"a\":1}x",
+                                                           deep,
+                                                           "\"\xff\"",
+                                                           "\"\xc0\xaf\"",
+                                                           "\"\xed\xa0\x80\"",
+                                                           "\"\xe2\x82\"",
+                                                           "\"\xe2\x82\xac\xff\""})
         EXPECT_FALSE(ParseJson(bad)) << bad;
 }
 

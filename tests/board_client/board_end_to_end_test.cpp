@@ -3,10 +3,8 @@
 // own replay of it, is never sent again, and RACE #1 then flies the board's best run (this one)
 // as the ghost, under the player's board name.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "platform/host/numbers.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "tests/support/free_port.hpp"
 #include "tests/support/test_game.hpp"
 
 extern char** environ;
@@ -30,18 +29,6 @@ namespace kickback {
 namespace {
 
 namespace fs = std::filesystem;
-
-int FreeLoopbackPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // kickback-board on SQLite at a port chosen before it starts, stopped with the object.
 struct Board {

@@ -1,5 +1,6 @@
-// A run shown on a display faster than the physics: the gun and the camera, both moved only in
-// physics steps, are drawn moving on every frame, and the run itself plays exactly as at 60 Hz.
+// A run shown on a display of any rate through the frame pacer: the gun, the camera and the
+// zoom are drawn moving on every displayed frame, the newest logic frame at 60 Hz, and the run
+// itself plays exactly as at 60 Hz.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "game/run/game_manager.hpp"
+#include "platform/host/frame_pacer.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderer.hpp"
@@ -16,7 +18,7 @@ namespace kickback {
 namespace {
 
 struct Frames {
-    std::vector<float> gunDrawn, gunLogic, cameraDrawn;
+    std::vector<float> gunDrawn, gunLogic, cameraDrawn, sizeDrawn;
     float fastest = 0;  // the gun's largest horizontal speed seen, units per second
 };
 
@@ -32,12 +34,15 @@ Frames FlyAt(float dt, float seconds) {
     auto* body = game.FindWithTag("Player")->Get<kb::Rigidbody>();
     kb::Camera* cam = kb::Camera::Main(game.Host());
     Frames f;
+    kb::FramePacer pacer;
+    pacer.Owe(0);
     for (int i = 0; i < static_cast<int>(seconds / dt); ++i) {
-        game.Host().RunFrame(dt);
+        pacer.DisplayFrame(game.Host(), dt);
         game.Audio().Advance(dt);
         f.gunDrawn.push_back(gun.DrawnPose().position.x);
         f.gunLogic.push_back(gun.Position().x);
         f.cameraDrawn.push_back(cam->DrawnView({1280, 720}).cameraPosition.x);
+        f.sizeDrawn.push_back(cam->DrawnSize());
         f.fastest = std::max(f.fastest, body->Velocity().x);
     }
     return f;
@@ -68,6 +73,14 @@ TEST_P(RunOnAFastDisplay, GunAndCameraAdvanceOnEveryFrameEvenlyAndNoMoreThanASte
     };
     evenness(f.gunDrawn, "the gun");
     evenness(f.cameraDrawn, "the camera");
+    // The view zooms out as the gun climbs: never back and forth between pictures.
+    for (size_t i = 2; i < f.sizeDrawn.size(); ++i)
+        EXPECT_GE((f.sizeDrawn[i] - f.sizeDrawn[i - 1]) * (f.sizeDrawn[i - 1] - f.sizeDrawn[i - 2]),
+                  -1e-9f)
+            << "frame " << i;
+    if (dt == step) {
+        EXPECT_EQ(f.gunDrawn, f.gunLogic) << "at 60 Hz the newest logic frame";
+    }
     for (size_t i = 0; i < f.gunDrawn.size(); ++i) {
         EXPECT_LE(f.gunDrawn[i], f.gunLogic[i] + 1e-4f) << "frame " << i;
         EXPECT_LE(f.gunLogic[i] - f.gunDrawn[i], f.fastest * step * 1.01f) << "frame " << i;
@@ -75,7 +88,8 @@ TEST_P(RunOnAFastDisplay, GunAndCameraAdvanceOnEveryFrameEvenlyAndNoMoreThanASte
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, RunOnAFastDisplay,
-                         ::testing::Values(Rate{"Hz144", 1.0f / 144}, Rate{"Hz90", 1.0f / 90}),
+                         ::testing::Values(Rate{"Hz144", 1.0f / 144}, Rate{"Hz120", 1.0f / 120},
+                                           Rate{"Hz90", 1.0f / 90}, Rate{"Hz60", 1.0f / 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunOnAFastDisplay, DrawingChangesNothingThatThePhysicsDoes) {

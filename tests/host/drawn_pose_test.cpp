@@ -1,12 +1,14 @@
-// What is drawn between physics steps: nodes that physics ticks move are drawn between their last
-// two step poses by the accumulated fraction of a step; anything else is drawn where it is.
+// What is drawn between logic frames: nodes that the last logic frame moved are drawn between their
+// poses before and after it, by the pacer's fraction; anything else is drawn where it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/host/frame_pacer.hpp"
 #include "platform/host/host.hpp"
 
 namespace kb {
@@ -45,11 +47,14 @@ struct Track {
     std::vector<float> drawn, logic;
 };
 
-// Runs `frames` frames of `dt` and records the drawn and the simulated x after each.
+// Shows `frames` displayed frames `dt` apart through a pacer and records the drawn and the
+// simulated x after each.
 Track RunAt(Host& host, Node& node, float dt, int frames) {
     Track t;
+    FramePacer pacer;
+    pacer.Owe(0);
     for (int i = 0; i < frames; ++i) {
-        host.RunFrame(dt);
+        pacer.DisplayFrame(host, dt);
         t.drawn.push_back(node.DrawnPose().position.x);
         t.logic.push_back(node.Position().x);
     }
@@ -84,12 +89,17 @@ TEST_P(DrawnPoseAtDisplayRate, AdvancesOnEveryFrameEvenlyAndAtMostOneStepBehind)
     EXPECT_LE(largest, 2 * smallest) << "drawn steps of " << smallest << " and " << largest;
     // Evenly: each frame advances about what the display's frame time is worth.
     EXPECT_NEAR(smallest, m.speed * GetParam().dt, 0.15f * m.speed * GetParam().dt);
+    EXPECT_NEAR(largest, m.speed * GetParam().dt, 0.15f * m.speed * GetParam().dt);
+    // At the logic's own rate the picture is the newest logic frame, not the one before it.
+    if (GetParam().dt == kStep) {
+        EXPECT_EQ(t.drawn, t.logic);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, DrawnPoseAtDisplayRate,
                          ::testing::Values(RateCase{"Hz144", 1.0f / 144},
                                            RateCase{"Hz90", 1.0f / 90},
-                                           RateCase{"Hz120", 1.0f / 120}),
+                                           RateCase{"Hz120", 1.0f / 120}, RateCase{"Hz60", kStep}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawnPose, WithoutASimulatedMoveItIsTheNodesOwnPose) {
@@ -110,22 +120,43 @@ TEST(DrawnPose, WithoutASimulatedMoveItIsTheNodesOwnPose) {
     EXPECT_FLOAT_EQ(p.scale.x, child.GetNode().LossyScale().x);
 }
 
-TEST(DrawnPose, ATeleportOutsidePhysicsIsDrawnAtOnceNotSmeared) {
-    Host host;
-    GameObject& o = host.Create("gun");
-    o.Add<Mover>();
-    host.RunFrame(kStep);
-    RunAt(host, o.GetNode(), 1.0f / 144, 10);
-    // Set by the game between steps (a frame tick, a routine): drawn where it was put, on this
-    // frame and on the frames without a step that follow.
-    o.GetNode().SetPosition({500, 0, 0});
-    host.RunFrame(0.001f);
-    EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 500);
-    // The next step moves it on from there, and drawing follows from there.
-    Track t = RunAt(host, o.GetNode(), 1.0f / 144, 10);
-    for (float x : t.drawn) {
-        EXPECT_GE(x, 500);
-        EXPECT_LT(x, 501);
+// Jumps to x = 500 in a frame tick when asked, and says so.
+class Jumper : public Behaviour {
+public:
+    bool jump = false;
+    void FrameTick() override {
+        if (!std::exchange(jump, false)) return;
+        GetNode().SetPosition({500, 0, 0});
+        GetNode().Snap();
+    }
+};
+
+TEST(DrawnPose, ATeleportIsDrawnAtOnceNotSmeared) {
+    struct Case {
+        const char* how;
+        bool inAFrameTick;  // snapped by the game inside a logic frame, or set between frames
+    };
+    for (const Case c : {Case{"between frames", false}, Case{"snapped in a frame tick", true}}) {
+        Host host;
+        GameObject& o = host.Create("gun");
+        o.Add<Mover>();
+        auto& jumper = o.Add<Jumper>();
+        host.RunFrame(kStep);
+        RunAt(host, o.GetNode(), 1.0f / 144, 10);
+        if (c.inAFrameTick) {
+            jumper.jump = true;
+            host.RunLogicFrame(kStep);
+        } else {
+            o.GetNode().SetPosition({500, 0, 0});
+        }
+        host.DrawFrame(0.3f);
+        EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 500) << c.how;
+        // The next frames move it on from there, and drawing follows from there.
+        Track t = RunAt(host, o.GetNode(), 1.0f / 144, 10);
+        for (float x : t.drawn) {
+            EXPECT_GE(x, 500) << c.how;
+            EXPECT_LT(x, 501) << c.how;
+        }
     }
 }
 
@@ -136,13 +167,14 @@ TEST(DrawnPose, TheParentsDrawnPoseCarriesItsChildren) {
     GameObject& cam = host.Create("camera", &rig.GetNode());
     cam.GetNode().SetLocalPosition({0, 2, -10});
     host.RunFrame(kStep);
-    host.RunFrame(kStep * 1.5f);  // one step and half a step over
+    host.RunLogicFrame(kStep);
+    host.DrawFrame(0.5f);  // halfway through that frame
     Pose r = rig.GetNode().DrawnPose();
     Pose c = cam.GetNode().DrawnPose();
     Vec3 want = r.Apply({0, 2, -10});
     EXPECT_NEAR(c.position.x, want.x, 1e-5f);
     EXPECT_NEAR(c.position.y, want.y, 1e-5f);
-    EXPECT_LT(r.position.x, rig.GetNode().Position().x) << "between the steps";
+    EXPECT_LT(r.position.x, rig.GetNode().Position().x) << "between the frames";
 }
 
 TEST(DrawnPose, SpawnedOrReparentedInAStepItIsDrawnWhereItIs) {
@@ -151,7 +183,8 @@ TEST(DrawnPose, SpawnedOrReparentedInAStepItIsDrawnWhereItIs) {
     auto& s = o.Add<Spawner>();
     host.RunFrame(kStep);
     s.spawnNow = true;
-    host.RunFrame(kStep * 1.5f);
+    host.RunLogicFrame(kStep);
+    host.DrawFrame(0.5f);
     ASSERT_NE(s.spawned, nullptr);
     EXPECT_FLOAT_EQ(s.spawned->GetNode().DrawnPose().position.x, 41);
     EXPECT_FLOAT_EQ(s.spawned->GetNode().DrawnPose().rotation, 30);
@@ -159,13 +192,34 @@ TEST(DrawnPose, SpawnedOrReparentedInAStepItIsDrawnWhereItIs) {
     // Re-parented: local values in another frame, nothing to draw between.
     GameObject& mover = host.Create("mover");
     mover.Add<Mover>();
-    host.RunFrame(kStep * 1.5f);
     host.RunFrame(kStep);
+    host.RunLogicFrame(kStep);
     GameObject& anchor = host.Create("anchor");
     anchor.GetNode().SetPosition({-100, 0, 0});
     mover.GetNode().SetParent(&anchor.GetNode());
+    host.DrawFrame(0.5f);
     Vec3 at = mover.GetNode().Position();
     EXPECT_NEAR(mover.GetNode().DrawnPose().position.x, at.x, 1e-4f);
+}
+
+TEST(DrawnPose, WhatAFrameTickMovesIsDrawnBetweenFramesAsWhatPhysicsMoves) {
+    // The ghost, the intro's pan and the shake move in frame ticks and routines.
+    struct Glider : Behaviour {
+        void FrameTick() override {
+            Vec3 p = GetNode().LocalPosition();
+            GetNode().SetLocalPosition({p.x + 1, p.y, p.z});
+        }
+    };
+    Host host;
+    GameObject& o = host.Create("ghost");
+    o.Add<Glider>();
+    host.RunFrame(kStep);
+    host.RunLogicFrame(kStep);
+    host.DrawFrame(0.25f);
+    EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 1.25f);
+    EXPECT_FLOAT_EQ(o.GetNode().Position().x, 2);
+    host.DrawFrame(1);
+    EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 2);
 }
 
 TEST(DrawnPose, TurnsTheShortWayRound) {
@@ -181,7 +235,8 @@ TEST(DrawnPose, TurnsTheShortWayRound) {
     o.GetNode().SetLocalRotation(170);
     o.Add<Wrapper>();
     host.RunFrame(kStep * 0.5f);  // first frame, no step
-    host.RunFrame(kStep);         // one step: 170 -> -170, half a step left over
+    host.RunLogicFrame(kStep);    // one step: 170 -> -170
+    host.DrawFrame(0.5f);
     float r = o.GetNode().DrawnPose().rotation;
     float wrapped = std::remainder(r - 180.0f, 360.0f);
     EXPECT_NEAR(wrapped, 0, 0.5f) << r;

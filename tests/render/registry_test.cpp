@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/host/frame_pacer.hpp"
+#include "platform/render/particles.hpp"
 #include "tests/render/headless_scene.hpp"
 
 namespace {
@@ -131,16 +133,17 @@ double CentreX(const HeadlessScene& s, int width, int height, Rgb c) {
     return n ? sum / n : -1;
 }
 
-TEST(DrawnBetweenSteps, ASpriteMovedInPhysicsTicksMovesOnEveryFrameOfA144HzDisplay) {
+TEST(DrawnBetweenFrames, ASpriteMovedInPhysicsTicksMovesOnEveryFrameOfA144HzDisplay) {
     HeadlessScene s(320, 180);
     s.Renderer().SetDrawing(false);
     s.AddCamera(5, {0, 0, -10}, kSky);
     kb::SpriteRenderer& sr = s.AddSprite("box", Square(kRed, 1.0f), {-6, 0, 0});
     sr.Object().Add<Slider>();
-    s.Host().RunFrame(1.0f / 60);
+    kb::FramePacer pacer;
+    pacer.DisplayFrame(s.Host(), 0);
     std::vector<double> xs;
     for (int i = 0; i < 30; ++i) {
-        s.Host().RunFrame(1.0f / 144);
+        pacer.DisplayFrame(s.Host(), 1.0 / 144);
         s.Capture();
         xs.push_back(CentreX(s, 320, 180, ToRgb(kRed)));
     }
@@ -151,7 +154,7 @@ TEST(DrawnBetweenSteps, ASpriteMovedInPhysicsTicksMovesOnEveryFrameOfA144HzDispl
     }
 }
 
-TEST(DrawnBetweenSteps, AZoomInPhysicsTicksIsDrawnBetweenItsSizes) {
+TEST(DrawnBetweenFrames, AZoomInPhysicsTicksIsDrawnBetweenItsSizes) {
     HeadlessScene s(320, 180);
     kb::Camera& cam = s.AddCamera(5, {0, 0, -10}, kSky);
     struct Zoom : kb::Behaviour {
@@ -160,12 +163,54 @@ TEST(DrawnBetweenSteps, AZoomInPhysicsTicksIsDrawnBetweenItsSizes) {
     };
     cam.Object().Add<Zoom>().cam = &cam;
     s.Host().RunFrame(1.0f / 60);
-    s.Host().RunFrame(1.0f / 60 * 1.25f);  // one step, a quarter of a step left over
+    s.Host().RunLogicFrame(1.0f / 60);
+    s.Host().DrawFrame(0.25f);  // a quarter of the way through that frame
     EXPECT_NEAR(cam.DrawnSize(), cam.orthographicSize - 0.75f, 1e-4f);
     EXPECT_NEAR(cam.DrawnView({320, 180}).pixelsPerUnit, 180 / (2 * cam.DrawnSize()), 1e-3f);
-    // Set outside a step (a routine, a test): drawn as it is.
+    // Set between frames (a test, a load at start): drawn as it is.
     cam.orthographicSize = 3;
     EXPECT_FLOAT_EQ(cam.DrawnSize(), 3);
+}
+
+TEST(DrawnBetweenFrames, ParticlesAndFadesAreDrawnPartWayThroughTheLastFrame) {
+    HeadlessScene s(320, 180);
+    s.Renderer().SetDrawing(false);
+    s.AddCamera(5, {0, 0, -10}, kSky);
+    kb::SpriteRenderer& sky = s.AddSprite("sky", Square(kRed, 1.0f), {0, 0, 0});
+    kb::GameObject& dust = s.Host().Create("dust");
+    auto& ps = dust.Add<kb::ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.simulateInWorld = true;
+    ps.speed = {6, 6};  // one particle flying right at 6 units a second
+    ps.direction = 0;
+    ps.lifetime = {10, 10};
+    s.Host().RunFrame(1.0f / 60);
+    ps.Emit(1);
+    s.Host().RunFrame(1.0f / 60);
+
+    struct Fade : kb::Behaviour {
+        kb::SpriteRenderer* sky = nullptr;
+        void FrameTick() override { sky->FadeTo({1, 1, 1, sky->color.a - 0.5f}); }
+    };
+    sky.Object().Add<Fade>().sky = &sky;
+    s.Host().RunFrame(1.0f / 60);  // the fade's first frame
+    const float alphaBefore = sky.color.a;
+    const float xBefore = ps.Particles()[0].position.x;
+    s.Host().RunLogicFrame(1.0f / 60);
+    const float xAfter = ps.Particles()[0].position.x;
+    ASSERT_NEAR(xAfter - xBefore, 0.1f, 1e-4f);
+    for (float fraction : {0.0f, 0.25f, 1.0f}) {
+        s.Host().DrawFrame(fraction);
+        kb::WorldRect bounds;
+        ASSERT_TRUE(ps.WorldBounds(bounds));
+        EXPECT_NEAR((bounds.min.x + bounds.max.x) * 0.5f, xBefore + 0.1f * fraction, 1e-4f)
+            << fraction;
+        EXPECT_NEAR(sky.DrawnColor().a, alphaBefore - 0.5f * fraction, 1e-5f) << fraction;
+    }
+    // Written plainly, a colour is drawn as it is.
+    sky.color.a = 0.9f;
+    s.Host().DrawFrame(0.5f);
+    EXPECT_FLOAT_EQ(sky.DrawnColor().a, 0.9f);
 }
 
 }  // namespace

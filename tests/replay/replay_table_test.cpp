@@ -1,6 +1,6 @@
 // A recorded run, played again in a host of its own, ends at the metres, frame and pose the run
-// ended at: runs with hand taps, boxes, ground hits, a world change, a gun won, a pause and a run
-// ended from the pause panel.
+// ended at: runs with hand taps, boxes, ground hits, a world change, a gun won, a pause, a run
+// ended from the pause panel, and one shown on a slow display (two logic frames a picture).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,8 +38,10 @@ struct LiveRun {
 // `during` acts in each frame before it runs (the pause panel's buttons, the back key).
 using During = std::function<void(TestGame&, int frame)>;
 
+// `picturesEvery` logic frames run before each picture, as a display slower than the logic shows
+// them (the recording must hear every frame, not every picture).
 LiveRun PlayLive(std::function<void(GameData&)> edit, std::vector<int> tapFrames, uint64_t seed = 7,
-                 bool daily = false, During during = {}) {
+                 bool daily = false, During during = {}, int picturesEvery = 1) {
     TestGame game({.scene = daily ? "Update" : "Game", .seed = seed, .record = RecordWith(edit)});
     if (daily) {
         game.RunSeconds(1);
@@ -61,7 +63,8 @@ LiveRun PlayLive(std::function<void(GameData&)> edit, std::vector<int> tapFrames
             ++next;
         }
         if (during) during(game, frame);
-        game.RunFrames(1);
+        game.Host().RunLogicFrame(kb::kLogicFrameSeconds);
+        if ((frame + 1) % picturesEvery == 0) game.Host().DrawFrame(0.5f);
     }
     live.boxes = game.Audio().CountPlayed("box1");
     live.groundHits = game.Audio().CountPlayed("suelo1") + game.Audio().CountPlayed("suelo2");
@@ -98,6 +101,7 @@ struct Case {
     uint64_t seed = 7;
     bool daily = false;
     During during = {};
+    int picturesEvery = 1;
 };
 
 // Esc opens the pause panel at frame `at`; its button `op` is pressed `hold` frames later.
@@ -169,6 +173,17 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
          7,
          false,
          PauseThen(100, 30, &PauseMenu::EndRun)},
+        {"shown at 30 Hz, paused in flight and resumed",
+         {},
+         {40, 75, 170},
+         [](const LiveRun& r) {
+             ASSERT_EQ(r.record.pauses.size(), 1u);
+             EXPECT_EQ(r.record.presses.size(), 3u);
+         },
+         7,
+         false,
+         PauseThen(91, 61, &PauseMenu::Resume),
+         2},
         {"a daily world, begun from the menu",
          {},
          {40, 75, 110},
@@ -181,7 +196,7 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LiveRun live = PlayLive(c.edit, c.taps, c.seed, c.daily, c.during);
+        LiveRun live = PlayLive(c.edit, c.taps, c.seed, c.daily, c.during, c.picturesEvery);
         c.covers(live);
         PlayBackResult back = PlayBack(live.record);
         ASSERT_TRUE(back.outcome);

@@ -7,7 +7,8 @@
 //   KICKBACK_MEASURE_OUT   where measure.json and the screenshots go (default build/web/measure)
 //   KICKBACK_CROPS         a folder for the crops of the title (drawn at 1x, 2x, 3x on a 3x screen)
 //   KICKBACK_RUNS          runs for the memory figure (default 20)
-//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,memory,crops (default all)
+//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,pacing,memory,crops (default
+//                          all)
 //   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -22,7 +23,7 @@ const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
 const out = path.resolve(process.env.KICKBACK_MEASURE_OUT || path.join(root, 'build/web/measure'));
 const runs = Number(process.env.KICKBACK_RUNS || 20);
-const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,memory,crops').split(',');
+const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,pacing,memory,crops').split(',');
 fs.mkdirSync(out, { recursive: true });
 
 const types = {
@@ -226,16 +227,90 @@ if (only.includes('frames')) {
         await play(p, 1.2);
       }
       const t = await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
+        logic: window.kickbackTiming.logicFrames.slice(f),
         interval: window.kickbackTiming.frameMs.slice(f),
         buffer: [document.getElementById('canvas').width, document.getElementById('canvas').height] }), from);
       const key = `scale ${scale}, cpu ${slow}x`;
+      // The work of a callback by the logic frames it ran (each draws one picture): what a late
+      // frame costs against an ordinary one.
+      const byLogic = {};
+      t.work.forEach((w, i) => { (byLogic[t.logic[i]] = byLogic[t.logic[i]] || []).push(w); });
+      const costMs = Object.fromEntries(Object.entries(byLogic).map(([n, w]) =>
+        [n, { callbacks: w.length, medianMs: Math.round(median(w) * 100) / 100 }]));
       frames[key] = { buffer: t.buffer.join('x'), intervalMs: percentiles(t.interval),
-        workMs: percentiles(t.work) };
+        workMs: percentiles(t.work), byLogicFrames: costMs };
       say('frames', key, JSON.stringify(frames[key]));
       await c.close();
     }
   }
   result.frames = frames;
+  save();
+}
+
+// A display at `hz` for the page: its animation callbacks come once a refresh with the refresh's
+// own time, as a phone's display gives them (headless Chromium paces at 60 Hz whatever it shows).
+// Refreshes the page has no time for are late, as on a real device.
+function displayAt(hz) {
+  const period = 1000 / hz;
+  const realNow = performance.now.bind(performance);
+  let refresh = realNow();
+  let waiting = [];
+  window.requestAnimationFrame = (cb) => { waiting.push(cb); return waiting.length; };
+  window.cancelAnimationFrame = () => {};
+  const next = () => {
+    refresh += period;
+    const due = waiting;
+    waiting = [];
+    for (const cb of due) cb(refresh);
+    setTimeout(next, Math.max(0, refresh + period - realNow()));
+  };
+  setTimeout(next, period);
+}
+
+if (only.includes('pacing')) {
+  const pacing = {};
+  for (const hz of [120, 90, 60]) {
+    const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
+    const p = await c.newPage();
+    await p.addInitScript(displayAt, hz);
+    await p.goto(`${url}?scale=1`);
+    await firstFrame(p);
+    await play(p, 0.6);
+    await tap(p, 'PlayGame');
+    await until(p, (s) => s.scene === 'Game');
+    await closeAds(p);
+    await play(p, 1.3);
+    const { width, height } = p.viewportSize();
+    await p.touchscreen.tap(width * 0.5, height * 0.55);
+    await play(p, 0.3);  // the shot's shake and the launch
+    const from = await p.evaluate(() => window.kickbackTiming.gunX.length);
+    await play(p, 1.0);
+    const t = await p.evaluate((f) => ({ x: window.kickbackTiming.gunX.slice(f),
+      fraction: window.kickbackTiming.fraction.slice(f),
+      logic: window.kickbackTiming.logicFrames.slice(f) }), from);
+    const steps = [];
+    for (let i = 1; i < t.x.length; i++) steps.push(t.x[i] - t.x[i - 1]);
+    // Each refresh's step against the mean step around it (a flight slows as it goes).
+    const around = 8;
+    const off = [];
+    for (let i = around; i < steps.length - around; i++) {
+      const window_ = steps.slice(i - around, i + around + 1);
+      const mean = window_.reduce((a, b) => a + b, 0) / window_.length;
+      off.push(Math.abs(steps[i] / mean - 1));
+    }
+    const r = (v) => Math.round(v * 1000) / 1000;
+    pacing[`${hz} Hz`] = {
+      refreshes: t.x.length,
+      newPicture: r(steps.filter((d) => d !== 0).length / steps.length),
+      stepWithin5PercentOfMean: r(off.filter((o) => o <= 0.05).length / off.length),
+      largestStepOff: r(Math.max(...off)),
+      newestLogicFrameShown: r(t.fraction.filter((f) => f === 1).length / t.fraction.length),
+      logicFramesPerRefresh: r(t.logic.reduce((a, b) => a + b, 0) / t.logic.length),
+    };
+    say('pacing', hz, JSON.stringify(pacing[`${hz} Hz`]));
+    await c.close();
+  }
+  result.pacing = pacing;
   save();
 }
 

@@ -8,7 +8,7 @@
 //   KICKBACK_WEB_OUT   where screenshots and timing go (default build/web/test-output)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -21,6 +21,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
 const out = path.resolve(process.env.KICKBACK_WEB_OUT || path.join(root, 'build/web/test-output'));
+// The daily board the site was built for (scripts/test-web builds it for one on loopback), and
+// the desktop build's board program that serves it there.
+const boardUrl = process.env.KICKBACK_BOARD_URL || '';
+const boardProgram = path.join(root, 'build/release/kickback-board');
+const boardLoad = path.join(root, 'build/release/kickback-board-load');
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -122,7 +127,8 @@ before(async () => {
 // only: anything else (a link the game opens) is recorded and stopped here, before it leaves
 // the machine.
 async function keepToSite(c) {
-  await c.route((u) => !u.href.startsWith(url), (route) => {
+  await c.route((u) => !u.href.startsWith(url) && !(boardUrl && u.href.startsWith(boardUrl + '/')),
+    (route) => {
     outside.push(route.request().url());
     return route.abort('blockedbyclient');
   });
@@ -662,6 +668,84 @@ test('a failed download says why and a retry starts the game', async () => {
     await p.click('#retry');
     await firstFrame(p);
     assert.equal((await pageState(p)).phase, 'running');
+  } finally {
+    await c.close();
+  }
+});
+
+// kickback-board on a scratch SQLite file at the site's board address; started again while the
+// port is still held by another test run on this machine.
+async function startBoard(t) {
+  const listen = new URL(boardUrl).host;
+  const db = fs.mkdtempSync(path.join(os.tmpdir(), 'kickback-web-board-'));
+  for (let attempt = 0; attempt < 120; attempt++) {
+    const board = spawn(boardProgram, ['--db', path.join(db, 'board.db'), '--listen', listen,
+      '--workers', '2'], { stdio: 'ignore' });
+    let exited = false;
+    board.on('exit', () => { exited = true; });
+    for (let i = 0; i < 40 && !exited; i++) {
+      const up = await fetch(`${boardUrl}/v1/daily/2027-01-01/top`).then(() => true, () => false);
+      if (up && !exited) {
+        t.after(() => { board.kill('SIGTERM'); fs.rmSync(db, { recursive: true, force: true }); });
+        return;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    board.kill('SIGKILL');
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+  throw new Error(`no board could be started at ${listen}`);
+}
+
+test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best', async (t) => {
+  if (!boardUrl || !fs.existsSync(boardProgram) || !fs.existsSync(boardLoad)) {
+    t.skip('no board: the site has no board address, or the desktop build has no kickback-board');
+    return;
+  }
+  await startBoard(t);
+  // The day's best so far: a desktop run, flown by the game's own bot with the day's loadout.
+  const today = new Date().toISOString().slice(0, 10);
+  const code = execFileSync(boardLoad, ['runs', '--date', today, '--sessions', '1', '--runs', '1'],
+    { encoding: 'utf8' }).trim().split('\n')[0];
+  const sent = await fetch(`${boardUrl}/v1/daily/${today}/runs`, {
+    method: 'POST', headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ install: 'ab'.repeat(16), name: 'Swift Otter 417', code }),
+  });
+  assert.equal(sent.status, 200, await sent.text());
+
+  const c = await newContext({ viewport: { width: 844, height: 390 } });
+  const p = await watchedPage(c, 'board page');
+  try {
+    await p.goto(url);
+    await firstFrame(p);
+    await until('the upgrade screen', (s) => s.scene === 'Update', 30000, p);
+    await play(1.0, p);  // the scene's opening cover has lifted
+    // DAILY opens the day's board, fetched from the board by the browser's fetch.
+    assert.ok(await press('OpenDaily', { touch: true, p }));
+    const shown = await until('the day\'s board', (s) => s.board.top === 1 && s.board.best === 'ready',
+      30000, p);
+    assert.equal(shown.board.you, 0, 'this browser has no run on the board yet');
+    await play(0.5, p);
+    await shot('daily-board', p);
+    // RACE #1: the daily world against the board's best, named.
+    assert.ok(await press('Race', { touch: true, p }));
+    await until('the race', (s) => s.scene === 'Game' && s.board.ghost === 'Swift Otter 417', 30000,
+      p);
+    await play(1.0, p);
+    await shot('race-one', p);
+    const { width, height } = p.viewportSize();
+    for (let i = 0; i < 3; i++) {
+      await p.touchscreen.tap(width * 0.5, height * 0.55);
+      await play(0.7, p);
+    }
+    // The run is sent when it ends; the board ranks it, or says why it cannot yet.
+    const answered = await until('the board\'s answer', (s) => s.board.line !== '' &&
+      s.board.line !== 'queued', 90000, p);
+    assert.match(answered.board.line,
+      /^(#\d+ of \d+ today|this version's runs cannot be checked yet)$/);
+    assert.equal(answered.board.queued, 0, 'answered, so not kept to send again');
+    await play(2.5, p);
+    await shot('board-line', p);
   } finally {
     await c.close();
   }
