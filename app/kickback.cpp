@@ -19,6 +19,7 @@
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/options.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
@@ -214,6 +215,13 @@ std::optional<int> Prepare(const std::vector<std::string>& args, Session& s) {
             const float x = static_cast<float>(kickback::kStageEnds[i]);
             std::printf("gun=%zu goal_x=%d goal_metres=%d\n", i + 2, kickback::kStageEnds[i],
                         kickback::MetresToReach(x));
+        }
+        return 0;
+    }
+    if (o.printMedals) {
+        for (int gun = 1; gun <= kickback::kGunCount; ++gun) {
+            const auto& m = kickback::kMedalMetres[static_cast<size_t>(gun - 1)];
+            std::printf("gun=%d bronze=%d silver=%d gold=%d\n", gun, m[0], m[1], m[2]);
         }
         return 0;
     }

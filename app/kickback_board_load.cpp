@@ -25,8 +25,8 @@
 
 #include "app/board/daily_runs.hpp"
 #include "app/board/json.hpp"
+#include "game/data/bytes.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -20,11 +21,14 @@
 #include <vector>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/ads/watch_video.hpp"
 #include "game/board/board_client.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
+#include "game/data/world_count.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_director.hpp"
@@ -159,7 +163,7 @@ public:
     }
     // Taps the element at a path of names ("Card6/BtnInfo"); false when it is not on screen.
     bool Tap(const std::string& path) {
-        kb::GameObject* o = FindPath(path);
+        kb::GameObject* o = host_->FindPath(path);
         auto at = o ? kb::Canvas::ScreenCentreOf(*o) : std::nullopt;
         if (!at) return false;
         TapAt(*at);
@@ -168,17 +172,6 @@ public:
     void Back() {
         host_->Input().backPressed = true;
         Frames(1);
-    }
-    kb::GameObject* FindPath(const std::string& path) {
-        size_t slash = path.find('/');
-        kb::GameObject* o = host_->Find(path.substr(0, slash));
-        while (o && slash != std::string::npos) {
-            size_t next = path.find('/', slash + 1);
-            kb::Node* child = o->GetNode().FindChild(path.substr(slash + 1, next - slash - 1));
-            o = child && child->Object().ActiveInHierarchy() ? &child->Object() : nullptr;
-            slash = next;
-        }
-        return o;
     }
     kb::GameObject* Gun() { return host_->FindWithTag("Player"); }
 
@@ -320,8 +313,9 @@ bool ThrowShown(Game& g, bool forward) {
     return false;
 }
 
-std::vector<Shot> Shots() {
-    std::vector<Shot> shots = {
+// A run: its opening, its flight and HUD, a gun won, the pause, the results panel, an ad.
+std::vector<Shot> RunShots() {
+    return {
         {"game-intro.png",
          "Game, intro, and the first run's hint that the gun flies away from where it points", 1280,
          720, "Game", [] { return Record(); },
@@ -382,10 +376,16 @@ std::vector<Shot> Shots() {
          "Game", [] { return Record(); },
          [](Game& g) {
              if (!g.Until([&] { return g.RewardedReady(); })) return false;
-             ApplovinAds::instance->ShowReward("coins", 500);
+             ApplovinAds::instance->ShowReward(RewardKind::Coins, WatchVideo::kCoins);
              g.Seconds(2.5f);
              return g.Ads()->CardShowing();
          }},
+    };
+}
+
+// The menus: the upgrade screen at three shapes, its panels, and the armory.
+std::vector<Shot> MenuShots() {
+    return {
         {"menu-watch-video.png", "Update, the watch-video offer (from the + beside the coins)",
          1280, 720, "Update", Played,
          [](Game& g) {
@@ -409,8 +409,7 @@ std::vector<Shot> Shots() {
              auto buy = [&d](UpgradeSlot slot, int times) {
                  for (int i = 0; i < times; ++i) {
                      d.SetCoins(1000000);
-                     UiUpdateScript::ApplyPurchase(
-                         d, UiUpdateScript::kPurchases[static_cast<size_t>(slot)]);
+                     UiUpdateScript::ApplyPurchase(d, kPurchases[static_cast<size_t>(slot)]);
                  }
              };
              buy(UpgradeSlot::Bullets, 5);
@@ -462,9 +461,15 @@ std::vector<Shot> Shots() {
              return true;
          }},
     };
+}
+
+// Each world in flight, and the passage from one to the next.
+std::vector<Shot> WorldShots() {
+    std::vector<Shot> shots;
     static const char* const kWorlds[] = {"meadow", "desert", "snow",  "autumn", "volcano",
                                           "swamp",  "moon",   "candy", "crystal"};
-    for (int w = 1; w <= 9; ++w) {
+    static_assert(std::size(kWorlds) == kWorldCount);
+    for (int w = 1; w <= kWorldCount; ++w) {
         shots.push_back({"world-" + std::to_string(w) + ".png",
                          "Game, world " + std::to_string(w) + " (" + kWorlds[w - 1] + ")", 1280,
                          720, "Game",
@@ -472,6 +477,24 @@ std::vector<Shot> Shots() {
                          [] { return Record([](GameData& d) { d.SetMundo(9); }); },
                          [w](Game& g) { return World(g, w); }});
     }
+    shots.push_back({"world-change.png",
+                     "Game, passing from world 1 into world 2: the end gate, the desert "
+                     "beginning, the sky blending",
+                     1280, 720, "Game",
+                     // Every gun won: the passage without the celebration of gun 2 over it.
+                     [] { return Record([](GameData& d) { d.SetMundo(9); }); },
+                     [](Game& g) {
+                         g.Seconds(1.0f);
+                         g.FlyTo(static_cast<float>(kStageEnds[0]) + 35, 150, 2.5f);
+                         return CreatorManager::instance->ChangeColor;
+                     }});
+    return shots;
+}
+
+// What the recorded runs bring: the ghost, the daily world's button, the last runs' chart and a
+// replay's end.
+std::vector<Shot> ReplayShots() {
+    std::vector<Shot> shots;
     shots.push_back({"ghost-race.png", "Game, the ghost of the best run racing the gun", 1280, 720,
                      "Game", [] { return Record([](GameData& d) { d.SetUpdate(0, 6); }); },
                      [](Game& g) {
@@ -492,6 +515,34 @@ std::vector<Shot> Shots() {
                                     std::hypot(a.x - b.x, a.y - b.y) > 2.5f;
                          });
                      }});
+    // Every gun won, three of them with medals: the cards' medals and bests, and the info panel
+    // of one with its three medals' distances.
+    auto medalled = [] {
+        return Record([](GameData& d) {
+            d.SetMundo(kGunCount);
+            d.SetArma(kGunCount);
+            for (int g = 0; g < kGunCount; ++g)
+                d.SetGuns(g, 1);
+            d.SetBest(2310);
+            d.SetCoins(52840);
+        });
+    };
+    auto flyMedals = [](Game& g, const char* info) {
+        const std::pair<int, float> runs[] = {{1, 912}, {2, 640}, {4, 700}, {8, 2310}, {9, 1720}};
+        for (const auto& [gun, metres] : runs)
+            RecordGunRun(BesideSave(kGunMarksFile), gun, metres);
+        g.Host().LoadSceneNow("Shop");  // the cards read the marks as the scene opens
+        g.Seconds(1.2f);
+        if (info && !g.Tap(info)) return false;
+        g.Seconds(0.8f);
+        return true;
+    };
+    shots.push_back({"menu-shop-medals.png",
+                     "Shop, every gun won: each card's best and highest medal", 1280, 720, "Shop",
+                     medalled, [=](Game& g) { return flyMedals(g, nullptr); }});
+    shots.push_back({"menu-shop-medals-info.png",
+                     "Shop, a won gun's info panel: its best and its medals' distances", 1280, 720,
+                     "Shop", medalled, [=](Game& g) { return flyMedals(g, "Card8/BtnInfo"); }});
     shots.push_back({"menu-daily.png", "Update, the DAILY button with the day's best", 1280, 720,
                      "Update", Played, [](Game& g) {
                          const std::optional<int32_t> day = ParseDay("2026-12-24");
@@ -541,17 +592,13 @@ std::vector<Shot> Shots() {
                          g.Seconds(0.3f);
                          return shown;
                      }});
-    shots.push_back({"world-change.png",
-                     "Game, passing from world 1 into world 2: the end gate, the desert "
-                     "beginning, the sky blending",
-                     1280, 720, "Game",
-                     // Every gun won: the passage without the celebration of gun 2 over it.
-                     [] { return Record([](GameData& d) { d.SetMundo(9); }); },
-                     [](Game& g) {
-                         g.Seconds(1.0f);
-                         g.FlyTo(static_cast<float>(kStageEnds[0]) + 35, 150, 2.5f);
-                         return CreatorManager::instance->ChangeColor;
-                     }});
+    return shots;
+}
+
+// The daily board: its panel, a daily run's place on the results panel, and a race against the
+// day's best.
+std::vector<Shot> BoardShots() {
+    std::vector<Shot> shots;
     shots.push_back({"daily-board.png",
                      "Update, the DAILY panel: the day's loadout, the top ten and the player's "
                      "place",
@@ -626,6 +673,16 @@ std::vector<Shot> Shots() {
              return false;
          },
          true});
+    return shots;
+}
+
+std::vector<Shot> Shots() {
+    std::vector<Shot> shots;
+    for (auto part : {RunShots, MenuShots, WorldShots, ReplayShots, BoardShots}) {
+        std::vector<Shot> more = part();
+        shots.insert(shots.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+    }
     return shots;
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/launcher/autoplay.hpp"
-#include "game/replay/playback.hpp"
+#include "app/launcher/playback.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/replay/run_file.hpp"
 #include "game/scenes/setup.hpp"

@@ -1,11 +1,10 @@
 #include "app/board/run_checks.hpp"
 
 #include <algorithm>
-#include <cmath>
 
+#include "game/data/bytes.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 
 namespace kickback::board {
 
@@ -69,8 +68,6 @@ CodeCheck CheckCode(const std::string& code, int32_t day) {
         return Refuse(422, "this run is longer than any daily run can be");
     if (run.pauses.size() > kMaxBoardPauses)
         return Refuse(422, "this run was paused more often than the board replays");
-    if (!std::isfinite(run.startTime) || run.startTime < 0 || run.startTime > kMaxStartTime)
-        return Refuse(422, "this run's clock is out of range");
     if (std::string why = LoadoutError(run); !why.empty()) return Refuse(422, std::move(why));
     return {std::move(decoded.run), 0, {}};
 }

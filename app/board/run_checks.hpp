@@ -16,8 +16,6 @@ namespace kickback::board {
 inline constexpr uint32_t kMaxBoardFrames = 60u * 60 * 20;
 // Each visit to the pause panel is one pause.
 inline constexpr size_t kMaxBoardPauses = 2000;
-// The host's clock when the run's scene was built: a session of a year at most.
-inline constexpr double kMaxStartTime = 365.0 * 24 * 3600;
 
 struct CodeCheck {
     std::optional<RunRecord> run;

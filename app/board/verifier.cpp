@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/replay/playback.hpp"
+#include "app/launcher/playback.hpp"
 
 extern char** environ;
 

@@ -95,6 +95,8 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->check(CLI::IsMember({"exact", "person"}));
     app.add_flag("--goals", o.printGoals,
                  "print where each gun is won (world x and metres), one line a gun, and exit");
+    app.add_flag("--medals", o.printMedals,
+                 "print each gun's medal distances (metres), one line a gun, and exit");
     app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame")
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });

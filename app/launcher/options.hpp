@@ -32,6 +32,7 @@ struct LaunchOptions {
     int autoplay = -1;              // the bot plays this many runs, then stops; -1: no bot
     bool autoplayAsPerson = false;  // the bot plays with a person's limits
     bool printGoals = false;        // print where each gun is won, then stop
+    bool printMedals = false;       // print each gun's medal distances, then stop
     std::string screenshot;
     int width = 1280, height = 720;
     bool sizeGiven = false;

@@ -171,11 +171,11 @@ void ApplovinAds::OnRewardedAdDismissedEvent(const std::string&) {
     LoadRewardedAd();
 }
 
-void ApplovinAds::ShowReward(std::string _premio, int _cant) {
+void ApplovinAds::ShowReward(RewardKind kind, int amount) {
     kb::AdSdk* sdk = Sdk();
     if (!sdk || !sdk->IsRewardedAdReady(rewardedAdUnitId)) return;
-    premio = std::move(_premio);
-    cant = _cant;
+    premio = kind;
+    cant = amount;
     rewardedOut_ = true;
     sdk->ShowRewardedAd(rewardedAdUnitId);
 }
@@ -189,7 +189,7 @@ bool ApplovinAds::RewardAvailable() {
 
 void ApplovinAds::OnRewardedAdReceivedRewardEvent(const std::string&, const kb::AdReward&) {
     // The SDK's reward record is ignored: what was asked for decides what is paid.
-    if (premio == "coins") {
+    if (premio == RewardKind::Coins) {
         if (SaveLoad::instance) {
             GameData& d = SaveLoad::instance->gameData;
             d.SetCoins(AddCoins(d.Coins(), cant));
@@ -197,9 +197,9 @@ void ApplovinAds::OnRewardedAdReceivedRewardEvent(const std::string&, const kb::
         }
         RefreshButtons(true);
         RefreshUpgradeScreen(GetHost());
-        premio = "";
+        premio = RewardKind::None;
         cant = 0;
-    } else if (premio == "doble") {
+    } else if (premio == RewardKind::Doble) {
         if (SaveLoad::instance) {
             GameData& d = SaveLoad::instance->gameData;
             // The video was watched to its reward: from here on, a stop before the payment is
@@ -214,7 +214,7 @@ void ApplovinAds::OnRewardedAdReceivedRewardEvent(const std::string&, const kb::
             d.SetCoins(AddCoins(d.Coins(), cant));
             if (SaveLoad::instance->SaveData()) RemovePendingPayout(owed);
         }
-        premio = "";
+        premio = RewardKind::None;
         cant = 0;
         RefreshButtons(true);
         MoveToScene(GetHost(), "Update");

@@ -10,6 +10,10 @@
 
 namespace kickback {
 
+// What a rewarded video pays once watched to its reward: the watch-video panel's coins, or the
+// results panel's doubling of the run's coins. The SDK's own reward record is not read.
+enum class RewardKind { None, Coins, Doble };
+
 class ApplovinAds : public kb::Behaviour {
 public:
     static kb::Ref<ApplovinAds> instance;
@@ -21,7 +25,7 @@ public:
     // interstitial and starts counting again.
     void ShowInterstitial();
     // Shows a ready rewarded video and records what it will pay; with none ready, nothing.
-    void ShowReward(std::string _premio, int _cant);
+    void ShowReward(RewardKind kind, int amount);
     // A rewarded video is ready; when not, asks for one.
     bool RewardAvailable();
 
@@ -44,14 +48,14 @@ public:
     void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const kb::AdReward& reward);
 
     // For tests and the tester's eye.
-    const std::string& PendingRewardKind() const { return premio; }
+    RewardKind PendingRewardKind() const { return premio; }
     int PendingRewardAmount() const { return cant; }
     // A rewarded video asked for by ShowReward is out: shown and neither closed nor failed yet,
     // so its reward may still arrive.
     bool RewardedVideoOut() const { return rewardedOut_; }
     // Forgets the pending reward: a reward event after this pays nothing.
     void DropPendingReward() {
-        premio = "";
+        premio = RewardKind::None;
         cant = 0;
     }
     int InterstitialCalls() const { return nAd; }
@@ -70,7 +74,7 @@ private:
     std::string iOSroidReward;
     std::string interstitialAdUnitId;
     std::string rewardedAdUnitId;
-    std::string premio = "";
+    RewardKind premio = RewardKind::None;
     int cant = 0;
     int nAd = 0;
     bool rewardedOut_ = false;

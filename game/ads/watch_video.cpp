@@ -5,7 +5,7 @@
 
 namespace kickback {
 
-WatchVideo::WatchVideo() {
+void WatchVideo::OnCreate() {
     Operation("Close", [this] { Close(); });
     Operation("WathcVideo", [this] { WathcVideo(); });
 }
@@ -16,7 +16,7 @@ void WatchVideo::Close() {
 }
 
 void WatchVideo::WathcVideo() {
-    if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("coins", kCoins);
+    if (ApplovinAds::instance) ApplovinAds::instance->ShowReward(RewardKind::Coins, kCoins);
     if (SoundManager::instance) SoundManager::instance->Touch();
     // Hidden whether or not a video could be shown.
     Object().SetActive(false);

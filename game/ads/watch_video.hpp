@@ -7,7 +7,7 @@ namespace kickback {
 
 class WatchVideo : public kb::Behaviour {
 public:
-    WatchVideo();
+    void OnCreate() override;
 
     // Both bound to the panel's buttons.
     void Close();

@@ -99,6 +99,9 @@ kb::Sprite IconUpgrade();
 kb::Sprite IconStar();
 kb::Sprite IconBack();
 kb::Sprite IconHome();
+// A medal on its ribbon: tier 1 bronze, 2 silver, 3 gold (each with that many stars, so that they
+// read apart without their colours); tier 0 the grey outline of one not yet earned.
+kb::Sprite IconMedal(int tier);
 
 // Every sprite above (guns and their silhouettes included), for contact sheets and checks.
 std::vector<kb::Sprite> Catalogue();

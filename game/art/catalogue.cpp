@@ -17,16 +17,22 @@ std::vector<kb::Sprite> Catalogue() {
     all.push_back(ShotgunShell());
     for (int i = 0; i < ConfettiCount(); ++i)
         all.push_back(Confetti(i));
-    for (kb::Sprite s :
-         {GroundExplosion(), DustPuff(), AmmoBox(), AmmoBoxHalf(0), AmmoBoxHalf(1), BestLine(),
-          Pennant(), WindStreak(), Cloud(), Sun(), BlueSky(), Background(), OffScreenMarker(),
-          PlainBackground(), GradientOverlay(), GroundChip()}) {
+    for (kb::Sprite s : {GroundExplosion(), DustPuff(),
+                         AmmoBox(),         AmmoBoxHalf(0),
+                         AmmoBoxHalf(1),    BestLine(),
+                         Pennant(),         ThrowMark(),
+                         ThrowMiss(),       ThrowArrow(true),
+                         ThrowArrow(false), WindStreak(),
+                         Cloud(),           Sun(),
+                         BlueSky(),         Background(),
+                         OffScreenMarker(), PlainBackground(),
+                         GradientOverlay(), GroundChip()}) {
         all.push_back(s);
     }
-    for (kb::Sprite s :
-         {IconCoin(), IconBullet(), IconLock(), IconGear(), IconSpeakerOn(), IconSpeakerOff(),
-          IconMusicOn(), IconMusicOff(), IconVibration(), IconVideo(), IconCart(), IconUpgrade(),
-          IconStar(), IconBack(), IconHome()}) {
+    for (kb::Sprite s : {IconCoin(), IconBullet(), IconLock(), IconGear(), IconSpeakerOn(),
+                         IconSpeakerOff(), IconMusicOn(), IconMusicOff(), IconVibration(),
+                         IconVideo(), IconCart(), IconUpgrade(), IconStar(), IconBack(), IconHome(),
+                         IconMedal(0), IconMedal(1), IconMedal(2), IconMedal(3)}) {
         all.push_back(s);
     }
     return all;

@@ -3,10 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "game/art/art.hpp"
 #include "game/art/kit.hpp"
 #include "game/art/palette.hpp"
+#include "game/data/world_count.hpp"
 
 namespace kickback::art {
 
@@ -430,9 +432,9 @@ kb::Sprite StarrySky(std::string name, Color top, Color bottom, int count, Color
 }  // namespace
 
 kb::Sprite HighSky(int world) {
-    static const std::array<kb::Sprite, 9> skies = [] {
+    static const auto skies = [] {
         const Color white = Color::Rgb(0xffffff);
-        return std::array<kb::Sprite, 9>{
+        return std::to_array<kb::Sprite>({
             BlueSky(),
             StarrySky("High sky 2", Color::Rgb(0x2f78d8), Color::Rgb(0xffdca8), 0, white),
             StarrySky("High sky 3", Color::Rgb(0x3f7fd0), Color::Rgb(0xe4f4ff), 0, white),
@@ -445,9 +447,10 @@ kb::Sprite HighSky(int world) {
                       Color::Rgb(0xfff4fb)),  // sugar sparkles
             StarrySky("High sky 9", Color::Rgb(0x0c0322), Color::Rgb(0x4a1f7a), 140,
                       Color::Rgb(0x9ff8ff)),
-        };
+        });
     }();
-    return skies[static_cast<size_t>(std::clamp(world, 1, 9) - 1)];
+    static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(skies)>> == kWorldCount);
+    return skies[static_cast<size_t>(std::clamp(world, 1, kWorldCount) - 1)];
 }
 
 kb::Sprite Background() {

@@ -1,5 +1,7 @@
 // Interface icons: white glyphs (tinted by buttons) unless the thing has a colour of its own
 // (coins, bullets, stars, the lock, the upgrade arrow). Each sits in [-0.5, 0.5]^2.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/art/art.hpp"
@@ -271,6 +273,36 @@ kb::Sprite IconHome() {
         return g.b.Build("Home icon");
     }();
     return sprite;
+}
+
+kb::Sprite IconMedal(int tier) {
+    static const std::array<kb::Sprite, 4> sprites = [] {
+        std::array<kb::Sprite, 4> out;
+        const kb::Color metal[4] = {kb::Color::Rgb(0x5b6475), kb::Color::Rgb(0xcd7f32), kSilver,
+                                    kGold};
+        const kb::Color shine[4] = {kb::Color::Rgb(0x737d90), kb::Color::Rgb(0xe9a86a),
+                                    kSilverLight, kGoldLight};
+        const char* names[4] = {"Medal slot", "Bronze medal", "Silver medal", "Gold medal"};
+        for (int t = 0; t < 4; ++t) {
+            Builder b = Inked();
+            const kb::Color ribbon = t == 0 ? kb::Color::Rgb(0x454c5a) : kRed;
+            b.Part({{-0.3f, 0.48f}, {-0.12f, 0.48f}, {0.06f, 0.04f}, {-0.1f, 0.0f}}, ribbon);
+            b.Part({{0.12f, 0.48f}, {0.3f, 0.48f}, {0.1f, 0.0f}, {-0.06f, 0.04f}},
+                   t == 0 ? ribbon : kRedDark);
+            b.Part(Circle({0, -0.14f}, 0.32f, 28), metal[t]);
+            b.Detail(Ring({0, -0.14f}, 0.26f, 0.22f, 28), shine[t]);
+            // Its tier in stars: one, two, three.
+            for (int s = 0; s < t; ++s) {
+                const float x =
+                    (static_cast<float>(s) - (static_cast<float>(t) - 1) * 0.5f) * 0.15f;
+                b.Detail(Star({x, -0.14f}, t == 1 ? 0.14f : 0.085f, t == 1 ? 0.06f : 0.036f, 5),
+                         shine[t]);
+            }
+            out[static_cast<size_t>(t)] = b.Build(names[t]);
+        }
+        return out;
+    }();
+    return sprites[static_cast<size_t>(std::clamp(tier, 0, 3))];
 }
 
 }  // namespace kickback::art

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "game/art/kit.hpp"
+#include "game/data/world_count.hpp"
 
 namespace kickback::art {
 
@@ -22,7 +23,7 @@ constexpr Color C(uint32_t hex, float a = 1.0f) {
 
 // Chosen so that each world reads at a glance: its sky, its ground and its far layer differ in hue
 // from its neighbours', not only in shade.
-const std::array<WorldLook, 9> kWorlds = {{
+const auto kWorlds = std::to_array<WorldLook>({
     {"Pradera", C(0x8fd3f5), C(0xfff4c2), C(0x6fae3a), C(0x5cbf3a), C(0x8ee05a), C(0x3f8f2a),
      C(0x8c5a2e), C(0x6e4422), C(0x4fa36a), C(0x3b7f52), C(0x2f6b3f), C(0xa9d8c8), C(0xc9e8de),
      C(0xe8413c)},
@@ -50,7 +51,8 @@ const std::array<WorldLook, 9> kWorlds = {{
     {"Cristal", C(0x2a1450), C(0x9a4ad8), C(0x7ff6ff), C(0x6a3ab0), C(0x9a6ae0), C(0x4a2a80),
      C(0x2e1a4a), C(0x22123a), C(0x3c2a70), C(0x2c1f56), C(0x7ff6ff), C(0x4a2a8a), C(0x5c3aa0),
      C(0xff4ad0)},
-}};
+});
+static_assert(kWorlds.size() == kWorldCount);
 
 // A small deterministic generator for the details of one piece.
 struct Dice {
@@ -391,12 +393,8 @@ void Fill(std::vector<kb::VectorShape>& out, const std::vector<Vec2>& line, cons
 
 }  // namespace
 
-int WorldCount() {
-    return static_cast<int>(kWorlds.size());
-}
-
 const WorldLook& World(int number) {
-    int i = std::clamp(number, 1, WorldCount()) - 1;
+    int i = std::clamp(number, 1, kWorldCount) - 1;
     return kWorlds[static_cast<size_t>(i)];
 }
 

@@ -23,8 +23,7 @@ struct WorldLook {
     kb::Color accent;                              // signs, flags, the end gate
 };
 
-int WorldCount();                    // 9
-const WorldLook& World(int number);  // 1..9; other numbers are brought into range
+const WorldLook& World(int number);  // 1..kWorldCount; other numbers are brought into range
 
 // What a ground piece carries besides its surface and earth.
 enum class GroundMark { None, Start, End };

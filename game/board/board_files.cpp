@@ -1,8 +1,8 @@
 #include "game/board/board_files.hpp"
 
 #include "game/data/board_name.hpp"
+#include "game/data/bytes.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 #include "platform/files/files.hpp"
 
 namespace kickback {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "game/data/game_data.hpp"
 #include "platform/host/numbers.hpp"
 
 namespace kickback {
@@ -13,10 +14,7 @@ namespace kickback {
 // A balance plus a payment. A balance cannot wrap round to a debt: it stops at the largest
 // amount the record holds.
 inline int AddCoins(int balance, int amount) {
-    int64_t sum = static_cast<int64_t>(balance) + amount;
-    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int>(sum);
+    return Saturated(int64_t{balance} + amount);
 }
 
 // The coins a run's score pays: one a metre, as the score is shown (rounded to whole metres). A

@@ -1,10 +1,11 @@
 #include "game/data/daily_loadout.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "game/data/calendar.hpp"
 #include "game/data/gun_count.hpp"
-#include "game/menus/ui_update_script.hpp"
-#include "game/replay/beside_save.hpp"
+#include "game/data/purchases.hpp"
 
 namespace kickback {
 
@@ -23,10 +24,10 @@ int32_t Draw(int32_t day, uint32_t stream, int32_t n) {
 }  // namespace
 
 int32_t UpgradeValueAfter(UpgradeSlot slot, int32_t purchases) {
-    const auto& p = UiUpdateScript::kPurchases[static_cast<size_t>(slot)];
+    const auto& p = kPurchases[static_cast<size_t>(slot)];
     int32_t value = GameData::DefaultUpdateGuns()[static_cast<size_t>(slot)];
     for (int32_t i = 0; i < purchases; ++i)
-        value = UiUpdateScript::ValueAfter(p, value);
+        value = ValueAfter(p, value);
     return value;
 }
 
@@ -43,6 +44,23 @@ DailyLoadout DailyLoadoutOf(int32_t day) {
         l.updates[static_cast<size_t>(s)] = UpgradeValueAfter(static_cast<UpgradeSlot>(s), level);
     }
     return l;
+}
+
+std::string LoadoutBullets(int32_t day) {
+    std::string s = "x";  // appended: g++ 12 warns falsely on "x" + ...
+    s += std::to_string(DailyLoadoutOf(day).updates[static_cast<size_t>(UpgradeSlot::Bullets)]);
+    return s;
+}
+
+std::string LoadoutPowers(int32_t day) {
+    const DailyLoadout l = DailyLoadoutOf(day);
+    auto level = [&l](UpgradeSlot s) { return std::to_string(l.levels[static_cast<size_t>(s)]); };
+    return "POWER " + level(UpgradeSlot::ShotPower) + "  LAUNCH " +
+           level(UpgradeSlot::FirstShotPower) + "  BOXES " + level(UpgradeSlot::BoxPower);
+}
+
+std::string LoadoutText(int32_t day) {
+    return LoadoutBullets(day) + "   " + LoadoutPowers(day);
 }
 
 }  // namespace kickback

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/data/game_data.hpp"
 
@@ -28,5 +29,11 @@ DailyLoadout DailyLoadoutOf(int32_t day);
 // The value of `slot` after `purchases` purchases from a new record's value, as the upgrade
 // screen's purchases grow it.
 int32_t UpgradeValueAfter(UpgradeSlot slot, int32_t purchases);
+
+// "x13   POWER 8  LAUNCH 12  BOXES 10": the loadout's bullets and the purchases of each power;
+// and its two halves.
+std::string LoadoutText(int32_t day);
+std::string LoadoutBullets(int32_t day);
+std::string LoadoutPowers(int32_t day);
 
 }  // namespace kickback

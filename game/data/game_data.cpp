@@ -1,5 +1,6 @@
 #include "game/data/game_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,7 +16,9 @@ std::vector<int32_t> GameData::DefaultCantUpdateGuns() {
     return std::vector<int32_t>(kUpgradeSlots, 0);
 }
 std::vector<int32_t> GameData::DefaultUpdateGuns() {
-    return {3, 1325, 1150, 200, 0, 0, 0, 0, 0, 0};
+    std::vector<int32_t> values(kUpgradeSlots, 0);
+    std::copy(kDefaultUpgrades.begin(), kDefaultUpgrades.end(), values.begin());
+    return values;
 }
 std::vector<int32_t> GameData::DefaultPrecios() {
     return {100, 100, 80, 100, 0, 0, 0, 0, 0, 0};

@@ -1,6 +1,7 @@
 // The player record: everything the game remembers from one launch to the next.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -22,6 +23,8 @@ enum class UpgradeSlot : int {
     BoxPower = 3,        // the push of an ammunition box
 };
 inline constexpr int kUpgradeSlotsSold = 4;
+// A new record's value of each slot sold, in slot order.
+inline constexpr std::array<int32_t, kUpgradeSlotsSold> kDefaultUpgrades{3, 1325, 1150, 200};
 
 class GameData {
 public:

@@ -2,59 +2,24 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
-#include <limits>
 
+#include "game/data/bytes.hpp"
+#include "game/data/game_data.hpp"
 #include "platform/files/files.hpp"
 
 namespace kickback {
 
 namespace {
 
-constexpr std::array<uint8_t, 4> kMagic{'K', 'B', 'P', 'P'};
+constexpr char kMagic[4] = {'K', 'B', 'P', 'P'};
 constexpr uint16_t kVersion = 1;
-constexpr size_t kBodyBytes = 20;
-constexpr size_t kFileBytes = kBodyBytes + 4;
-
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
-uint32_t GetU32(std::span<const uint8_t> b, size_t at) {
-    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-int32_t AsInt32(uint32_t v) {
-    int32_t out;
-    std::memcpy(&out, &v, sizeof out);
-    return out;
-}
-
-int32_t Saturated(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
+constexpr size_t kFileBytes = 24;
 
 }  // namespace
 
 int32_t PendingPayout::PaidBalance() const {
-    const int64_t paid = static_cast<int64_t>(amount) * (doubled ? 2 : 1);
-    return Saturated(static_cast<int64_t>(coinsBefore) + paid);
+    return Saturated(int64_t{coinsBefore} + int64_t{amount} * (doubled ? 2 : 1));
 }
 
 std::string PendingPayoutPath() {
@@ -63,31 +28,29 @@ std::string PendingPayoutPath() {
 }
 
 std::vector<uint8_t> EncodePendingPayout(const PendingPayout& payout) {
-    std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
-    out.push_back(static_cast<uint8_t>(kVersion & 0xFF));
-    out.push_back(static_cast<uint8_t>(kVersion >> 8));
-    out.push_back(0);
-    out.push_back(0);
-    PutU32(out, static_cast<uint32_t>(payout.coinsBefore));
-    PutU32(out, static_cast<uint32_t>(payout.amount));
-    out.push_back(payout.doubled ? 1 : 0);
-    out.insert(out.end(), 3, 0);
-    PutU32(out, Crc32(out));
-    return out;
+    ByteWriter w;
+    w.U16(0);
+    w.I32(payout.coinsBefore);
+    w.I32(payout.amount);
+    w.U8(payout.doubled ? 1 : 0);
+    w.Raw("\0\0\0", 3);
+    return WrapSmallFile(kMagic, kVersion, w.bytes);
 }
 
-std::optional<PendingPayout> DecodePendingPayout(std::span<const uint8_t> b) {
-    if (b.size() != kFileBytes) return std::nullopt;
-    if (!std::equal(kMagic.begin(), kMagic.end(), b.begin())) return std::nullopt;
-    const uint16_t version = static_cast<uint16_t>(b[4] | b[5] << 8);
-    if (version != kVersion || b[6] != 0 || b[7] != 0) return std::nullopt;
-    if (GetU32(b, kBodyBytes) != Crc32(b.first(kBodyBytes))) return std::nullopt;
-    if (b[16] > 1 || b[17] != 0 || b[18] != 0 || b[19] != 0) return std::nullopt;
+std::optional<PendingPayout> DecodePendingPayout(std::span<const uint8_t> bytes) {
+    if (bytes.size() != kFileBytes) return std::nullopt;
+    auto payload = UnwrapSmallFile(bytes, kMagic, kVersion);
+    if (!payload) return std::nullopt;
+    ByteReader r(*payload);
+    const uint16_t reserved = r.U16();
     PendingPayout p;
-    p.coinsBefore = AsInt32(GetU32(b, 8));
-    p.amount = AsInt32(GetU32(b, 12));
-    p.doubled = b[16] == 1;
-    if (p.amount < 0) return std::nullopt;
+    p.coinsBefore = r.I32();
+    p.amount = r.I32();
+    const uint8_t doubled = r.U8();
+    const bool padded = r.U8() == 0 && r.U8() == 0 && r.U8() == 0;
+    if (!r.Ok() || !r.AtEnd() || reserved != 0 || doubled > 1 || !padded || p.amount < 0)
+        return std::nullopt;
+    p.doubled = doubled == 1;
     return p;
 }
 

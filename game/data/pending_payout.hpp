@@ -35,9 +35,9 @@ struct PendingPayout {
 // The data folder followed by kPendingPayoutFileName, or empty when there is no data folder.
 std::string PendingPayoutPath();
 
-// Fixed layout, little-endian: "KBPP", version (uint16, 1), 0 (uint16), coinsBefore (int32),
-// amount (int32), doubled (uint8, 0 or 1), three zero bytes, then the CRC-32 of the 20 bytes
-// before it.
+// A small file (game/data/bytes.hpp), 24 bytes, little-endian: "KBPP", version (uint16, 1), then
+// 0 (uint16), coinsBefore (int32), amount (int32), doubled (uint8, 0 or 1), three zero bytes,
+// then the CRC-32 of the 20 bytes before it.
 std::vector<uint8_t> EncodePendingPayout(const PendingPayout& payout);
 // Nothing unless the bytes are exactly such a file of a version we know, with a matching
 // checksum, an amount of at least 0 and every padding byte zero.

@@ -18,23 +18,6 @@
 
 namespace kickback {
 
-std::string LoadoutBullets(int32_t day) {
-    std::string s = "x";  // appended: g++ 12 warns falsely on "x" + ...
-    s += std::to_string(DailyLoadoutOf(day).updates[static_cast<size_t>(UpgradeSlot::Bullets)]);
-    return s;
-}
-
-std::string LoadoutPowers(int32_t day) {
-    const DailyLoadout l = DailyLoadoutOf(day);
-    auto level = [&l](UpgradeSlot s) { return std::to_string(l.levels[static_cast<size_t>(s)]); };
-    return "POWER " + level(UpgradeSlot::ShotPower) + "  LAUNCH " +
-           level(UpgradeSlot::FirstShotPower) + "  BOXES " + level(UpgradeSlot::BoxPower);
-}
-
-std::string LoadoutText(int32_t day) {
-    return LoadoutBullets(day) + "   " + LoadoutPowers(day);
-}
-
 // ---- the results panel's line ----
 
 void BoardLine::OnFirstFrame() {

@@ -67,10 +67,4 @@ private:
     std::vector<std::pair<kb::Ref<kb::UiGraphic>, float>> faded_;  // with their own alpha
 };
 
-// "x13   POWER 8  LAUNCH 12  BOXES 10": the loadout's bullets and the purchases of each power;
-// and its two halves.
-std::string LoadoutText(int32_t day);
-std::string LoadoutBullets(int32_t day);
-std::string LoadoutPowers(int32_t day);
-
 }  // namespace kickback

@@ -21,11 +21,6 @@
 
 namespace kickback {
 
-GameOverScript::GameOverScript() {
-    Operation("Collect", [this] { Collect(); });
-    Operation("CollectX2", [this] { CollectX2(); });
-}
-
 int GameOverScript::CoinAmount(float score) {
     return CoinsForScore(score);
 }
@@ -35,6 +30,8 @@ float GameOverScript::Score() const {
 }
 
 void GameOverScript::OnCreate() {
+    Operation("Collect", [this] { Collect(); });
+    Operation("CollectX2", [this] { CollectX2(); });
     if (txtMetros) txtMetros->SetText(kb::FormatWhole(Score()) + "m");
     if (txtMonedas) txtMonedas->SetText("0");
     if (flecha) flecha->SetActive(false);
@@ -99,7 +96,7 @@ void GameOverScript::Collect() {
     // paying now as well would pay three times the amount in all. Once the video has closed
     // without its reward, collect pays the single amount and the double is void.
     if (ApplovinAds* ads = ApplovinAds::instance.Get();
-        ads && ads->PendingRewardKind() == "doble") {
+        ads && ads->PendingRewardKind() == RewardKind::Doble) {
         if (ads->RewardedVideoOut()) {
             if (SoundManager::instance) SoundManager::instance->TouchLocked();
             return;
@@ -132,7 +129,8 @@ void GameOverScript::CollectX2() {
     // load must not bring the button back.
     WithdrawDouble();
     if (amount <= 0) return;
-    if (ApplovinAds::instance) ApplovinAds::instance->ShowReward("doble", AddCoins(amount, amount));
+    if (ApplovinAds::instance)
+        ApplovinAds::instance->ShowReward(RewardKind::Doble, AddCoins(amount, amount));
 }
 
 }  // namespace kickback

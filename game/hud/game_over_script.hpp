@@ -14,8 +14,6 @@ namespace kickback {
 
 class GameOverScript : public kb::Behaviour {
 public:
-    GameOverScript();
-
     // Set in the scene.
     kb::Ref<kb::Text> txtMetros;
     kb::Ref<kb::Text> txtMonedas;

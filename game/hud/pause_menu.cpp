@@ -9,12 +9,9 @@
 
 namespace kickback {
 
-PauseMenu::PauseMenu() {
+void PauseMenu::OnCreate() {
     Operation("Resume", [this] { Resume(); });
     Operation("EndRun", [this] { EndRun(); });
-}
-
-void PauseMenu::OnCreate() {
     if (panel) panel->SetActive(false);
 }
 

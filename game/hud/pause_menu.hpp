@@ -10,8 +10,6 @@ namespace kickback {
 
 class PauseMenu : public kb::Behaviour {
 public:
-    PauseMenu();
-
     // Set in the scene: the panel, an overlay that takes every press while it is up. This
     // behaviour sits outside it, so that it keeps listening while the panel is hidden.
     kb::Ref<kb::GameObject> panel;

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/art/art.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/world_link.hpp"
+#include "game/replay/beside_save.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
@@ -39,20 +44,56 @@ void UiGameScript::OnCreate() {
         if (imgNextGun) imgNextGun->overrideSprite = SpriteAt(sprNextGunsWhite, mundo);
         unlockGun = true;
     } else {
-        if (uiProgreso) uiProgreso->SetActive(false);
         unlockGun = false;
+        // Every gun won: the flown gun's next medal, if it has one left to earn.
+        const int gun = SaveLoad::instance ? SaveLoad::instance->gameData.Arma() : 1;
+        const GunMarkTable marks = ReadGunMarks(BesideSave(kGunMarksFile));
+        const Medal earned =
+            gun >= 1 && gun <= kGunCount ? marks[static_cast<size_t>(gun - 1)].medal : Medal::Gold;
+        medalMetres_ = NextMedalMetres(gun, earned);
+        if (medalMetres_ && imgNextGun)
+            imgNextGun->overrideSprite = art::IconMedal(static_cast<int>(earned) + 1);
+        if (!medalMetres_ && uiProgreso) uiProgreso->SetActive(false);
     }
 }
 
 void UiGameScript::OnFirstFrame() {
     if (kb::GameObject* gun = FindWithTag("Player")) player = &gun->GetNode();
+    // A daily run flies another course with a loadout of its own: it earns no medal.
+    if (const RunDirector* d = RunDirector::Of(GetHost()); d && d->DailyRun() && medalMetres_) {
+        medalMetres_.reset();
+        if (uiProgreso) uiProgreso->SetActive(false);
+    }
+}
+
+void UiGameScript::ShowProgress(float ratio) {
+    // The label is rewritten only when its whole number changes: this runs every frame.
+    float shown = std::round(ratio * 100.0f);
+    if (txtPercent && shown != shownPercent_) {
+        shownPercent_ = shown;
+        txtPercent->SetText(kb::FormatWhole(ratio * 100.0f) + "%");
+    }
+    if (imgBarra) imgBarra->fillAmount = ratio;
 }
 
 void UiGameScript::FrameTick() {
-    if (!unlockGun) return;
     // The run's progress ends with the run, as its metres do: a gun still flying after END RUN
     // (or bouncing on after coming to rest) wins nothing under the results panel.
     if (GameManager::instance && GameManager::instance->IsGameOver()) return;
+    if (medalMetres_ && !medalReached_) {
+        // The gun's metres where it is, as the gun bar reads the raw position.
+        const float metres = (player ? player->Position().x : 0.0f) * kMetresPerUnit;
+        const float ratio = std::clamp(metres / static_cast<float>(*medalMetres_), 0.0f, 1.0f);
+        ShowProgress(ratio);
+        if (ratio >= 1) {
+            medalReached_ = true;
+            if (txtPercent) txtPercent->SetText("100%");
+            if (nextGun) nextGun->Play("uiGunSizeIn");
+            if (SoundManager::instance) SoundManager::instance->NewGun();
+        }
+        return;
+    }
+    if (!unlockGun) return;
     const std::vector<int32_t>* distances = StageEnds();
     int mundo = Mundo();
     // A record whose count sits outside the table has nothing to track (it cannot be reached
@@ -62,13 +103,7 @@ void UiGameScript::FrameTick() {
     float x = player ? player->Position().x : 0.0f;
     // The raw position, not the best so far: if the gun moves back, the bar goes back.
     float ratio = target > 0 ? std::clamp(x / target, 0.0f, 1.0f) : 1.0f;
-    // The label is rewritten only when its whole number changes: this runs every frame.
-    float shown = std::round(ratio * 100.0f);
-    if (txtPercent && shown != shownPercent_) {
-        shownPercent_ = shown;
-        txtPercent->SetText(kb::FormatWhole(ratio * 100.0f) + "%");
-    }
-    if (imgBarra) imgBarra->fillAmount = ratio;
+    ShowProgress(ratio);
     if (ratio >= 1) Unlock();
 }
 

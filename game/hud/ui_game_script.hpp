@@ -1,7 +1,10 @@
 // The in-game progress display: how far the gun has come towards the next gun of the armory,
-// and the unlock of that gun, with its short celebration, when the gun gets there.
+// and the unlock of that gun, with its short celebration, when the gun gets there. Once every
+// gun is won it runs towards the flown gun's next medal instead (the medal itself is kept when
+// the run ends, with the gun's best).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/host/host.hpp"
@@ -35,6 +38,8 @@ public:
     void FrameTick() override;
 
     bool Tracking() const { return unlockGun; }
+    // Every gun won: the metres of the flown gun's next medal, while the bar runs towards it.
+    std::optional<int> MedalTarget() const { return medalMetres_; }
     int OvalsLit() const { return nOvalo; }
 
 private:
@@ -47,6 +52,10 @@ private:
     kb::Ref<kb::Node> player;
     bool unlockGun = false;
     float shownPercent_ = 0;  // the whole number the label shows now
+    std::optional<int> medalMetres_;
+    bool medalReached_ = false;
+    // The bar and its label at `ratio` of the way.
+    void ShowProgress(float ratio);
 };
 
 }  // namespace kickback

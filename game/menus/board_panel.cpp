@@ -4,7 +4,6 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/board/board_client.hpp"
 #include "game/data/daily_loadout.hpp"
-#include "game/hud/board_hud.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_director.hpp"
 #include "platform/host/numbers.hpp"

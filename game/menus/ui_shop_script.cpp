@@ -1,9 +1,12 @@
 #include "game/menus/ui_shop_script.hpp"
 
+#include "game/art/art.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_load.hpp"
 #include "game/menus/transition.hpp"
+#include "game/replay/beside_save.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
@@ -47,6 +50,17 @@ std::string LockedNeed(const kb::Host& host, int arma) {
     return "GUN " + std::to_string(arma - 1);
 }
 
+// The best says what a run has flown with this gun; a gun never flown shows no figure.
+std::string BestText(float metres) {
+    return metres > 0 ? "BEST " + kb::FormatWhole(metres) + "m" : "NOT FLOWN YET";
+}
+
+// The gun's own marks, read from beside the save (none for a gun outside the table).
+GunMarks MarksOf(int gun) {
+    if (gun < 1 || gun > kGunCount) return {};
+    return ReadGunMarks(BesideSave(kGunMarksFile))[static_cast<size_t>(gun - 1)];
+}
+
 }  // namespace
 
 const char* RarityText(int nTipo) {
@@ -80,7 +94,20 @@ void TarjetaChicaScript::OnCreate() {
     if (const char* rarity = RarityText(nTipo); rarity && txtTipo) txtTipo->SetText(rarity);
 }
 
+void TarjetaChicaScript::ShowMarks(bool won) {
+    const GunMarks m = MarksOf(nArma);
+    if (txtBest) {
+        Show(kb::Ref<kb::GameObject>(&txtBest->Object()), won);
+        txtBest->SetText(BestText(m.best));
+    }
+    if (imgMedal) {
+        Show(kb::Ref<kb::GameObject>(&imgMedal->Object()), won && m.medal != Medal::None);
+        imgMedal->sprite = art::IconMedal(static_cast<int>(m.medal));
+    }
+}
+
 void TarjetaChicaScript::OnFirstFrame() {
+    ShowMarks(Unlocked());
     if (!Unlocked()) {
         ShowLocked();
         return;
@@ -187,6 +214,19 @@ void UIShopScript::ShowInfo(const std::string& name, const std::string& txtTipo,
         if (txtOculto) txtOculto->SetText("");
         for (const auto& t : txtOcultoColores)
             if (t) t->SetText("");
+    }
+    // A won gun's own best and its medals, with the distance each asks for.
+    const bool won = Mundo() >= _arma;
+    Show(marksInfo, won);
+    const GunMarks marks = MarksOf(_arma);
+    if (txtBestInfo) txtBestInfo->SetText(BestText(marks.best));
+    for (size_t i = 0; i < medalsInfo.size() && i < 3; ++i) {
+        const int tier = static_cast<int>(i) + 1;
+        const bool earned = static_cast<int>(marks.medal) >= tier;
+        if (kb::Image* img = medalsInfo[i].Get()) img->sprite = art::IconMedal(earned ? tier : 0);
+        const auto metres = NextMedalMetres(_arma, static_cast<Medal>(i));
+        if (i < medalMetresInfo.size() && medalMetresInfo[i])
+            medalMetresInfo[i]->SetText(metres ? std::to_string(*metres) + "m" : "");
     }
 
     if (txtTituloInfo) {

@@ -39,6 +39,9 @@ public:
     int32_t nTipo = 0;
     kb::Ref<kb::GameObject> btnInfo;
     std::vector<kb::Ref<kb::GameObject>> items;
+    // The gun's own best and its highest medal, shown once it is won.
+    kb::Ref<kb::Image> imgMedal;
+    kb::Ref<kb::Text> txtBest;
     // Stored with the scene although private in use.
     std::string name;
     std::vector<kb::Color> myColors;
@@ -59,6 +62,7 @@ private:
     void ShowLocked();
     void ShowUnlocked();
     void ShowSelected();
+    void ShowMarks(bool won);
 
     kb::Sprite mySprite;
 };
@@ -80,6 +84,11 @@ public:
     std::vector<kb::Ref<kb::GameObject>> items;
     kb::Ref<kb::Text> txtInfoPercent;
     kb::Ref<kb::GameObject> settings;
+    // A won gun's best and its three medals, each with its distance: earned ones in colour.
+    kb::Ref<kb::GameObject> marksInfo;
+    kb::Ref<kb::Text> txtBestInfo;
+    std::vector<kb::Ref<kb::Image>> medalsInfo;
+    std::vector<kb::Ref<kb::Text>> medalMetresInfo;
 
     void OnCreate() override;
 

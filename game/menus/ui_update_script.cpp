@@ -227,12 +227,6 @@ void UiUpdateScript::MoreGames() {
     if (!link.empty()) sys->OpenLink(link);
 }
 
-static_assert([] {
-    for (size_t i = 0; i < UiUpdateScript::kPurchases.size(); ++i)
-        if (static_cast<size_t>(UiUpdateScript::kPurchases[i].slot) != i) return false;
-    return true;
-}());  // a slot's row is found by its number
-
 void UiUpdateScript::Buy(UpgradeSlot slot) {
     const Purchase& p = kPurchases[static_cast<size_t>(slot)];
     if (!CheckButtonActive(static_cast<int>(slot))) {
@@ -291,17 +285,6 @@ void UiUpdateScript::CheckAllButtons() {
 
 float UiUpdateScript::CalcularPrecio(const GameData& d, int pos) {
     return static_cast<float>(d.GetPrecio(pos)) * 0.35f;
-}
-
-int32_t UiUpdateScript::ValueAfter(const Purchase& p, int32_t value) {
-    // Saturating: a record may hold any int32 (edited, or from another writer).
-    if (p.unidad != 0) value = Saturated(int64_t{value} + p.unidad);
-    if (p.percent > 0) {
-        // Single precision throughout, as the values have always been worked out.
-        const float factor = p.percent / 100.0f + 1.0f;
-        value = kb::RoundHalfEven(factor * static_cast<float>(value));
-    }
-    return value;
 }
 
 void UiUpdateScript::ApplyPurchase(GameData& d, const Purchase& p) {

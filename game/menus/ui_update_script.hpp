@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/game_data.hpp"
+#include "game/data/purchases.hpp"
 #include "platform/host/host.hpp"
 #include "platform/render/vector_sprite.hpp"
 #include "platform/system/system.hpp"
@@ -78,25 +79,9 @@ public:
     void AddCoins();
     void MoreGames();
 
-    // What a purchase of each slot does: bullets go up by one, the powers by a percentage. Each
-    // slot's buy button is bound to its `operation`.
-    struct Purchase {
-        const char* operation;
-        UpgradeSlot slot;
-        int unidad;     // added to the value
-        float percent;  // then the value grows by this much, rounded half to even
-    };
-    static constexpr std::array<Purchase, kUpgradeSlotsSold> kPurchases{{
-        {"BuyBullets", UpgradeSlot::Bullets, 1, 0},
-        {"BuyPower", UpgradeSlot::ShotPower, 0, 2.5f},
-        {"BuyFirstPower", UpgradeSlot::FirstShotPower, 0, 2.5f},
-        {"BuyBoxPower", UpgradeSlot::BoxPower, 0, 2.5f},
-    }};
     // What a purchase does to the record: the price paid, one more bought, the value raised, the
     // next price. Nothing checks that it may be bought (Buy does).
     static void ApplyPurchase(GameData& d, const Purchase& p);
-    // The slot's value after one more purchase of `p`.
-    static int32_t ValueAfter(const Purchase& p, int32_t value);
     // A buy button: the purchase when the slot is open and affordable, a locked sound otherwise.
     void Buy(UpgradeSlot slot);
 

@@ -1,11 +1,9 @@
 #include "game/replay/beside_save.hpp"
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include "game/replay/bytes.hpp"
+#include "game/data/bytes.hpp"
 #include "platform/files/files.hpp"
 
 namespace kickback {
@@ -39,28 +37,6 @@ std::string BesideSave(const std::string& name) {
     std::string folder = kb::PersistentDataPath();
     if (folder.empty()) return {};
     return folder + "/" + name;
-}
-
-std::vector<uint8_t> WrapSmallFile(const char magic[4], uint16_t format,
-                                   std::span<const uint8_t> payload) {
-    ByteWriter w;
-    w.Raw(magic, 4);
-    w.U16(format);
-    w.Raw(payload.data(), payload.size());
-    w.U32(Crc32(w.bytes));
-    return std::move(w.bytes);
-}
-
-std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> bytes,
-                                                    const char magic[4], uint16_t format) {
-    if (bytes.size() < 10 || bytes.size() > kMaxSmallFile) return std::nullopt;
-    if (std::memcmp(bytes.data(), magic, 4) != 0) return std::nullopt;
-    const size_t body = bytes.size() - 4;
-    ByteReader tail(bytes.subspan(body));
-    if (Crc32(bytes.first(body)) != tail.U32()) return std::nullopt;
-    ByteReader head(bytes.subspan(4, 2));
-    if (head.U16() != format) return std::nullopt;
-    return std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + static_cast<ptrdiff_t>(body));
 }
 
 // ---- history ----
@@ -200,43 +176,6 @@ bool WriteOptions(const std::string& path, const Options& o) {
     auto bytes = LoadSmallFile(path, refused);
     const bool readable = !refused && (!bytes || DecodeOptions(*bytes));
     return kb::ReplaceKeptFile(path, EncodeOptions(o), readable);
-}
-
-// ---- calendar ----
-
-int32_t UtcToday() {
-    using namespace std::chrono;
-    return static_cast<int32_t>(floor<days>(system_clock::now()).time_since_epoch().count());
-}
-
-std::optional<int32_t> ParseDay(const std::string& text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)),
-        d = std::stoi(text.substr(8, 2));
-    using namespace std::chrono;
-    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok() || y < 1970) return std::nullopt;
-    return static_cast<int32_t>(sys_days{ymd}.time_since_epoch().count());
-}
-
-std::string FormatDay(int32_t dayNumber) {
-    using namespace std::chrono;
-    year_month_day ymd{sys_days{days{dayNumber}}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
-}
-
-uint64_t DaySeed(int32_t day, uint32_t stream) {
-    // splitmix64: neighbouring days and streams give unrelated seeds.
-    uint64_t z =
-        (static_cast<uint64_t>(static_cast<uint32_t>(day)) << 32 | stream) + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
 }
 
 }  // namespace kickback

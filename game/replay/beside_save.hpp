@@ -1,5 +1,5 @@
 // The small files kept beside the save in the data folder: the run history, the daily bests and
-// the game's own options. Each is "magic, format, payload, CRC-32", written atomically and
+// the game's own options. Each is a small file (game/data/bytes.hpp), written atomically and
 // durably; a reader refuses a file it cannot trust and the game goes on as if it were absent.
 // A refused file is moved aside (name.bad) before anything is written over it, so nothing the
 // player had is lost to a bug of ours; behind a link it is left alone (kb::ReplaceKeptFile).
@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "game/data/bytes.hpp"
+#include "game/data/calendar.hpp"
 
 namespace kickback {
 
@@ -23,13 +26,6 @@ inline constexpr const char* kHistoryFile = "history.kbhist";
 inline constexpr const char* kDailyFile = "daily.kbday";
 inline constexpr const char* kOptionsFile = "options.kbopt";
 
-// ---- the frame every one of these files shares ----
-std::vector<uint8_t> WrapSmallFile(const char magic[4], uint16_t format,
-                                   std::span<const uint8_t> payload);
-// The payload, when the magic, the format and the checksum are right and the file is small.
-std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> bytes,
-                                                    const char magic[4], uint16_t format);
-inline constexpr size_t kMaxSmallFile = 64 * 1024;
 // The file's bytes. Missing: nothing, and nothing to refuse. There but unreadable (too large,
 // not a file, no permission): nothing, and `refused` is set.
 std::optional<std::vector<uint8_t>> LoadSmallFile(const std::string& path, bool& refused);
@@ -74,14 +70,5 @@ std::vector<uint8_t> EncodeOptions(const Options& o);
 std::optional<Options> DecodeOptions(std::span<const uint8_t> bytes);
 Options ReadOptions(const std::string& path);
 bool WriteOptions(const std::string& path, const Options& o);
-
-// ---- the daily world's calendar ----
-// Today, as whole UTC days since 1970-01-01.
-int32_t UtcToday();
-// "YYYY-MM-DD" to a day; nothing for anything else (or a date that does not exist).
-std::optional<int32_t> ParseDay(const std::string& text);
-std::string FormatDay(int32_t day);
-// A seed for one stream of a day's world: every player's copy of the game agrees on it.
-uint64_t DaySeed(int32_t day, uint32_t stream);
 
 }  // namespace kickback

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "game/audio/sound_manager.hpp"
-#include "game/board/board_client.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_load.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -169,7 +169,7 @@ void RunDirector::StartRecording(kb::Host& host) {
         current_.mundo = d.Mundo();
         current_.best = d.Best();
         for (int i = 0; i < kUpgradeSlotsSold; ++i)
-            current_.updates[i] = s.RunUpdate(static_cast<UpgradeSlot>(i));
+            current_.updates[static_cast<size_t>(i)] = s.RunUpdate(static_cast<UpgradeSlot>(i));
     }
     kb::IntSize view{1920, 1080};
     if (kb::Camera* cam = kb::Camera::Main(host)) view = cam->ViewportPixels();
@@ -183,18 +183,19 @@ void RunDirector::StartReplay(kb::Host&) {
     d.SetArma(current_.gun);
     d.SetMundo(current_.mundo);
     d.SetBest(current_.best);
-    for (int i = 0; i < 4; ++i)
-        d.SetUpdate(i, current_.updates[i]);
+    for (int i = 0; i < kUpgradeSlotsSold; ++i)
+        d.SetUpdate(i, current_.updates[static_cast<size_t>(i)]);
 }
 
 void RunDirector::BeginFrame(kb::Host& host) {
-    kb::InputState& in = host.Input();
     if (replay_) {
         // The player watches: their presses are not the run's, and Esc leaves. Once the replay
-        // is over they press its panel (REPLAY AGAIN, LEAVE).
-        if (in.backPressed) host.RequestQuit();
-        in.backPressed = in.focusLost = false;
-        if (!ReplayOver()) in.pointerDown = in.pointerHeld = in.pointerUp = false;
+        // is over they press its panel (REPLAY AGAIN, LEAVE): the pointer is theirs again.
+        // (Every scene has a canvas, which brings the dispatcher; none is added from here, in the
+        // middle of the services' walk.)
+        if (auto* presses = host.FindService<kb::PressDispatcher>()) {
+            if (presses->TakeDeviceInput(!ReplayOver()).back) host.RequestQuit();
+        }
     }
     if (!inRun_) return;
     ++frame_;
@@ -205,9 +206,9 @@ void RunDirector::BeginFrame(kb::Host& host) {
         const std::vector<uint32_t>& presses = replay_->presses;
         const bool press = nextPress_ < presses.size() && presses[nextPress_] == f;
         if (press) ++nextPress_;
-        // Past the end of a recording cut short the watcher's own presses go to the panel that
-        // says so.
-        if (replay_->ended || f < replay_->frames) in.pointerDown = press;
+        // Pressed in as a finger would, then decided. Past the end of a recording cut short
+        // the watcher's own presses go to the panel that says so.
+        if (replay_->ended || f < replay_->frames) host.Input().pointerDown = press;
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};
@@ -345,9 +346,7 @@ void RunDirector::EndRun(float score, const kb::GameObject* gun) {
         outcome_ = std::move(o);
     } else {
         KeepFinishedRun();
-        // The board ranks it, or it waits in the queue until the board can be reached.
-        if (current_.daily && host_)
-            if (BoardClient* board = BoardClient::Of(*host_)) board->Submit(current_);
+        if (current_.daily && onDailyRunKept) onDailyRunKept(current_);
     }
     if (onRunEnded) onRunEnded(current_);
 }
@@ -389,6 +388,9 @@ void RunDirector::KeepFinishedRun() {
         const std::string path = BesideSave(kBestRunFile);
         keepIfBetter(path, ReadKeptRun(path), false);
     }
+    // The daily world is another course (and its loadout a fixed one): a gun's best and medals
+    // are its own flights in the game's worlds.
+    if (!current_.daily) RecordGunRun(BesideSave(kGunMarksFile), current_.gun, current_.score);
 }
 
 std::string RunDirector::WriteBugReport(const std::string& name) const {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/run_draws.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_file.hpp"
 #include "platform/host/host.hpp"
@@ -33,7 +34,7 @@ struct ReplayOutcome {
     RunRecord replayed;  // what the replay made (its presses are the recording's)
 };
 
-class RunDirector : public kb::HostService {
+class RunDirector : public RunDraws {
 public:
     static RunDirector* Of(kb::Host& host) { return host.FindService<RunDirector>(); }
 
@@ -60,8 +61,15 @@ public:
     // ---- the run's life ----
     // First thing in the "Game" scene's build: seeds the run.
     void BeginRun(kb::Host& host);
-    // The run manager's first GameOver: the run's score and the gun (if still there).
+    // The run manager's first GameOver (its onRunEnded, which the "Game" scene wires): the
+    // run's score and the gun (if still there).
     void EndRun(float score, const kb::GameObject* gun);
+    // What a scene sets the run manager's onRunEnded to: the host's director ends its run.
+    static std::function<void(float, const kb::GameObject*)> EndRunOf(kb::Host& host) {
+        return [&host](float score, const kb::GameObject* gun) {
+            if (RunDirector* director = Of(host)) director->EndRun(score, gun);
+        };
+    }
     bool InRun() const { return inRun_; }
     bool Replaying() const { return inRun_ && replay_ != nullptr; }
     // Frames since the run's scene was built: 0 in the first frame that runs it.
@@ -77,8 +85,8 @@ public:
     // Where the daily world's pieces (kind 1 to 3) and boxes come from: generators of their
     // own, seeded from the day alone, so the player's shots cannot change which pieces come.
     // In any other run, the host's shared generator.
-    kb::Random& PieceRandom(kb::Host& host, int kind);
-    kb::Random& BoxRandom(kb::Host& host);
+    kb::Random& PieceRandom(kb::Host& host, int kind) override;
+    kb::Random& BoxRandom(kb::Host& host) override;
 
     // The run as recorded so far (or finished).
     const RunRecord& Recording() const { return current_; }
@@ -94,6 +102,9 @@ public:
     bool ReplayOver() const { return replay_ && (outcome_ || RecordingOver()); }
     // Said when a run ends (the launcher prints RunLine), recorded or replayed.
     std::function<void(const RunRecord&)> onRunEnded;
+    // Said when a daily run that was played (not replayed) has been kept beside the save: the
+    // game's set-up hands it to the daily board.
+    std::function<void(const RunRecord&)> onDailyRunKept;
 
     // ---- the ghost ----
     bool GhostOn() const { return options_.ghost; }

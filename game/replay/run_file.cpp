@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/replay/bytes.hpp"
+#include "game/data/bytes.hpp"
 #include "platform/files/files.hpp"
 
 #ifndef KB_GAME_VERSION

@@ -10,11 +10,14 @@
 //   varint gap + varint length each), [track], u32 CRC-32.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "game/data/game_data.hpp"
 
 namespace kickback {
 
@@ -44,7 +47,7 @@ struct RunRecord {
     int32_t gun = 1;       // the record's Arma
     int32_t mundo = 1;     // guns won before the run (which gun it can win, where worlds stop)
     float best = 0;        // the record's best before the run (the line, the confetti)
-    int32_t updates[4] = {3, 1325, 1150, 200};  // upgrade values, slots 0 to 3
+    std::array<int32_t, kUpgradeSlotsSold> updates = kDefaultUpgrades;  // upgrade values, by slot
     bool daily = false;
     int32_t day = 0;  // the daily world's UTC day, days since 1970-01-01
     uint16_t viewWidth = 1920, viewHeight = 1080;

@@ -8,8 +8,8 @@
 #include "game/data/coins.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/pending_payout.hpp"
+#include "game/data/run_draws.hpp"
 #include "game/data/save_load.hpp"
-#include "game/replay/run_director.hpp"
 #include "platform/files/files.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/render/camera.hpp"
@@ -115,7 +115,7 @@ void GameManager::GameOver() {
         SaveLoad::instance->SaveData();
     }
     // After the coins and the record are safe: the run's replay, history and daily best.
-    if (RunDirector* director = RunDirector::Of(GetHost())) director->EndRun(score, gun_.Get());
+    if (onRunEnded) onRunEnded(score, gun_.Get());
     group.reset();
     if (kb::GameObject* camObj = FindWithTag("MainCamera")) {
         if (auto* cam = camObj->Get<CameraScript>()) cam->EndRun();
@@ -165,9 +165,7 @@ void GameManager::CrearBox() {
     kb::Camera* cam = kb::Camera::Main(GetHost());
     float x = (cam ? cam->GetNode().Position().x : 0.0f) + 100.0f;
     // A daily world's boxes come from the day, not from the run's shots.
-    RunDirector* director = RunDirector::Of(GetHost());
-    kb::Random& rnd = director ? director->BoxRandom(GetHost()) : Rand();
-    float y = static_cast<float>(rnd.Range(3, 40));
+    float y = static_cast<float>(RunDraws::Boxes(GetHost()).Range(3, 40));
     if (!pfBoxMunicion) return;
     boxes_.emplace_back(&Spawn(pfBoxMunicion, {x, y, 0}, 0));
 }

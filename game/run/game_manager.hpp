@@ -2,6 +2,7 @@
 // and the end of the run.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/host/host.hpp"
@@ -33,6 +34,10 @@ public:
     kb::Ref<kb::GameObject> goGameOver;
     // Plays "BestPulse" on the metres counter when the gun passes the best distance's pennant.
     kb::Ref<kb::Animator> metrosPulse;
+    // Said by the first GameOver, once the run's coins and the record are safe, with the score
+    // and the gun (if still there): the scene hands it to the run director (the run's replay,
+    // history and daily best).
+    std::function<void(float score, const kb::GameObject* gun)> onRunEnded;
 
     void OnCreate() override;
     void OnFirstFrame() override;

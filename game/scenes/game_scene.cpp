@@ -7,6 +7,7 @@
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
+#include "game/data/world_count.hpp"
 #include "game/hud/board_hud.hpp"
 #include "game/hud/pause_menu.hpp"
 #include "game/replay/ghost_script.hpp"
@@ -99,14 +100,18 @@ kb::Ref<CreatorMundo> MakeBuilder(kb::Host& host, int world) {
     return &b;
 }
 
-}  // namespace
+// The camera and what it carries: the shake holder it moves in, the general backdrop and the
+// high sky.
+struct RunCamera {
+    kb::GameObject& shake;
+    kb::GameObject& camObj;
+    kb::GameObject& fondo;
+    kb::GameObject& cielo;
+    kb::SpriteRenderer& bgSr;
+    kb::SpriteRenderer& degradadoSr;
+};
 
-void BuildGameScene(kb::Host& host) {
-    // Before anything of the run draws a number: the run's seed decides all that follows.
-    if (RunDirector* director = RunDirector::Of(host)) director->BeginRun(host);
-    BuildPersistentObjects(host);
-
-    // ---- camera -----------------------------------------------------------------------------
+RunCamera BuildRunCamera(kb::Host& host) {
     // The shake holder rests at the world origin and the camera moves inside it: the follow
     // writes the camera's place in the holder, so a shake's whole offset shows in the view.
     kb::GameObject& shake = host.Create("CamShake");
@@ -140,7 +145,7 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& cieloAlto = host.Create("CieloAlto", &camObj.GetNode());
     auto& highSky = cieloAlto.Add<HighSky>();
     highSky.cielo = &cielo;
-    for (int w = 1; w <= art::WorldCount(); ++w)
+    for (int w = 1; w <= kWorldCount; ++w)
         highSky.skies.push_back(art::HighSky(w));
     for (size_t i = 0; i < highSky.layers.size(); ++i) {
         kb::GameObject& layer =
@@ -153,14 +158,20 @@ void BuildGameScene(kb::Host& host) {
         highSky.layers[i] = &sr;
     }
 
-    // ---- world ------------------------------------------------------------------------------
-    kb::GameObject& nivel = host.Create("Nivel");
-    kb::GameObject& spawn = host.Create("SpawnPoint", &nivel.GetNode());
-    spawn.GetNode().SetLocalPosition(kSpawn);
-    spawn.GetNode().SetLocalRotation(kSpawnRotation);
+    return {shake, camObj, fondo, cielo, bgSr, degradadoSr};
+}
 
-    // Three chains of terrain, each grown from its first piece here: the ground the gun lands
-    // on, and two layers of scenery behind it that drift with the camera for depth.
+// Three chains of terrain, each grown from its first piece: the ground the gun lands on, and two
+// layers of scenery behind it that drift with the camera for depth; the world creator that
+// chooses their pieces, and the particles in each world's colours.
+struct Terrain {
+    kb::GameObject& suelos;
+    kb::GameObject& medios;
+    kb::GameObject& atras;
+};
+
+Terrain BuildTerrain(kb::Host& host, const RunCamera& view) {
+    kb::GameObject& camObj = view.camObj;
     kb::GameObject& sueloLayer = Layer(host, "Suelos", kJointY, camObj, 0);
     kb::GameObject& medioLayer = Layer(host, "Medios", kMiddleLayerY, camObj, kMiddleParallax);
     kb::GameObject& atrasLayer = Layer(host, "Atras", kBackLayerY, camObj, kBackParallax);
@@ -187,7 +198,7 @@ void BuildGameScene(kb::Host& host) {
 
     auto& creatorManager = host.Create("CreatorManager").Add<CreatorManager>();
     creatorManager.distances.assign(kStageEnds.begin(), kStageEnds.end());
-    for (int w = 1; w <= art::WorldCount(); ++w) {
+    for (int w = 1; w <= kWorldCount; ++w) {
         creatorManager.coloresBg.push_back(art::World(w).sky);
         creatorManager.coloresDegradez.push_back(art::World(w).skyGlow);
     }
@@ -212,14 +223,36 @@ void BuildGameScene(kb::Host& host) {
     creatorManager.medioAhead = true;
     creatorManager.nMundoAtras = 2;
     creatorManager.atrasAhead = true;
-    creatorManager.bg = &bgSr;
-    creatorManager.bgDegradado = &degradadoSr;
+    creatorManager.bg = &view.bgSr;
+    creatorManager.bgDegradado = &view.degradadoSr;
 
     auto& particulas = host.Create("ParticulasManager").Add<ParticulasManager>();
-    for (int w = 1; w <= art::WorldCount(); ++w)
+    for (int w = 1; w <= kWorldCount; ++w)
         particulas.coloresSueloExplosion.push_back(art::World(w).particles);
     particulas.pfParticulaSueloExplosion = GroundBurstTemplate();
     particulas.pfParticulaSuelo = GroundDustTemplate();
+
+    return {sueloLayer, medioLayer, atrasLayer};
+}
+
+// The world the gun flies over: the spawn point, the terrain and the markers its chains meet,
+// the best distance's pennant and line, and the wind.
+struct RunWorld {
+    kb::GameObject& spawn;
+    kb::GameObject& bestLine;
+    kb::GameObject& creator;
+    kb::GameObject& remover;
+    kb::GameObject& gameOverLine;
+    kb::GameObject& wind;
+};
+
+RunWorld BuildRunWorld(kb::Host& host, const RunCamera& view) {
+    kb::GameObject& nivel = host.Create("Nivel");
+    kb::GameObject& spawn = host.Create("SpawnPoint", &nivel.GetNode());
+    spawn.GetNode().SetLocalPosition(kSpawn);
+    spawn.GetNode().SetLocalRotation(kSpawnRotation);
+
+    const Terrain terrain = BuildTerrain(host, view);
 
     kb::GameObject& banderin = host.Create("Banderin");
     auto& banderinSr = banderin.Add<kb::SpriteRenderer>();
@@ -228,7 +261,7 @@ void BuildGameScene(kb::Host& host) {
     auto& pennant = banderin.Add<Banderin>();
     pennant.direction = {0, -1};
     pennant.layerMask = layers::Mask(layers::kGround);
-    pennant.groundLayer = &sueloLayer;
+    pennant.groundLayer = &terrain.suelos;
 
     kb::GameObject& bestLine = host.Create("BestLine");
     bestLine.GetNode().SetPosition({0, kJointY, 1});
@@ -241,7 +274,7 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& remover = Marker(host, "Remover", "Remover", kCameraStartX + kRemoverOffset);
     // Every terrain layer meets the markers by position (LayerChain); those that move with the
     // camera after their parallax has moved them in the same step.
-    for (kb::GameObject* layer : {&sueloLayer, &medioLayer, &atrasLayer}) {
+    for (kb::GameObject* layer : {&terrain.suelos, &terrain.medios, &terrain.atras}) {
         auto& chain = layer->Add<LayerChain>();
         chain.markers = {&creator, &remover};
         chain.markerSize = {kMarkerWidth, 60.0f};
@@ -263,10 +296,20 @@ void BuildGameScene(kb::Host& host) {
     windFx.startColor = {1, 1, 1, 0.55f};
     windFx.sortingOrder = 8;
 
-    // ---- interface --------------------------------------------------------------------------
-    ui::Builder b(host);
-    kb::GameObject& canvas = b.Canvas("Canvas");
+    return {spawn, bestLine, creator, remover, gameOverLine, wind};
+}
 
+// The run's own interface: the metres, the bullets, the daily tag, the progress strip, the tap
+// hint, the off-screen marker, the results panel and the pause panel.
+struct RunHud {
+    kb::GameObject& metros;
+    kb::GameObject& bullets;
+    ProgressHud hud;
+    kb::GameObject& marca;
+    kb::GameObject& results;
+};
+
+RunHud BuildRunHud(kb::Host& host, ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
     AddBestPulse(metros);
     kb::GameObject& bulletIcon =
@@ -305,35 +348,58 @@ void BuildGameScene(kb::Host& host) {
     kb::GameObject& results = BuildResultsPanel(b, canvas);
     BuildPausePanel(b, canvas, host.Create("PauseMenu").Add<PauseMenu>());
 
-    // ---- run manager ------------------------------------------------------------------------
+    return {metros, bullets, hud, marca, results};
+}
+
+// The run manager, which the parts above report to, and the camera's script that follows the
+// gun and ends the run when it is lost.
+void BuildRunManager(kb::Host& host, const RunCamera& view, const RunWorld& world,
+                     const RunHud& run) {
     auto& gm = host.Create("GameManager").Add<GameManager>();
     gm.pfArmas = GunTemplates();
-    gm.spawnPointer = &spawn.GetNode();
-    gm.txtBullets = bullets.Get<kb::Text>();
-    gm.txtPercent = hud.percent;
-    gm.txtMetros = metros.Get<kb::Text>();
-    gm.bgProcesoBarra = hud.barBack;
-    gm.bgProceso = hud.barFill;
-    gm.camShake = &shake.GetNode();
-    gm.UIGame = hud.root;
-    gm.BestLine = &bestLine.GetNode();
+    gm.spawnPointer = &world.spawn.GetNode();
+    gm.txtBullets = run.bullets.Get<kb::Text>();
+    gm.txtPercent = run.hud.percent;
+    gm.txtMetros = run.metros.Get<kb::Text>();
+    gm.bgProcesoBarra = run.hud.barBack;
+    gm.bgProceso = run.hud.barFill;
+    gm.camShake = &view.shake.GetNode();
+    gm.UIGame = run.hud.root;
+    gm.BestLine = &world.bestLine.GetNode();
     gm.pfBoxMunicion = AmmoBoxTemplate();
-    gm.goGameOver = &results;
-    gm.metrosPulse = metros.Get<kb::Animator>();
+    gm.goGameOver = &run.results;
+    gm.metrosPulse = run.metros.Get<kb::Animator>();
+    gm.onRunEnded = RunDirector::EndRunOf(host);
 
-    auto& cs = camObj.Add<CameraScript>();
-    cs.FondoGeneral = &fondo;
+    auto& cs = view.camObj.Add<CameraScript>();
+    cs.FondoGeneral = &view.fondo;
     cs.offsetCreator = kCreatorOffset;
     cs.offsetRemover = kRemoverOffset;
-    cs.Remover = &remover;
-    cs.Creator = &creator;
-    cs.gameOver = &gameOverLine;
-    cs.wind = &wind;
-    cs.uiGunMarca = &marca;
-    cs.bgCieloAzul = &cielo;
+    cs.Remover = &world.remover;
+    cs.Creator = &world.creator;
+    cs.gameOver = &world.gameOverLine;
+    cs.wind = &world.wind;
+    cs.uiGunMarca = &run.marca;
+    cs.bgCieloAzul = &view.cielo;
     cs.onGunLost = [run = kb::Ref<GameManager>(gm)] {
         if (run) run->GameOver();
     };
+}
+
+}  // namespace
+
+void BuildGameScene(kb::Host& host) {
+    // Before anything of the run draws a number: the run's seed decides all that follows.
+    if (RunDirector* director = RunDirector::Of(host)) director->BeginRun(host);
+    BuildPersistentObjects(host);
+    // In this order, which is the order the objects are made in (a run and its replay build the
+    // very same objects in the same order).
+    const RunCamera view = BuildRunCamera(host);
+    const RunWorld world = BuildRunWorld(host, view);
+    ui::Builder b(host);
+    kb::GameObject& canvas = b.Canvas("Canvas");
+    const RunHud run = BuildRunHud(host, b, canvas);
+    BuildRunManager(host, view, world, run);
 
     menu::AddTransition(host);
 
@@ -357,7 +423,7 @@ void BuildGameScene(kb::Host& host) {
     badge.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     RunDirector* director = RunDirector::Of(host);
     badge.SetActive(director && director->ReplayPlanned());
-    BuildReplayEnd(b, results);
+    BuildReplayEnd(b, run.results);
 }
 
 }  // namespace kickback

@@ -79,7 +79,13 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
     if (!setup.boardUrl.empty()) http = setup.makeHttp ? setup.makeHttp() : kb::MakeHttpClient();
     host.AddService<BoardClient>(setup.boardUrl, std::move(http));
     // Last: it sees each frame's press once every device (window, ad card) has had its say.
-    host.AddService<RunDirector>().LoadOptions();
+    auto& director = host.AddService<RunDirector>();
+    // The board ranks a daily run, or it waits in the queue until the board can be reached.
+    director.onDailyRunKept = [&host](const RunRecord& run) {
+        if (BoardClient* board = BoardClient::Of(host)) board->Submit(run);
+    };
+    director.LoadOptions();
+    host.ServeAs<RunDraws>(director);
     RegisterScenes(host);
     return ok;
 }

@@ -109,6 +109,14 @@ void Card(ui::Builder& b, kb::GameObject& grid, int number, kb::Vec2 at) {
         menu::Label(b, card, "Percent", BouncePercent(number), {0.5f, 0}, {0, 36}, 28, 130);
     percent.Get<kb::Text>()->color = menu::kCaption;
 
+    // The gun's own best under its picture, its highest medal beside it.
+    kb::GameObject& best = menu::Label(b, card, "Best", "", {0.5f, 0.5f}, {14, -46}, 22, 190);
+    best.Get<kb::Text>()->color = menu::kCaption;
+    kb::GameObject& medal =
+        b.Icon(card, "Medal", art::IconMedal(0), {0.5f, 0.5f}, {-96, -44}, {40, 40});
+    t.txtBest = best.Get<kb::Text>();
+    t.imgMedal = medal.Get<kb::Image>();
+
     kb::GameObject& info =
         menu::Button(b, card, "BtnInfo", {0, 0}, {46, 40}, {64, 64}, menu::kBlue, &t, "Ampliar");
     b.Icon(info, "Glyph", art::GlyphInfo(), {0.5f, 0.5f}, {0, 0}, {40, 40});
@@ -179,6 +187,22 @@ kb::GameObject& InfoPanel(ui::Builder& b, kb::GameObject& canvas, UIShopScript& 
                 kb::TextAlign::Right)
         .Get<kb::Text>()
         ->color = menu::kCaption;
+
+    // A won gun's best and its medals, between UNLOCKED and the markers.
+    kb::GameObject& marks = b.Panel(box, "Marks");
+    shop.marksInfo = &marks;
+    shop.txtBestInfo =
+        menu::Label(b, marks, "Best", "", {0.5f, 0.5f}, {330, 25}, 44, 560).Get<kb::Text>();
+    for (int k = 0; k < 3; ++k) {
+        const float x = 200.0f + 130.0f * static_cast<float>(k);
+        shop.medalsInfo.push_back(b.Icon(marks, "Medal" + std::to_string(k), art::IconMedal(0),
+                                         {0.5f, 0.5f}, {x, -28}, {58, 58})
+                                      .Get<kb::Image>());
+        kb::GameObject& at = menu::Label(b, marks, "MedalMetres" + std::to_string(k), "",
+                                         {0.5f, 0.5f}, {x, -70}, 26, 124);
+        at.Get<kb::Text>()->color = menu::kCaption;
+        shop.medalMetresInfo.push_back(at.Get<kb::Text>());
+    }
 
     kb::GameObject& close = menu::Button(b, box, "BtnClose", {1, 1}, {-24, -24}, {112, 112},
                                          menu::kRed, &shop, "ShowArmas");

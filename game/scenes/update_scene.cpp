@@ -1,4 +1,7 @@
 // The "Update" scene: the upgrade screen, the game's main menu and its first scene.
+#include <string>
+
+#include "game/ads/watch_video.hpp"
 #include "game/art/art.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/menus/board_panel.hpp"
@@ -63,7 +66,7 @@ kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScri
 
     kb::GameObject& buy =
         menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -145}, {270, 104}, menu::kGreen, &screen,
-                     UiUpdateScript::kPurchases[static_cast<size_t>(slot)].operation);
+                     kPurchases[static_cast<size_t>(slot)].operation);
     kb::GameObject& coin = b.Icon(buy, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-82, 0}, {64, 64});
     kb::GameObject& price = menu::Label(b, buy, "TxtPrecio", "", {0.5f, 0.5f}, {30, 0}, 50, 170);
     card.Add<kb::Animator>().AddState("Bought", Bought());
@@ -88,7 +91,8 @@ kb::GameObject& WatchPanel(ui::Builder& b, kb::GameObject& canvas) {
     box.Get<kb::Image>()->raycastTarget = true;
     menu::Label(b, box, "Title", "FREE COINS", {0.5f, 1}, {0, -80}, 72, 640);
     b.Icon(box, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-110, 20}, {130, 130});
-    menu::Label(b, box, "Amount", "500", {0.5f, 0.5f}, {70, 20}, 90, 260);
+    menu::Label(b, box, "Amount", std::to_string(WatchVideo::kCoins), {0.5f, 0.5f}, {70, 20}, 90,
+                260);
     kb::GameObject& watch = menu::Button(b, box, "BtnWatch", {0.5f, 0}, {0, 110}, {420, 120},
                                          menu::kGreen, nullptr, "");
     b.Icon(watch, "Video", art::IconVideo(), {0.5f, 0.5f}, {-130, 0}, {90, 90});

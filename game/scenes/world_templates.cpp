@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/art/art.hpp"
+#include "game/data/world_count.hpp"
 #include "game/run/debris.hpp"
 #include "game/scenes/layers.hpp"
 #include "game/world/crear_suelo.hpp"
@@ -27,7 +28,7 @@ constexpr float kMiddleHeightScale = 0.6f;
 // frictions as the square root of their product, so with the guns' own 0.35..0.55 a ground of
 // about 1.5 gives an earth-like 0.8. Bounce mixes as the larger of the two, so the ground's value
 // only matters where it is livelier than the gun (the gummy candy and the hard crystal).
-constexpr std::array<GroundMaterial, 9> kMaterials = {{
+constexpr auto kMaterials = std::to_array<GroundMaterial>({
     {1.6f, 0.10f},  // meadow earth
     {2.4f, 0.00f},  // sand: a gun digs in and stops soonest
     {1.0f, 0.05f},  // packed snow: slides further than earth, but nothing like ice
@@ -37,7 +38,8 @@ constexpr std::array<GroundMaterial, 9> kMaterials = {{
     {1.3f, 0.15f},  // moon dust over rock
     {1.8f, 0.40f},  // candy: sticky and gummy
     {0.9f, 0.35f},  // crystal: hard and smooth
-}};
+});
+static_assert(kMaterials.size() == kWorldCount);
 
 // --- surface makers: every line starts at (0, 0) and ends at (w, 0) ---
 
@@ -289,7 +291,7 @@ int PreviousWorld(int world) {
 }  // namespace
 
 const GroundMaterial& GroundMaterialOf(int world) {
-    return kMaterials[static_cast<size_t>(std::clamp(world, 1, 9) - 1)];
+    return kMaterials[static_cast<size_t>(std::clamp(world, 1, kWorldCount) - 1)];
 }
 
 std::vector<std::vector<Vec2>> SolidParts(const Surface& surface, float bottom) {

@@ -1,6 +1,6 @@
 #include "game/world/creator_mundo.hpp"
 
-#include "game/replay/run_director.hpp"
+#include "game/data/run_draws.hpp"
 #include "game/world/crear_suelo.hpp"
 
 namespace kickback {
@@ -10,9 +10,7 @@ const kb::Template* CreatorMundo::Pick(const std::vector<kb::Template>& from, in
     if (from.empty()) return nullptr;
     // A daily world draws each layer's pieces from that day's own stream for the layer: the
     // same pieces for every player, however the gun flies.
-    RunDirector* director = RunDirector::Of(GetHost());
-    kb::Random& rnd = director ? director->PieceRandom(GetHost(), kind) : Rand();
-    int r = rnd.Range(0, count);
+    int r = RunDraws::Pieces(GetHost(), kind).Range(0, count);
     if (r < 0 || r >= static_cast<int>(from.size())) return nullptr;
     return &from[static_cast<size_t>(r)];
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/data/world_count.hpp"
 #include "platform/host/host.hpp"
 
 namespace kickback {
@@ -16,9 +17,6 @@ inline constexpr int32_t kPieceBack = 3;
 inline constexpr int32_t kStateStart = 0;
 inline constexpr int32_t kStateOrdinary = 1;
 inline constexpr int32_t kStateEnd = 2;
-
-// The worlds of the terrain; stages 10 to 18 use them again.
-inline constexpr int32_t kWorldCount = 9;
 
 // A world's terrain builder. The worlds differ only by the templates they are given and by whether
 // a new stage opens with a start ground piece.

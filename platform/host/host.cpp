@@ -312,6 +312,18 @@ GameObject* Host::FindWithTag(std::string_view tag) const {
     return nullptr;
 }
 
+GameObject* Host::FindPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    GameObject* o = Find(path.substr(0, slash));
+    while (o && slash != std::string_view::npos) {
+        const size_t next = path.find('/', slash + 1);
+        Node* child = o->GetNode().FindChild(path.substr(slash + 1, next - slash - 1));
+        o = child && child->Object().ActiveInHierarchy() ? &child->Object() : nullptr;
+        slash = next;
+    }
+    return o;
+}
+
 std::vector<GameObject*> Host::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (auto& o : objects_)

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -141,8 +142,11 @@ public:
     float DrawFraction() const { return drawFraction_; }
 
     // ---- objects --------------------------------------------------------------------------
-    // Creates an empty object. Its behaviours' OnCreate runs once the current build (scene or
-    // spawn) finishes, or at once when no build is running and the component is added later.
+    // Creates an empty object. Its behaviours' OnCreate runs once the build under way (a scene's
+    // or a spawn's) finishes. Made outside a build (from a tick, a routine, a delayed call, a
+    // service, or between frames), it waits for the next frame: OnCreate runs at that frame's
+    // start, just before the first frames. A behaviour added later to an object already created
+    // runs its OnCreate at once when no build is under way.
     GameObject& Create(std::string name, Node* parent = nullptr);
     // Builds a template at a world position and rotation, optionally under a parent; OnCreate
     // runs before this returns, the first frame on the next frame.
@@ -155,6 +159,9 @@ public:
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    // The object at a path of names ("Card6/BtnInfo"): the first name as Find finds it, then a
+    // child of each by its name, every one of them active; nullptr when any is missing.
+    GameObject* FindPath(std::string_view path) const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
     size_t ObjectCount() const { return objects_.size(); }
 
@@ -182,6 +189,14 @@ public:
         serviceLookups_.clear();
         services_.push_back(std::move(s));
         return ref;
+    }
+    // The service is found by `Interface` too, an interface it implements that a lower layer
+    // declares: that layer asks for what a higher one provides without including it.
+    template <class Interface, class T>
+    void ServeAs(T& service) {
+        static_assert(std::is_base_of_v<Interface, T> && std::is_base_of_v<HostService, Interface>);
+        serviceIndex_[typeid(Interface)] = static_cast<Interface*>(&service);
+        serviceLookups_.clear();
     }
     // Answers are remembered by the address of T's type: behaviours look services up every
     // frame, and ordering type names in the index compares strings.

@@ -86,4 +86,12 @@ void PressDispatcher::Forget(const Button& button) {
     if (pressing_.Get() == &button) pressing_.Reset();
 }
 
+PressDispatcher::Taken PressDispatcher::TakeDeviceInput(bool pointer) {
+    InputState& in = host_->Input();
+    const Taken taken{pointer && in.pointerDown, in.backPressed};
+    in.backPressed = in.focusLost = false;
+    if (pointer) in.pointerDown = in.pointerHeld = in.pointerUp = false;
+    return taken;
+}
+
 }  // namespace kb

@@ -51,6 +51,18 @@ public:
     // no press, but the game reads it here too rather than from the raw input.
     bool FocusLost() const { return host_->Input().focusLost; }
 
+    // ---- a watcher's input ---------------------------------------------------------------------
+    // What the device wrote this frame, taken away before the frame's press is decided, for a
+    // frame that someone only watches (a replay presses in the recording's presses after it):
+    // the back key and the focus, and the pointer unless `pointer` is false (the watcher's
+    // pointer then stays theirs). Called from a service's BeginFrame; the frame then decides only
+    // what is left and what is written after.
+    struct Taken {
+        bool pressed = false;  // the pointer went down (and was taken)
+        bool back = false;     // the back key went down
+    };
+    Taken TakeDeviceInput(bool pointer = true);
+
     // The button held down since the press went down on it, or nullptr (drawn pressed).
     Button* Pressing() const { return pressing_.Get(); }
     // A button that is switched off or on lets go of a press it held.

@@ -88,9 +88,9 @@ TEST(AdService, ShowRewardWithNothingReadyChangesNothing) {
     AdsGame g;
     g.Initialise();
     g.Sdk().SetRewardedReady(false);
-    g.Ads().ShowReward("coins", 500);
+    g.Ads().ShowReward(RewardKind::Coins, 500);
     EXPECT_EQ(g.Sdk().CountOf("ShowRewardedAd"), 0);
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "");
+    EXPECT_EQ(g.Ads().PendingRewardKind(), RewardKind::None);
     EXPECT_EQ(g.Ads().PendingRewardAmount(), 0);
 }
 
@@ -100,7 +100,7 @@ TEST(AdService, VideoClosedBeforeItsRewardPaysNothingAndTheNextRequestOverwrites
     g.game.Data().SetCoins(7);
     int saves = g.game.Saves();
     g.Sdk().SetRewardedReady(true);
-    g.Ads().ShowReward("coins", 500);
+    g.Ads().ShowReward(RewardKind::Coins, 500);
     EXPECT_EQ(g.Sdk().CountOf("ShowRewardedAd"), 1);
     int loads = g.Sdk().CountOf("LoadRewardedAd");
     g.Sdk().FireRewardedDisplayed();
@@ -109,11 +109,11 @@ TEST(AdService, VideoClosedBeforeItsRewardPaysNothingAndTheNextRequestOverwrites
     EXPECT_EQ(g.game.Data().Coins(), 7);
     EXPECT_EQ(g.game.Saves(), saves);
     EXPECT_EQ(g.Sdk().CountOf("LoadRewardedAd"), loads + 1);  // at once, not after 3 s
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "coins");
+    EXPECT_EQ(g.Ads().PendingRewardKind(), RewardKind::Coins);
 
     g.Sdk().SetRewardedReady(true);
-    g.Ads().ShowReward("doble", 140);
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "doble");
+    g.Ads().ShowReward(RewardKind::Doble, 140);
+    EXPECT_EQ(g.Ads().PendingRewardKind(), RewardKind::Doble);
     EXPECT_EQ(g.Ads().PendingRewardAmount(), 140);
 }
 
@@ -133,7 +133,7 @@ TEST(AdService, CoinsRewardPaysSavesAndRefreshesTheUpgradeScreenOnce) {
     EXPECT_FALSE(screen->btnUpdate[0]->interactable);
     int saves = game.Saves();
     sdk.SetRewardedReady(true);
-    ApplovinAds::instance->ShowReward("coins", 500);
+    ApplovinAds::instance->ShowReward(RewardKind::Coins, 500);
 
     sdk.FireRewardReceived({"whatever the network says", 3});
     game.RunFrames(1);
@@ -144,7 +144,7 @@ TEST(AdService, CoinsRewardPaysSavesAndRefreshesTheUpgradeScreenOnce) {
     EXPECT_EQ(onDisk->Coins(), 520);
     EXPECT_EQ(screen->txtCoins->GetText(), "520");    // the coin label is a video set label
     EXPECT_TRUE(screen->btnUpdate[0]->interactable);  // the screen re-evaluated its buttons
-    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), RewardKind::None);
     game.RunSeconds(1);
     EXPECT_EQ(game.Host().SceneName(), "Update");  // the player stays where they are
 
@@ -161,7 +161,7 @@ TEST(AdService, CoinsRewardRewritesEveryCoinLabelOfTheVideoSet) {
     g.game.Data().SetCoins(1);
     g.Sdk().SetRewardedReady(true);
     g.game.Find("WatchPanel")->Get<WatchVideo>()->WathcVideo();
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "coins");
+    EXPECT_EQ(g.Ads().PendingRewardKind(), RewardKind::Coins);
     EXPECT_EQ(g.Ads().PendingRewardAmount(), 500);
     g.Sdk().FireRewardReceived();
     g.game.RunFrames(1);
@@ -174,14 +174,14 @@ TEST(AdService, DoubleRewardPaysTheAmountSavesAndReturnsToTheUpgradeScreen) {
     g.Initialise();
     g.game.Data().SetCoins(5);
     g.Sdk().SetRewardedReady(true);
-    g.Ads().ShowReward("doble", 140);
+    g.Ads().ShowReward(RewardKind::Doble, 140);
     g.Sdk().FireRewardReceived();
     g.game.RunFrames(1);
     EXPECT_EQ(g.game.Data().Coins(), 145);
     auto onDisk = LoadGameData(g.game.SavePath());
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ(onDisk->Coins(), 145);
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "");
+    EXPECT_EQ(g.Ads().PendingRewardKind(), RewardKind::None);
     g.game.RunSeconds(1.0f);
     EXPECT_EQ(g.game.Host().SceneName(), "Update");
     EXPECT_NE(g.game.Find("UpdateMarker"), nullptr);
@@ -231,7 +231,7 @@ TEST(AdService, WatchVideoHidesItsPanelWhetherOrNotAVideoWasShown) {
     panel->Get<WatchVideo>()->Close();
     EXPECT_FALSE(panel->ActiveSelf());
     EXPECT_EQ(g.game.Audio().CountPlayed("touch"), 2);
-    EXPECT_EQ(g.Ads().PendingRewardKind(), "");
+    EXPECT_EQ(g.Ads().PendingRewardKind(), RewardKind::None);
 }
 
 enum class AdKind { Interstitial, Rewarded };

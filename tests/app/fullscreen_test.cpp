@@ -43,22 +43,29 @@ Shot Load(const std::string& path) {
     return s;
 }
 
-// Runs the game in an 800x450 window on a 1280x720 screen, pressing F11 `presses` times.
+// Runs the game in an 800x450 window on a 1280x720 screen, pressing F11 `presses` times, each
+// once the window stands at the size the press before gave it; then a few frames at the last
+// size, and the game is asked to quit (SDL turns SIGTERM into a quit), which writes the
+// screenshot. The run's own limit only stops a game that was never asked.
 Shot RunWithF11(int presses, const std::string& dir) {
     std::string shot = dir + "/shot-" + std::to_string(presses) + ".png";
-    std::string keys;
+    std::string script =
+        "w=$(xdotool search --sync --onlyvisible --name Kickback | head -1); "
+        "at() { xdotool getwindowgeometry \"$w\" | grep -q \"Geometry: $1\"; }; "
+        "await() { i=0; while ! at $1; do i=$((i+1)); [ $i -gt 600 ] && return; sleep 0.05; "
+        "done; }; ";
     for (int i = 0; i < presses; ++i)
-        keys += "sleep 1; xdotool key --window \"$w\" F11; ";
-    std::string script = "w=$(xdotool search --sync --name Kickback | head -1); sleep 1; " + keys;
+        script += std::string("xdotool key --window \"$w\" F11; await ") +
+                  (i % 2 == 0 ? "1280x720" : "800x450") + "; ";
+    script += "sleep 0.5; ";
     // The X and GL driver libraries keep a few allocations until exit; not ours.
     // No session bus: SDL's D-Bus library would launch one by forking the threaded game, and under
     // AddressSanitizer that child can deadlock before it runs anything.
     std::string cmd =
         "env -u SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS=detect_leaks=0 "
-        "xvfb-run -a -s "
-        "'-screen 0 1280x720x24' sh -c '(" +
-        script + ") & " + kGame + " --size 800x450 --data-dir " + dir + " --seconds " +
-        std::to_string(4 + presses) + " --screenshot " + shot + "' >/dev/null 2>&1";
+        "xvfb-run -a -s '-screen 0 1280x720x24' sh -c '" +
+        kGame + " --size 800x450 --data-dir " + dir + " --seconds 120 --screenshot " + shot +
+        " & g=$!; " + script + "kill -TERM $g; wait $g' >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return Load(shot);
 }

@@ -22,6 +22,7 @@
 #include "app/launcher/options.hpp"
 #include "game/data/distances.hpp"
 #include "game/data/gun_count.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
@@ -305,7 +306,7 @@ TEST(LauncherOptions, HelpListsEveryFlag) {
     const std::string help = LaunchUsage();
     for (const char* flag : {"--headless", "--data-dir", "--seed", "--scene", "--seconds",
                              "--frames", "--taps", "--autoplay", "--autoplay-as", "--goals",
-                             "--screenshot", "--size", "--stats", "--help"}) {
+                             "--medals", "--screenshot", "--size", "--stats", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }
@@ -329,6 +330,17 @@ TEST(Launcher, GoalsPrintsWhereEachGunIsWonAndStartsNoGame) {
         EXPECT_EQ(lines[i], "gun=" + std::to_string(i + 2) + " goal_x=" + std::to_string(x) +
                                 " goal_metres=" + metres);
     }
+    const Outcome medals = Launch("--medals");
+    EXPECT_EQ(medals.exitCode, 0);
+    std::istringstream mout(medals.output);
+    std::vector<std::string> medalLines;
+    for (std::string line; std::getline(mout, line);)
+        medalLines.push_back(line);
+    ASSERT_EQ(medalLines.size(), static_cast<size_t>(kGunCount)) << medals.output;
+    const auto& ray = kMedalMetres[kGunCount - 1];
+    EXPECT_EQ(medalLines.back(),
+              "gun=" + std::to_string(kGunCount) + " bronze=" + std::to_string(ray[0]) +
+                  " silver=" + std::to_string(ray[1]) + " gold=" + std::to_string(ray[2]));
     EXPECT_TRUE(ParseLaunchOptions({"--autoplay-as", "person"}).options->autoplayAsPerson);
     EXPECT_FALSE(ParseLaunchOptions({"--autoplay-as", "exact"}).options->autoplayAsPerson);
 }

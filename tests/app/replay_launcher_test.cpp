@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/data/gun_marks.hpp"
 #include "game/replay/beside_save.hpp"
 #include "game/replay/run_file.hpp"
 #include "platform/files/files.hpp"
@@ -82,6 +83,9 @@ TEST(ReplayLauncher, AHeadlessRunAndItsReplayEndWithTheSameLine) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::string line = RunLineOf(run.out);
     ASSERT_FALSE(line.empty()) << run.out;
+    // The run is its gun's best so far.
+    const GunMarkTable marks = ReadGunMarks(f.dir + "/" + kGunMarksFile);
+    EXPECT_GT(marks[0].best, 0);
 
     Result replay = Game("--headless --replay " + f.dir + "/last.kbrun");
     EXPECT_EQ(replay.exitCode, 0) << replay.out;
@@ -95,6 +99,7 @@ TEST(ReplayLauncher, AHeadlessRunAndItsReplayEndWithTheSameLine) {
     EXPECT_EQ(RunLineOf(fromCode.out), line);
     // A replay writes nothing into the player's folder.
     EXPECT_EQ(ReadHistory(f.dir + "/" + kHistoryFile).size(), 1u);
+    EXPECT_EQ(ReadGunMarks(f.dir + "/" + kGunMarksFile), marks);
 }
 
 TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {

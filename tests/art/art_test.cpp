@@ -12,6 +12,7 @@
 #include "game/art/art.hpp"
 #include "game/art/kit.hpp"
 #include "game/art/terrain.hpp"
+#include "game/data/world_count.hpp"
 
 namespace {
 
@@ -113,8 +114,8 @@ TEST(ArtTerrain, APieceBetweenTwoWorldsPassesFromOnesColoursToTheOthers) {
         }
         return false;
     };
-    for (int w = 1; w <= art::WorldCount(); ++w) {
-        const int next = w % art::WorldCount() + 1;
+    for (int w = 1; w <= kickback::kWorldCount; ++w) {
+        const int next = w % kickback::kWorldCount + 1;
         const art::WorldLook &a = art::World(w), &b = art::World(next);
         kb::Sprite end = art::GroundBlend(w, next, flat, -6.5f, 1, art::GroundMark::End);
         EXPECT_TRUE(colourAt(end, 0.05f, {a.surface, a.earth})) << w;

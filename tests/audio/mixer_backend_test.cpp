@@ -107,7 +107,11 @@ TEST_F(MixerBackendTest, SourceMuteKeepsMixerVoicesRunning) {
     music.SetLoop(true);
     music.Play();
     music.SetMute(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past the clip's length
+    // A one-shot as long as the clip, started after it, ends once the mixer has played past the
+    // clip's length.
+    const VoiceId marker = backend->Start(Sine("marker", 0.05), {}, {});
+    ASSERT_NE(marker, kNoVoice);
+    ASSERT_TRUE(Eventually([&] { return !backend->IsPlaying(marker); }));
     EXPECT_TRUE(music.IsPlaying());
     music.SetMute(false);
     EXPECT_TRUE(music.IsPlaying());

@@ -23,9 +23,9 @@
 #include "app/board/json.hpp"
 #include "app/board/run_checks.hpp"
 #include "game/data/board_name.hpp"
+#include "game/data/bytes.hpp"
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
-#include "game/replay/bytes.hpp"
 #include "platform/host/numbers.hpp"
 #include "tests/support/free_port.hpp"
 

@@ -35,6 +35,11 @@ TEST(PendingPayout, RoundTripsEveryValueAndIsTwentyFourBytes) {
         EXPECT_EQ(bytes.size(), 24u);
         EXPECT_EQ(DecodePendingPayout(bytes), p);
     }
+    // The bytes a file on a player's disk holds: the layout may never drift.
+    const std::vector<uint8_t> stored = {0x4b, 0x42, 0x50, 0x50, 0x01, 0x00, 0x00, 0x00,
+                                         0xd2, 0x04, 0x00, 0x00, 0x37, 0x02, 0x00, 0x00,
+                                         0x01, 0x00, 0x00, 0x00, 0x83, 0xff, 0xc7, 0xe1};
+    EXPECT_EQ(EncodePendingPayout({1234, 567, true}), stored);
 }
 
 TEST(PendingPayout, RefusesAnythingButAnIntactFileOfItsVersion) {

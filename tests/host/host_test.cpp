@@ -343,6 +343,26 @@ TEST(Objects, FindSkipsInactiveAndWorldTransformsCompose) {
     EXPECT_EQ(host.Find("child"), nullptr);
 }
 
+TEST(Objects, FindPathWalksActiveChildrenByName) {
+    Host host;
+    GameObject& panel = host.Create("Panel");
+    GameObject& box = host.Create("Box", &panel.GetNode());
+    GameObject& button = host.Create("Btn", &box.GetNode());
+    host.Create("Hidden", &box.GetNode()).SetActive(false);
+    const struct {
+        const char* path;
+        GameObject* want;
+    } cases[] = {
+        {"Panel", &panel},       {"Panel/Box", &box},  {"Panel/Box/Btn", &button},
+        {"Panel/Btn", nullptr},  {"Box/Btn", &button}, {"Panel/Box/Hidden", nullptr},
+        {"Panel/Box/", nullptr}, {"", nullptr},        {"Panel/Nothing/Btn", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host.FindPath(c.path), c.want) << c.path;
+    box.SetActive(false);
+    EXPECT_EQ(host.FindPath("Panel/Box/Btn"), nullptr) << "below an inactive object";
+}
+
 struct Shape : Component {};
 struct Box final : Shape {};
 struct Circle final : Shape {};
@@ -400,6 +420,25 @@ TEST(Services, FoundByTypeBeforeAndAfterEachIsAdded) {
     OtherProbe& other = host.AddService<OtherProbe>();
     EXPECT_EQ(host.FindService<OtherProbe>(), &other);
     EXPECT_EQ(host.FindService<StepProbe>(), &probe);
+}
+
+// An interface a lower layer declares, and the higher layer's service that implements it.
+struct Answers : HostService {
+    virtual int Answer() const = 0;
+};
+struct Sage final : Answers {
+    int Answer() const override { return 7; }
+};
+
+TEST(Services, FoundByAnInterfaceTheyServe) {
+    Host host;
+    EXPECT_EQ(host.FindService<Answers>(), nullptr);
+    Sage& sage = host.AddService<Sage>();
+    EXPECT_EQ(host.FindService<Answers>(), nullptr) << "only once it is served as one";
+    host.ServeAs<Answers>(sage);
+    ASSERT_NE(host.FindService<Answers>(), nullptr);
+    EXPECT_EQ(host.FindService<Answers>()->Answer(), 7);
+    EXPECT_EQ(host.FindService<Sage>(), &sage);
 }
 
 TEST(Objects, KeptWorldPosesFollowEveryChangeUpTheChain) {

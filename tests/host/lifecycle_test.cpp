@@ -1,8 +1,10 @@
-// The object model's two traps, closed: a scene load asked for from inside the loop waits for the
-// end of the frame, and a spawn made during creation finishes its own subtree only.
+// The object model's traps, closed: a scene load asked for from inside the loop waits for the end
+// of the frame, an object destroyed from inside it stops at once and goes at the frame's end,
+// and a spawn made during creation finishes its own subtree only.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,65 @@ TEST(SceneLoadInsideTheLoop, WaitsForTheEndOfTheFrameFromEveryMoment) {
         int before = ticks;
         host.RunFrame(kFrame);
         EXPECT_EQ(ticks, before) << "the old scene's behaviours are gone";
+    }
+}
+
+// Destroy from inside the loop: the object (and its children) stops at once, everything stays
+// valid to the end of the frame, the caller included when it destroyed itself, and then it goes.
+TEST(DestroyInsideTheLoop, StopsAtOnceAndFreesAtTheEndOfTheFrameFromEveryMoment) {
+    for (const char* moment :
+         {"first frame", "physics tick", "frame tick", "routine", "delayed call"}) {
+        for (const std::string target : {"caller", "made before", "made after"}) {
+            SCOPED_TRACE(std::string(moment) + ", destroying " + target);
+            Host host;
+            std::map<std::string, int> ticks;
+            // The target's ticks, with its child's.
+            auto targetTicks = [&] {
+                return ticks[target] + (target == "made after" ? ticks["child"] : 0);
+            };
+            int ticksAtCall = -1;
+            bool stillWhole = false;
+            Ref<GameObject> gone;
+            host.RegisterScene("S", [&](Host& h) {
+                h.Create("made before").Add<Ticker>().ticks = &ticks["made before"];
+                GameObject& caller = h.Create("caller");
+                auto& t = caller.Add<Trigger>();
+                caller.Add<Ticker>().ticks = &ticks["caller"];
+                GameObject& after = h.Create("made after");
+                after.Add<Ticker>().ticks = &ticks["made after"];
+                h.Create("child", &after.GetNode()).Add<Ticker>().ticks = &ticks["child"];
+                t.when = moment;
+                t.act = [&](Behaviour& self) {
+                    GameObject* victim = self.GetHost().Find(target);
+                    ASSERT_NE(victim, nullptr);
+                    gone = victim;
+                    self.GetHost().Destroy(*victim);
+                    ticksAtCall = targetTicks();
+                    // Nothing is freed yet: the object, its children and the caller are whole.
+                    stillWhole = gone && gone->Destroyed() && self.Object().Name() == "caller" &&
+                                 gone->GetNode().Children().size() == (target == "made after");
+                };
+            });
+            ASSERT_TRUE(host.LoadSceneNow("S"));
+            for (int i = 0; i < 3 && ticksAtCall < 0; ++i)
+                host.RunFrame(kFrame);
+            ASSERT_GE(ticksAtCall, 0) << "the trigger never fired";
+            EXPECT_TRUE(stillWhole);
+            EXPECT_EQ(targetTicks(), ticksAtCall) << "ticked after it was destroyed";
+            EXPECT_FALSE(gone) << "freed at the end of the frame";
+            EXPECT_EQ(host.Find(target), nullptr);
+            EXPECT_EQ(host.Find("child") == nullptr, target == "made after");
+            const std::map<std::string, int> then = ticks;
+            host.RunFrame(kFrame);
+            EXPECT_EQ(targetTicks(), ticksAtCall);
+            for (const auto& [name, count] : then) {
+                const bool destroyed =
+                    name == target || (name == "child" && target == "made after");
+                if (!destroyed) {
+                    EXPECT_GT(ticks[name], count) << name << " goes on";
+                }
+            }
+        }
     }
 }
 

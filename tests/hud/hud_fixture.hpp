@@ -9,6 +9,7 @@
 #include "game/data/distances.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/game_over_script.hpp"
+#include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/hud_content.hpp"
 #include "game/scenes/menu_build.hpp"
@@ -21,7 +22,9 @@ inline void BuildResultsScene(kb::Host& host) {
     ui::Builder b(host);
     kb::GameObject& canvas = b.Canvas("Canvas");
     kb::GameObject& results = BuildResultsPanel(b, canvas);
-    host.Create("GameManager").Add<GameManager>().goGameOver = &results;
+    auto& gm = host.Create("GameManager").Add<GameManager>();
+    gm.goGameOver = &results;
+    gm.onRunEnded = RunDirector::EndRunOf(host);
     menu::AddTransition(host);
 }
 

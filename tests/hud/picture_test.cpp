@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/ads/applovin_ads.hpp"
+#include "game/ads/watch_video.hpp"
 #include "game/hud/ui_game_script.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -51,7 +52,7 @@ TEST(Pictures, AdCardCoversTheWholeScreenWithItsCountdown) {
          ++i)
         game.RunFrames(1);
     ASSERT_TRUE(sdk->IsRewardedAdReady(ApplovinAds::instance->RewardedUnit()));
-    ApplovinAds::instance->ShowReward("coins", 500);
+    ApplovinAds::instance->ShowReward(RewardKind::Coins, WatchVideo::kCoins);
     game.RunSeconds(2.5f);
     ASSERT_TRUE(sdk->CardShowing());
     kb::Bitmap b = Picture(game, "ad-card.png");

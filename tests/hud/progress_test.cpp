@@ -2,9 +2,13 @@
 // its celebration, over a small scene with a world creator and a stand-in gun.
 #include <gtest/gtest.h>
 
+#include "game/art/art.hpp"
+#include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/ui_game_script.hpp"
+#include "game/replay/beside_save.hpp"
 #include "game/scenes/hud_content.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ui/animator.hpp"
@@ -54,7 +58,12 @@ struct ProgressGame {
 
 TEST(Progress, NothingLeftToWinHidesTheDisplayAndTracksNothing) {
     ProgressGame g({500, 900}, 2);
+    // Every gun won, and the flown gun's gold too.
+    RecordGunRun(BesideSave(kGunMarksFile), 1, static_cast<float>(kMedalMetres[0][2]));
+    g.game.Host().LoadSceneNow("Progress");
+    g.game.RunFrames(1);
     EXPECT_FALSE(g.Hud().Tracking());
+    EXPECT_EQ(g.Hud().MedalTarget(), std::nullopt);
     EXPECT_EQ(g.game.Find("UIProgreso"), nullptr);
     int saves = g.game.Saves();
     g.MoveGunTo(5000);
@@ -62,6 +71,44 @@ TEST(Progress, NothingLeftToWinHidesTheDisplayAndTracksNothing) {
     EXPECT_EQ(g.game.Saves(), saves);
     EXPECT_EQ(g.game.Audio().CountPlayed("newgun"), 0);
     EXPECT_FALSE(CreatorManager::instance->cancelNewWord);
+}
+
+// Every gun won: the bar runs towards the flown gun's next medal, in its metres, and reaching it
+// wins no gun and saves nothing (the medal is kept when the run ends).
+TEST(Progress, OnceEveryGunIsWonTheBarRunsTowardsTheFlownGunsNextMedal) {
+    const struct {
+        Medal earned;
+        int target;
+    } cases[] = {{Medal::None, kMedalMetres[0][0]},
+                 {Medal::Bronze, kMedalMetres[0][1]},
+                 {Medal::Silver, kMedalMetres[0][2]}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(MedalName(c.earned));
+        ProgressGame g({500, 900}, 2);
+        if (c.earned != Medal::None) {
+            const int reached = kMedalMetres[0][static_cast<size_t>(c.earned) - 1];
+            RecordGunRun(BesideSave(kGunMarksFile), 1, static_cast<float>(reached));
+        }
+        g.game.Host().LoadSceneNow("Progress");
+        g.game.RunFrames(1);
+        EXPECT_FALSE(g.Hud().Tracking());
+        ASSERT_EQ(g.Hud().MedalTarget(), c.target);
+        ASSERT_NE(g.game.Find("UIProgreso"), nullptr);
+        EXPECT_EQ(g.Hud().imgNextGun->overrideSprite,
+                  art::IconMedal(static_cast<int>(c.earned) + 1));
+        const float x = static_cast<float>(c.target) / kMetresPerUnit;
+        g.MoveGunTo(x * 0.25f);
+        EXPECT_EQ(g.Label(), "25%");
+        EXPECT_FLOAT_EQ(g.Fill(), 0.25f);
+        const int saves = g.game.Saves();
+        g.MoveGunTo(x);
+        EXPECT_EQ(g.Label(), "100%");
+        EXPECT_EQ(g.game.Audio().CountPlayed("newgun"), 1);
+        g.MoveGunTo(x * 0.5f);
+        EXPECT_EQ(g.Label(), "100%") << "reached stays reached";
+        EXPECT_EQ(g.game.Data().Mundo(), 2);
+        EXPECT_EQ(g.game.Saves(), saves);
+    }
 }
 
 TEST(Progress, ShowsTheSilhouetteOfTheGunToWin) {
@@ -175,14 +222,16 @@ TEST(Progress, CelebrationFillsTheSecondBarLightsTheOvalsAndShowsTheNewGun) {
     EXPECT_EQ(hud.OvalsLit(), static_cast<int>(hud.ovalos.size()));
 }
 
-TEST(Progress, WinningTheLastGunHidesTheDisplayFromTheNextRunOn) {
+TEST(Progress, WinningTheLastGunTurnsTheBarToTheMedalsFromTheNextRunOn) {
     ProgressGame g({500, 900}, 1);
     g.MoveGunTo(501);
     EXPECT_EQ(g.game.Data().Mundo(), 2);
+    EXPECT_EQ(g.Hud().MedalTarget(), std::nullopt) << "this run tracked a gun";
     g.game.Host().LoadSceneNow("Progress");
     g.game.RunFrames(1);
     EXPECT_FALSE(g.Hud().Tracking());
-    EXPECT_EQ(g.game.Find("UIProgreso"), nullptr);
+    EXPECT_EQ(g.Hud().MedalTarget(), kMedalMetres[0][0]);
+    EXPECT_NE(g.game.Find("UIProgreso"), nullptr);
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST(Results, NothingToDoubleOffersNoVideo) {
         EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf()) << "a video loading brings it back";
         g.Script().CollectX2();
         EXPECT_EQ(g.Sdk().CountOf("ShowRewardedAd"), 0);
-        EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+        EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), RewardKind::None);
     }
 }
 
@@ -271,7 +271,7 @@ TEST(Results, DoublePaysTwiceTheAmountOnceAndNeverThreeTimes) {
     int saves = g.game.Saves();
     g.Script().CollectX2();
     EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
-    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "doble");
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), RewardKind::Doble);
     EXPECT_EQ(ApplovinAds::instance->PendingRewardAmount(), 140);
     EXPECT_EQ(g.game.Data().Coins(), 0);  // nothing paid until the video's reward
 
@@ -304,7 +304,7 @@ TEST(Results, DoubleWithNoVideoReadyOnlyHidesItsButtonAndCollectStillPays) {
     g.Script().CollectX2();
     EXPECT_FALSE(g.Script().btnCollectX2->ActiveSelf());
     EXPECT_EQ(g.Sdk().CountOf("ShowRewardedAd"), 0);
-    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), RewardKind::None);
     g.Script().Collect();
     EXPECT_EQ(g.game.Data().Coins(), 70);
 }
@@ -334,7 +334,7 @@ TEST(Results, DoubleClosedBeforeItsRewardLeavesOnlyCollectForGood) {
     // so a late report of the closed video pays nothing more.
     g.Script().Collect();
     EXPECT_EQ(g.game.Data().Coins(), 70);
-    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), "");
+    EXPECT_EQ(ApplovinAds::instance->PendingRewardKind(), RewardKind::None);
     g.Sdk().FireRewardReceived();
     g.game.RunFrames(1);
     EXPECT_EQ(g.game.Data().Coins(), 70);
@@ -371,7 +371,7 @@ TEST(Results, DoubleIsOfferedUnderAnInterstitialAndAfterItCloses) {
     EXPECT_TRUE(g.Script().btnCollectX2->ActiveSelf());
     g.Script().CollectX2();
     EXPECT_TRUE(sdk->CardIsRewarded());
-    EXPECT_EQ(ads.PendingRewardKind(), "doble");
+    EXPECT_EQ(ads.PendingRewardKind(), RewardKind::Doble);
 }
 
 TEST(Results, OpeningThePanelCountsOneInterstitialRequest) {

@@ -25,15 +25,7 @@ inline void TapAt(TestGame& game, kb::Vec2 pixels) {
 
 // The active object at a path of names ("Update0/BtnBuy"), or nullptr.
 inline kb::GameObject* FindPath(TestGame& game, const std::string& path) {
-    size_t slash = path.find('/');
-    kb::GameObject* o = game.Find(path.substr(0, slash));
-    while (o && slash != std::string::npos) {
-        size_t next = path.find('/', slash + 1);
-        kb::Node* child = o->GetNode().FindChild(path.substr(slash + 1, next - slash - 1));
-        o = child && child->Object().ActiveInHierarchy() ? &child->Object() : nullptr;
-        slash = next;
-    }
-    return o;
+    return game.Host().FindPath(path);
 }
 
 // Taps the middle of the active object at that path; fails the test when there is none.

@@ -2,6 +2,8 @@
 // a run fired by clicks, then its coins collected by a click on the collect button.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -115,16 +117,24 @@ kb::Vec2 ButtonPixels(const std::string& scene, const std::string& panel,
 struct Display {
     std::string name;
     std::unique_ptr<Child> server;
+    // The server picks a free display itself and says which once it takes connections
+    // (-displayfd, as xvfb-run does): a display another test's server holds is never tried.
     Display() {
-        int n = 90 + static_cast<int>(getpid() % 400);
-        name = Cat(":", n);
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         server = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", name, "-screen", "0", Cat(kWidth, "x", kHeight, "x24"),
-                                     "-nolisten", "tcp"},
+            std::vector<std::string>{"Xvfb", "-displayfd", Cat(fds[1]), "-screen", "0",
+                                     Cat(kWidth, "x", kHeight, "x24"), "-nolisten", "tcp"},
             std::vector<std::string>{});
-        std::string socket = Cat("/tmp/.X11-unix/X", n);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(50ms);
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty()) name = Cat(":", number);
     }
     int Run(const std::string& command) const {
         return std::system(Cat("DISPLAY=", name, " ", command, " >/dev/null 2>&1").c_str());
@@ -167,6 +177,7 @@ TEST(WindowLoop, ClicksPlayARunCollectItsCoinsAndBuyAnUpgrade) {
     ASSERT_GT(buy.x, 0);
 
     Display display;
+    ASSERT_FALSE(display.name.empty()) << "the X server did not start";
     std::string dir = MakeTempDir("kickback-clicks");
     std::string save = Cat(dir, kSaveFileName);
     // 99 coins: one coin short of the first extra bullet, which the run pays for.

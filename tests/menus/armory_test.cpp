@@ -1,8 +1,11 @@
 // The armory: card states from the record, choosing a gun, and the info panel.
 #include <cmath>
 
+#include "game/art/art.hpp"
 #include "game/data/distances.hpp"
+#include "game/data/gun_marks.hpp"
 #include "game/menus/ui_shop_script.hpp"
+#include "game/replay/beside_save.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -158,6 +161,51 @@ TEST(Armory, ANeedIsTheWholeMetresThatSurelyReachIt) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MetresToReach(c.x), c.metres) << "x " << c.x;
+}
+
+// A won gun shows its own best and its highest medal on its card, and its medals with their
+// distances on its info panel; a locked gun shows none of it.
+TEST(Armory, AWonGunShowsItsBestAndItsMedals) {
+    Armory a(Record([](GameData& d) { d.SetMundo(3); }));
+    const auto& pistol = kMedalMetres[0];
+    RecordGunRun(BesideSave(kGunMarksFile), 1, static_cast<float>(pistol[1]) + 12.4f);
+    a.game.Host().LoadSceneNow("Shop");  // the cards read the marks as the scene opens
+    a.game.RunSeconds(0.6f);
+    const struct {
+        int gun;
+        bool shown;
+        std::string best;
+        int medal;  // 0: none shown
+    } cards[] = {{1, true, "BEST " + std::to_string(pistol[1] + 12) + "m", 2},
+                 {2, true, "NOT FLOWN YET", 0},
+                 {4, false, "", 0}};
+    for (const auto& c : cards) {
+        SCOPED_TRACE("gun " + std::to_string(c.gun));
+        TarjetaChicaScript& card = a.Card(c.gun);
+        EXPECT_EQ(card.txtBest->Object().ActiveInHierarchy(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(card.txtBest->GetText(), c.best);
+        }
+        EXPECT_EQ(card.imgMedal->Object().ActiveInHierarchy(), c.medal > 0);
+        if (c.medal > 0) {
+            EXPECT_EQ(card.imgMedal->sprite, art::IconMedal(c.medal));
+        }
+
+        card.Ampliar();
+        UIShopScript& s = a.Shop();
+        EXPECT_EQ(s.marksInfo->ActiveSelf(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(s.txtBestInfo->GetText(), c.best);
+            for (size_t m = 0; m < 3; ++m) {
+                const int tier = static_cast<int>(m) + 1;
+                EXPECT_EQ(s.medalsInfo[m]->sprite, art::IconMedal(c.medal >= tier ? tier : 0));
+                EXPECT_EQ(s.medalMetresInfo[m]->GetText(),
+                          std::to_string(kMedalMetres[static_cast<size_t>(c.gun - 1)][m]) + "m");
+            }
+        }
+        s.ShowArmas();
+        a.game.RunSeconds(0.5f);
+    }
 }
 
 TEST(Armory, InfoPanelOfAWonGunShowsItsPicture) {

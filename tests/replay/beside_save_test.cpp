@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/gun_marks.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/replay/beside_save.hpp"
@@ -81,6 +82,8 @@ TEST(BesideSave, EveryFormatRefusesEveryCutAndEveryFlippedBit) {
          [](const auto& b) { return DecodeDailyBests(b).has_value(); }},
         {"options", EncodeOptions({.ghost = false}),
          [](const auto& b) { return DecodeOptions(b).has_value(); }},
+        {"gun marks", EncodeGunMarks({{{120.5f, Medal::None}, {700, Medal::Silver}}}),
+         [](const auto& b) { return DecodeGunMarks(b).has_value(); }},
     };
     for (const Format& f : formats) {
         ASSERT_TRUE(f.reads(f.good)) << f.name;
@@ -97,27 +100,73 @@ TEST(BesideSave, EveryFormatRefusesEveryCutAndEveryFlippedBit) {
 
 TEST(BesideSave, ARefusedFileIsMovedAsideBeforeItIsWrittenOver) {
     Folder f;
-    const std::string path = f.At(kHistoryFile);
-    std::vector<uint8_t> junk = EncodeHistory({{1, 1, false}});
-    junk[8] ^= 0x40;
-    ASSERT_TRUE(kb::AtomicReplace(path, junk));
-    EXPECT_TRUE(ReadHistory(path).empty());
-    ASSERT_TRUE(AppendHistory(path, {42, 1, false}));
-    EXPECT_EQ(ReadHistory(path), (std::vector<HistoryEntry>{{42, 1, false}}));
-    EXPECT_EQ(kb::ReadWholeFile(path + ".bad"), junk);
+    {
+        const std::string path = f.At(kHistoryFile);
+        std::vector<uint8_t> junk = EncodeHistory({{1, 1, false}});
+        junk[8] ^= 0x40;
+        ASSERT_TRUE(kb::AtomicReplace(path, junk));
+        EXPECT_TRUE(ReadHistory(path).empty());
+        ASSERT_TRUE(AppendHistory(path, {42, 1, false}));
+        EXPECT_EQ(ReadHistory(path), (std::vector<HistoryEntry>{{42, 1, false}}));
+        EXPECT_EQ(kb::ReadWholeFile(path + ".bad"), junk);
+    }
+    {
+        const std::string path = f.At(kGunMarksFile);
+        std::vector<uint8_t> junk = EncodeGunMarks({{{900, Medal::Gold}}});
+        junk.pop_back();
+        ASSERT_TRUE(kb::AtomicReplace(path, junk));
+        EXPECT_EQ(ReadGunMarks(path), GunMarkTable{});
+        EXPECT_TRUE(RecordGunRun(path, 1, 42).newBest);
+        EXPECT_EQ(ReadGunMarks(path)[0], (GunMarks{42, Medal::None}));
+        EXPECT_EQ(kb::ReadWholeFile(path + ".bad"), junk);
+    }
+}
+
+// Each gun keeps its own best, and its medals once earned: a shorter run takes nothing away.
+TEST(BesideSave, EachGunKeepsItsBestAndTheMedalsItsRunsReached) {
+    Folder f;
+    const std::string path = f.At(kGunMarksFile);
+    const auto& pistol = kMedalMetres[0];
+    const auto& ray = kMedalMetres[kGunCount - 1];
+    const struct {
+        int gun;
+        float metres;
+        bool newBest;
+        Medal earned;
+    } runs[] = {
+        {1, 50, true, Medal::None},
+        {1, static_cast<float>(pistol[0]) - 0.5f, true, Medal::None},
+        {1, static_cast<float>(pistol[0]), true, Medal::Bronze},
+        {1, 30, false, Medal::None},
+        {1, static_cast<float>(pistol[2]) + 1, true, Medal::Gold},  // silver passed on the way
+        {kGunCount, static_cast<float>(ray[1]), true, Medal::Silver},
+        {kGunCount, static_cast<float>(ray[0]), false, Medal::None},
+        {0, 5000, false, Medal::None},  // no such gun
+        {kGunCount + 1, 5000, false, Medal::None},
+        {2, std::nanf(""), false, Medal::None},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE("gun " + std::to_string(r.gun) + " " + std::to_string(r.metres));
+        const GunRunResult got = RecordGunRun(path, r.gun, r.metres);
+        EXPECT_EQ(got.newBest, r.newBest);
+        EXPECT_EQ(got.medal, r.earned);
+    }
+    const GunMarkTable t = ReadGunMarks(path);
+    EXPECT_EQ(t[0], (GunMarks{static_cast<float>(pistol[2]) + 1, Medal::Gold}));
+    EXPECT_EQ(t[1], GunMarks{});
+    EXPECT_EQ(t[kGunCount - 1], (GunMarks{static_cast<float>(ray[1]), Medal::Silver}));
+    EXPECT_EQ(NextMedalMetres(kGunCount, Medal::Silver), ray[2]);
+    EXPECT_EQ(NextMedalMetres(1, Medal::Gold), std::nullopt);
+    EXPECT_EQ(NextMedalMetres(1, Medal::None), pistol[0]);
 }
 
 // Every file the game keeps beside the save, with a link at its name: one to somebody else's
 // file is never written through, renamed or replaced, and the game says so once for each; one
 // to a file of ours is written through, and stays a link.
 TEST(BesideSave, ALinkToAFileThatIsNotOursIsLeftAsItIs) {
-    const std::vector<std::string> names = {kLastRunFile,
-                                            kBestRunFile,
-                                            kDailyRunFile,
-                                            kHistoryFile,
-                                            kDailyFile,
-                                            kOptionsFile,
-                                            std::string(kPendingPayoutFileName).substr(1)};
+    const std::vector<std::string> names = {
+        kLastRunFile, kBestRunFile, kDailyRunFile, kHistoryFile,
+        kDailyFile,   kOptionsFile, kGunMarksFile, std::string(kPendingPayoutFileName).substr(1)};
     Folder data, theirs;
     for (const std::string& n : names) {
         ASSERT_TRUE(

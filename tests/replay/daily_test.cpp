@@ -1,12 +1,15 @@
 // The daily world comes from the date alone: two players (two data folders, different records,
-// different flights) get the same pieces on the same day, and another day brings other pieces.
+// different flights) get the same pieces and boxes on the same day, and another day brings
+// others.
 // The ghost flies the best run's path behind the gun and touches nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "game/camera/camera_script.hpp"
 #include "game/data/save_load.hpp"
@@ -31,9 +34,16 @@ namespace {
 // unit).
 using Piece = std::tuple<int, std::string, long>;
 
-// Flies weightless along at height y and speed v from a daily run begun on the upgrade screen,
-// and notes every piece that begins before x = 2000.
-std::set<Piece> DailyPieces(const std::string& date, uint64_t seed, float y, float v, int gun) {
+// What a flight met: every piece that begins before x = 2000, and the height of each ammunition
+// box, in the order they came (one each so many units flown, so two flights to x = 2100 at
+// other speeds meet as many).
+struct Met {
+    std::set<Piece> pieces;
+    std::vector<long> boxes;
+};
+
+// Flies weightless along at height y and speed v from a daily run begun on the upgrade screen.
+Met DailyPieces(const std::string& date, uint64_t seed, float y, float v, int gun) {
     TestGame game({.scene = "Update", .seed = seed, .record = RecordWith([gun](GameData& d) {
                                                         d.SetMundo(3);
                                                         d.SetArma(gun);
@@ -50,7 +60,8 @@ std::set<Piece> DailyPieces(const std::string& date, uint64_t seed, float y, flo
     game.Find("Main Camera")->Get<CameraScript>()->EndIntro();
     body.SetGravityScale(0);
     gun_.GetNode().SetPosition({0, y, 0});
-    std::set<Piece> pieces;
+    Met met;
+    uint64_t lastBox = 0;
     while (gun_.GetNode().Position().x < 2100) {
         player.totBullets = 3;
         body.SetVelocity({v, 0});
@@ -62,19 +73,27 @@ std::set<Piece> DailyPieces(const std::string& date, uint64_t seed, float y, flo
             if (!piece || o->Destroyed()) continue;
             // Where it stands in its layer: the parallax layers move with the camera.
             float x = o->GetNode().LocalPosition().x;
-            if (x < 2000) pieces.insert({piece->nSuelo, o->Name(), std::lround(x * 100)});
+            if (x < 2000) met.pieces.insert({piece->nSuelo, o->Name(), std::lround(x * 100)});
+        }
+        for (kb::GameObject* box : game.Host().FindAllWithTag("box")) {
+            if (box->CreationIndex() <= lastBox) continue;
+            lastBox = box->CreationIndex();
+            met.boxes.push_back(std::lround(box->GetNode().Position().y * 100));
         }
     }
-    return pieces;
+    return met;
 }
 
-TEST(DailyWorld, TheSameDayBuildsTheSameTerrainForEveryPlayerAndAnotherDayAnother) {
-    std::set<Piece> a = DailyPieces("2026-12-24", 1, 12, 140, 1);
-    std::set<Piece> b = DailyPieces("2026-12-24", 99, 20, 100, 2);
-    std::set<Piece> c = DailyPieces("2026-12-25", 1, 12, 140, 1);
-    EXPECT_GT(a.size(), 60u) << "pieces of all three layers along 2000 units";
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
+TEST(DailyWorld, TheSameDayBuildsTheSameTerrainAndBoxesForEveryPlayerAndAnotherDayAnother) {
+    Met a = DailyPieces("2026-12-24", 1, 12, 140, 1);
+    Met b = DailyPieces("2026-12-24", 99, 20, 100, 2);
+    Met c = DailyPieces("2026-12-25", 1, 12, 140, 1);
+    EXPECT_GT(a.pieces.size(), 60u) << "pieces of all three layers along 2000 units";
+    EXPECT_EQ(a.pieces, b.pieces);
+    EXPECT_NE(a.pieces, c.pieces);
+    EXPECT_GT(a.boxes.size(), 5u) << "boxes along 2100 units";
+    EXPECT_EQ(a.boxes, b.boxes);
+    EXPECT_NE(a.boxes, c.boxes);
 }
 
 // The day's best is shown on the button, and DAILY starts a run on the day's world.
@@ -106,7 +125,7 @@ TEST(DailyWorld, TheButtonShowsTheDaysBestAndStartsItsWorld) {
 }
 
 // One run, then a second: the second run's ghost follows the first run's recorded poses.
-TEST(Ghost, FliesTheBestRunBehindTheGunTouchesNothingAndRestsWhereItEnded) {
+TEST(Ghost, FliesTheBestRunBehindTheGunTouchesNothingHoldsStillInAPauseAndRestsWhereItEnded) {
     TestGame game({.scene = "Game", .seed = 5});
     RunDirector& director = *RunDirector::Of(game.Host());
     std::optional<RunRecord> first;
@@ -132,8 +151,14 @@ TEST(Ghost, FliesTheBestRunBehindTheGunTouchesNothingAndRestsWhereItEnded) {
     EXPECT_EQ(ghost->Get<kb::Collider>(), nullptr);
     EXPECT_EQ(ghost->Get<kb::Rigidbody>(), nullptr);
     // The new run is not pressed: the gun hangs while the ghost flies the first run's course.
-    for (int f = 1; f < static_cast<int>(first->frames) + 120; ++f) {
-        RunPose want = GhostPose(*first, director.RunFrame());
+    // A second of it stands paused (the pause panel, or the app in the background): the ghost
+    // holds still through it and flies on from there, a second behind the run's frames.
+    constexpr int kPauseFrom = 60, kPaused = 60;
+    for (int f = 1; f < static_cast<int>(first->frames) + 120 + kPaused; ++f) {
+        const bool paused = f >= kPauseFrom && f < kPauseFrom + kPaused;
+        game.Host().SetPaused(paused);
+        const int64_t behind = f <= kPauseFrom ? 0 : std::min<int64_t>(f - kPauseFrom, kPaused);
+        RunPose want = GhostPose(*first, director.RunFrame() - behind);
         ASSERT_EQ(ghost->GetNode().Position().x, want.x) << "frame " << f;
         ASSERT_EQ(ghost->GetNode().Position().y, want.y) << "frame " << f;
         game.RunFrames(1);

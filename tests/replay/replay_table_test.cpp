@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/launcher/playback.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/pause_menu.hpp"
 #include "game/hud/replay_end.hpp"
-#include "game/replay/playback.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/world/creator_manager.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/replay/bytes.hpp"
+#include "game/data/bytes.hpp"
 #include "game/replay/run_file.hpp"
 
 namespace kickback {

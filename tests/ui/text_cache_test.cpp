@@ -10,13 +10,17 @@
 
 namespace {
 
-// Restores the cache's budget whatever a test set.
+// Each test starts from an empty cache, whatever ran before it in this process, and the
+// cache's budget is restored whatever a test set.
 class TextCache : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kb::fonts::Available());
         saved_ = kb::fonts::CacheBudget();
         copies_ = kb::fonts::PixelCopies();
+        kb::fonts::SetCacheBudget(0);
+        kb::fonts::SetCacheBudget(saved_);
+        ASSERT_EQ(kb::fonts::CachedCount(), 0u);
     }
     void TearDown() override {
         kb::fonts::SetPixelCopies(copies_);

@@ -80,6 +80,9 @@ TEST(TextFit, AnsweringAgainFollowsEveryChangeToTheTextAndItsBox) {
         kb::UiBox box;
         float scale;
     };
+    // Each row changes one thing from the row before it: a cache that ignored that one thing
+    // would answer with the row before's fit.
+    const kb::UiBox narrow{{0, 0}, {40, 84}};
     const Case cases[] = {
         {"nothing", [](kb::Text&) {}, box, 1.0f},
         {"the text", [](kb::Text& x) { x.SetText("1234567890m"); }, box, 1.0f},
@@ -87,17 +90,21 @@ TEST(TextFit, AnsweringAgainFollowsEveryChangeToTheTextAndItsBox) {
         {"the canvas scale", [](kb::Text&) {}, wider, 1.5f},
         {"the weight", [](kb::Text& x) { x.bold = true; }, wider, 1.5f},
         {"the outline", [](kb::Text& x) { x.outlineWidth = 20; }, wider, 1.5f},
-        {"the size", [](kb::Text& x) { x.fontSize = 30; }, box, 1.0f},
-        {"the floor", [](kb::Text& x) { x.minFontSize = 29; }, {{0, 0}, {40, 84}}, 1.0f},
-        {"shrinking off", [](kb::Text& x) { x.bestFit = false; }, {{0, 0}, {40, 84}}, 1.0f},
+        {"the size", [](kb::Text& x) { x.fontSize = 30; }, wider, 1.5f},
+        {"a narrow box", [](kb::Text&) {}, narrow, 1.0f},
+        {"the floor", [](kb::Text& x) { x.minFontSize = 29; }, narrow, 1.0f},
+        {"shrinking off", [](kb::Text& x) { x.bestFit = false; }, narrow, 1.0f},
     };
+    kb::Vec2 before{-1, -1};
     for (const Case& c : cases) {
-        (void)t.MeasuredSizeIn(box, 1.0f);
         c.change(t);
         const kb::Vec2 got = t.MeasuredSizeIn(c.box, c.scale);
         const kb::Vec2 want = fresh(t, c.box, c.scale);
         EXPECT_EQ(got.x, want.x) << c.what;
         EXPECT_EQ(got.y, want.y) << c.what;
+        // A row whose change leaves the fit as it was shows nothing about the cache.
+        EXPECT_TRUE(want.x != before.x || want.y != before.y) << c.what << " changes no fit";
+        before = want;
     }
 }
 

@@ -76,9 +76,9 @@ TEST(HighSky, FadesInAndOutOverAMomentAtTheSameHeights) {
 
 TEST(HighSky, ShowsTheSkyOfTheWorldBeneathAndCrossfadesToTheNext) {
     std::set<const void*> distinct;
-    for (int w = 1; w <= art::WorldCount(); ++w)
+    for (int w = 1; w <= kWorldCount; ++w)
         distinct.insert(art::HighSky(w).get());
-    EXPECT_EQ(distinct.size(), static_cast<size_t>(art::WorldCount()));
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kWorldCount));
 
     TestGame game;
     HeldGun h(game);

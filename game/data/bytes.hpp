@@ -1,5 +1,6 @@
-// Little-endian byte writing and bounded reading for the small files kept beside the save, a
-// CRC-32 to tell a damaged file, and base64url for text that travels.
+// Little-endian byte writing and bounded reading for the small files the game keeps in its data
+// folder, a CRC-32 to tell a damaged file, the frame those files share, and base64url for text
+// that travels.
 #pragma once
 
 #include <cstdint>
@@ -58,5 +59,13 @@ private:
     size_t at_ = 0;
     bool ok_ = true;
 };
+
+// ---- the frame every small file shares: magic, u16 format, payload, CRC-32 of all before ----
+std::vector<uint8_t> WrapSmallFile(const char magic[4], uint16_t format,
+                                   std::span<const uint8_t> payload);
+// The payload, when the magic, the format and the checksum are right and the file is small.
+std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> bytes,
+                                                    const char magic[4], uint16_t format);
+inline constexpr size_t kMaxSmallFile = 64 * 1024;
 
 }  // namespace kickback

@@ -1,7 +1,9 @@
 // Plays a recorded run again in a host of its own, headless and undrawn, with a scratch data
-// folder: the player's own files are never touched. Tests, the bug-report check and the
-// launcher's headless --replay all go through here. One game at a time in a process: the game's
-// singletons belong to the process, so no other host may be alive while a playback runs.
+// folder: the player's own files are never touched. It builds a whole game (InstallGame), so it
+// stands above the game, beside the launcher: the call for a program or a test that checks what
+// a recording does. (The launcher's own --replay plays in the game's window instead.) One game
+// at a time in a process: the game's singletons belong to the process, so no other host may be
+// alive while a playback runs.
 #pragma once
 
 #include <optional>

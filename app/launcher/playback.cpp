@@ -1,4 +1,4 @@
-#include "game/replay/playback.hpp"
+#include "app/launcher/playback.hpp"
 
 #include <filesystem>
 

@@ -1,7 +1,8 @@
-#include "game/replay/bytes.hpp"
+#include "game/data/bytes.hpp"
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace kickback {
 
@@ -176,6 +177,28 @@ std::string ByteReader::Text(size_t maxLength) {
     std::string s(reinterpret_cast<const char*>(bytes_.data() + at_), n);
     at_ += n;
     return s;
+}
+
+std::vector<uint8_t> WrapSmallFile(const char magic[4], uint16_t format,
+                                   std::span<const uint8_t> payload) {
+    ByteWriter w;
+    w.Raw(magic, 4);
+    w.U16(format);
+    w.Raw(payload.data(), payload.size());
+    w.U32(Crc32(w.bytes));
+    return std::move(w.bytes);
+}
+
+std::optional<std::vector<uint8_t>> UnwrapSmallFile(std::span<const uint8_t> bytes,
+                                                    const char magic[4], uint16_t format) {
+    if (bytes.size() < 10 || bytes.size() > kMaxSmallFile) return std::nullopt;
+    if (std::memcmp(bytes.data(), magic, 4) != 0) return std::nullopt;
+    const size_t body = bytes.size() - 4;
+    ByteReader tail(bytes.subspan(body));
+    if (Crc32(bytes.first(body)) != tail.U32()) return std::nullopt;
+    ByteReader head(bytes.subspan(4, 2));
+    if (head.U16() != format) return std::nullopt;
+    return std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + static_cast<ptrdiff_t>(body));
 }
 
 }  // namespace kickback
