@@ -34,6 +34,7 @@
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/animator.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -312,14 +313,20 @@ struct RunHud {
 RunHud BuildRunHud(kb::Host& host, ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
     AddBestPulse(metros);
+    // The pause button, in the top-left corner: a press on it pauses and never fires (every other
+    // press over the run still does). The bullet count stands beside it.
+    kb::GameObject& pauseButton = menu::Button(b, canvas, "BtnPause", {0, 1}, {85, -90}, {116, 116},
+                                               kb::Color::Rgb(0x000000, 0.35f), nullptr, "");
+    pauseButton.Get<kb::Button>()->keepsPressFromWorld = true;
+    b.Icon(pauseButton, "PauseIcon", art::IconPause(), {0.5f, 0.5f}, {0, 0}, {70, 70});
     kb::GameObject& bulletIcon =
-        b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
+        b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {215, -80}, {90, 90});
     (void)bulletIcon;
     kb::GameObject& bullets =
-        b.Label(canvas, "TxtBullets", "x3", {0, 1}, {150, -80}, 72, kb::TextAlign::Left);
+        b.Label(canvas, "TxtBullets", "x3", {0, 1}, {275, -80}, 72, kb::TextAlign::Left);
     // A run on the world of the day says so under its bullets, for the whole run.
     kb::GameObject& dailyTag =
-        b.Bar(canvas, "DailyTag", {0, 1}, {155, -165}, {190, 56}, kb::Color::Rgb(0x2f86d6));
+        b.Bar(canvas, "DailyTag", {0, 1}, {280, -165}, {190, 56}, kb::Color::Rgb(0x2f86d6));
     dailyTag.Get<kb::Image>()->cornerRadius = 28;
     b.Label(dailyTag, "TxtDaily", "DAILY", {0.5f, 0.5f}, {0, 0}, 38)
         .Get<kb::UiRect>()
@@ -339,14 +346,17 @@ RunHud BuildRunHud(kb::Host& host, ui::Builder& b, kb::GameObject& canvas) {
     auto& out = marca.Add<UiOutScreen>();
     out.mySpr = marcaPic.Get<kb::Image>();
     // The run's own labels and the progress strip: the marker passes under them, never over.
-    for (const char* name :
-         {"TxtMetros", "BulletIcon", "TxtBullets", "DailyTag", "BgProcesoBarra", "TxtPercent",
-          "NextGunBadge", "TxtNewGun", "Ovalo1", "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
+    for (const char* name : {"TxtMetros", "BtnPause", "BulletIcon", "TxtBullets", "DailyTag",
+                             "BgProcesoBarra", "TxtPercent", "NextGunBadge", "TxtNewGun", "Ovalo1",
+                             "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
         if (kb::Node* n = FindNamed(canvas.GetNode(), name))
             out.keepClearOf.push_back(&n->Object());
 
     kb::GameObject& results = BuildResultsPanel(b, canvas);
-    BuildPausePanel(b, canvas, host.Create("PauseMenu").Add<PauseMenu>());
+    auto& pauseMenu = host.Create("PauseMenu").Add<PauseMenu>();
+    BuildPausePanel(b, canvas, pauseMenu);
+    menu::Bind(pauseButton, pauseMenu, "Pause");
+    pauseMenu.button = &pauseButton;
 
     return {metros, bullets, hud, marca, results};
 }
