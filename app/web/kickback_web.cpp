@@ -37,6 +37,7 @@ struct WebGame {
     double workMs = 0;  // time spent inside the last frame
     uint64_t frames = 0;
     bool storageOk = false;
+    bool inRun = false;  // as the page was last told
     kb::FramePacer pacer;
 };
 
@@ -76,6 +77,15 @@ void Frame(float dt) {
     double gunX = std::nan("");
     if (auto* run = kickback::GameManager::instance.Get())
         if (kb::GameObject* gun = run->Gun().Get()) gunX = gun->GetNode().DrawnPose().position.x;
+    // The page keeps the browser's Back for the game while a run is on (see kb_web_back).
+    const auto* run = kickback::GameManager::instance.Get();
+    const bool inRun = run && !run->IsGameOver() && run->Gun();
+    if (inRun != g.inRun) {
+        g.inRun = inRun;
+        // clang-format off
+        EM_ASM({ if (Module.kbRunChanged) Module.kbRunChanged(!!$0); }, inRun ? 1 : 0);
+        // clang-format on
+    }
     // clang-format off
     EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3); }, g.workMs, logicFrames,
            g.host->DrawFraction(), gunX);
@@ -160,6 +170,13 @@ std::string BoardState(kb::Host& host) {
 }
 
 }  // namespace
+
+// The browser's Back during a run: the page turns it into the game's back key, which opens the
+// pause panel (and on the panel, resumes), instead of leaving the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_back() {
+    WebGame& g = Game();
+    if (g.host) g.host->Input().backPressed = true;
+}
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
 //  "storage":…, "music":…, "heapInUse":…, "stats":{…}, "board":{…}}; score is the metres of the run

@@ -99,6 +99,7 @@ kb::Sprite IconUpgrade();
 kb::Sprite IconStar();
 kb::Sprite IconBack();
 kb::Sprite IconHome();
+kb::Sprite IconPause();
 // A medal on its ribbon: tier 1 bronze, 2 silver, 3 gold (each with that many stars, so that they
 // read apart without their colours); tier 0 the grey outline of one not yet earned.
 kb::Sprite IconMedal(int tier);

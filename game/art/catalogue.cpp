@@ -29,10 +29,11 @@ std::vector<kb::Sprite> Catalogue() {
                          GradientOverlay(), GroundChip()}) {
         all.push_back(s);
     }
-    for (kb::Sprite s : {IconCoin(), IconBullet(), IconLock(), IconGear(), IconSpeakerOn(),
-                         IconSpeakerOff(), IconMusicOn(), IconMusicOff(), IconVibration(),
-                         IconVideo(), IconCart(), IconUpgrade(), IconStar(), IconBack(), IconHome(),
-                         IconMedal(0), IconMedal(1), IconMedal(2), IconMedal(3)}) {
+    for (kb::Sprite s :
+         {IconCoin(),       IconBullet(),  IconLock(),     IconGear(),      IconSpeakerOn(),
+          IconSpeakerOff(), IconMusicOn(), IconMusicOff(), IconVibration(), IconVideo(),
+          IconCart(),       IconUpgrade(), IconStar(),     IconBack(),      IconHome(),
+          IconPause(),      IconMedal(0),  IconMedal(1),   IconMedal(2),    IconMedal(3)}) {
         all.push_back(s);
     }
     return all;

@@ -275,6 +275,16 @@ kb::Sprite IconHome() {
     return sprite;
 }
 
+kb::Sprite IconPause() {
+    static const kb::Sprite sprite = [] {
+        Glyph g;
+        g.Add(RoundRect(-0.34f, -0.4f, -0.08f, 0.4f, 0.06f));
+        g.Add(RoundRect(0.08f, -0.4f, 0.34f, 0.4f, 0.06f));
+        return g.b.Build("Pause icon");
+    }();
+    return sprite;
+}
+
 kb::Sprite IconMedal(int tier) {
     static const std::array<kb::Sprite, 4> sprites = [] {
         std::array<kb::Sprite, 4> out;

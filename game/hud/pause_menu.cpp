@@ -10,6 +10,7 @@
 namespace kickback {
 
 void PauseMenu::OnCreate() {
+    Operation("Pause", [this] { PauseNow(); });
     Operation("Resume", [this] { Resume(); });
     Operation("EndRun", [this] { EndRun(); });
     if (panel) panel->SetActive(false);
@@ -23,8 +24,17 @@ bool PauseMenu::InRun() const {
     return !Transition::instance || !Transition::instance->InTransition();
 }
 
+void PauseMenu::PauseNow() {
+    if (!Open() && InRun()) Pause();
+}
+
 void PauseMenu::FrameTick() {
     kb::PressDispatcher& presses = kb::PressDispatcher::Of(GetHost());
+    // The pause button stands while there is a run to pause; under the panel it is covered.
+    if (button) {
+        const bool shown = Open() || InRun();
+        if (button->ActiveSelf() != shown) button->SetActive(shown);
+    }
     if (Open()) {
         // The back key again is RESUME, as on every other panel it closes.
         if (presses.BackPressed(panel.Get())) Resume();

@@ -13,10 +13,14 @@ public:
     // Set in the scene: the panel, an overlay that takes every press while it is up. This
     // behaviour sits outside it, so that it keeps listening while the panel is hidden.
     kb::Ref<kb::GameObject> panel;
+    // Set in the scene: the HUD's pause button, shown while there is a run to pause.
+    kb::Ref<kb::GameObject> button;
 
     void OnCreate() override;
     void FrameTick() override;
 
+    // Bound to the HUD's pause button: pauses while a run is on.
+    void PauseNow();
     // Bound to the panel's buttons.
     void Resume();
     void EndRun();

@@ -209,6 +209,9 @@ void RunDirector::BeginFrame(kb::Host& host) {
         // Pressed in as a finger would, then decided. Past the end of a recording cut short
         // the watcher's own presses go to the panel that says so.
         if (replay_->ended || f < replay_->frames) host.Input().pointerDown = press;
+        // The run heard a press in the world: it lands on no button (the watcher's pointer may
+        // rest on the pause button), and only an overlay that is up takes it, as it did.
+        if (press) host.Input().pointerPixels = {-1e6f, -1e6f};
         kb::IntSize view{current_.viewWidth, current_.viewHeight};
         if (nextView_ > 0)
             view = {replay_->views[nextView_ - 1].width, replay_->views[nextView_ - 1].height};

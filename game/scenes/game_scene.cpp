@@ -34,6 +34,7 @@
 #include "platform/render/particles.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/animator.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
@@ -184,10 +185,17 @@ Terrain BuildTerrain(kb::Host& host, const RunCamera& view) {
     firstPiece(sueloLayer, "SueloInicio", [](kb::GameObject& p) {
         BuildGroundPiece(p, 1, FirstGroundSurface(), art::GroundMark::None, 7);
     });
-    firstPiece(medioLayer, "MedioInicio",
-               [](kb::GameObject& p) { BuildMiddlePiece(p, 1, FirstMiddleSkyline(), 7); });
-    firstPiece(atrasLayer, "AtrasInicio",
-               [](kb::GameObject& p) { BuildBackPiece(p, 1, FirstBackSkyline(), 7); });
+    // The first stage is short and the first pieces long (they reach the creation marker's first
+    // place): the layers behind the ground already pass into the second world over the ends of
+    // their first pieces, the far one over more, as it drifts more, and start in its stage.
+    firstPiece(medioLayer, "MedioInicio", [](kb::GameObject& p) {
+        const Surface s = FirstMiddleSkyline();
+        BuildMiddlePiece(p, 1, s, 7, 2, s.back().x - kFirstMiddlePass);
+    });
+    firstPiece(atrasLayer, "AtrasInicio", [](kb::GameObject& p) {
+        const Surface s = FirstBackSkyline();
+        BuildBackPiece(p, 2, s, 7, 1, s.back().x - kFirstBackPass);
+    });
 
     auto& creatorManager = host.Create("CreatorManager").Add<CreatorManager>();
     creatorManager.distances.assign(kStageEnds.begin(), kStageEnds.end());
@@ -197,6 +205,25 @@ Terrain BuildTerrain(kb::Host& host, const RunCamera& view) {
     }
     for (int w = 1; w <= kWorldCount; ++w)
         creatorManager.mundos[static_cast<size_t>(w - 1)] = MakeBuilder(host, w);
+    // A layer behind the ground moves a fraction p of the camera's way, so a change laid at the
+    // creation marker drifts forwards against the ground: by p (creator offset + half the view)
+    // / (1 - p) before the gate has left the view. Laid that much earlier, and a piece's length
+    // more (it begins at the first joint past that point), with the old world's things on the
+    // first half of the passing piece, it never stands over the next world's ground. The view
+    // taken is a high flight's (the camera zoomed out to about 17 at 21:9, 22 at 16:9); only
+    // towards the far end of the zoom may a far layer's change still cross the gate.
+    constexpr float kFlightHalfView = 40.0f;
+    auto lead = [](float parallax, int32_t kind, float passing) {
+        return parallax * (kCreatorOffset + kFlightHalfView) / (1 - parallax) + LongestPiece(kind) +
+               passing;
+    };
+    creatorManager.leadMedio = lead(kMiddleParallax, kPieceMiddle, kPassingMiddleWidth * 0.45f);
+    creatorManager.leadAtras = lead(kBackParallax, kPieceBack, kPassingBackWidth * 0.5f);
+    creatorManager.nMundoMedio = 2;
+    creatorManager.transition2 = kStateStart;
+    creatorManager.medioAhead = true;
+    creatorManager.nMundoAtras = 2;
+    creatorManager.atrasAhead = true;
     creatorManager.bg = &view.bgSr;
     creatorManager.bgDegradado = &view.degradadoSr;
 
@@ -286,14 +313,20 @@ struct RunHud {
 RunHud BuildRunHud(kb::Host& host, ui::Builder& b, kb::GameObject& canvas) {
     kb::GameObject& metros = b.Label(canvas, "TxtMetros", "0m", {0.5f, 1}, {0, -70}, 96);
     AddBestPulse(metros);
+    // The pause button, in the top-left corner: a press on it pauses and never fires (every other
+    // press over the run still does). The bullet count stands beside it.
+    kb::GameObject& pauseButton = menu::Button(b, canvas, "BtnPause", {0, 1}, {85, -90}, {116, 116},
+                                               kb::Color::Rgb(0x000000, 0.35f), nullptr, "");
+    pauseButton.Get<kb::Button>()->keepsPressFromWorld = true;
+    b.Icon(pauseButton, "PauseIcon", art::IconPause(), {0.5f, 0.5f}, {0, 0}, {70, 70});
     kb::GameObject& bulletIcon =
-        b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {90, -80}, {90, 90});
+        b.Icon(canvas, "BulletIcon", art::IconBullet(), {0, 1}, {215, -80}, {90, 90});
     (void)bulletIcon;
     kb::GameObject& bullets =
-        b.Label(canvas, "TxtBullets", "x3", {0, 1}, {150, -80}, 72, kb::TextAlign::Left);
+        b.Label(canvas, "TxtBullets", "x3", {0, 1}, {275, -80}, 72, kb::TextAlign::Left);
     // A run on the world of the day says so under its bullets, for the whole run.
     kb::GameObject& dailyTag =
-        b.Bar(canvas, "DailyTag", {0, 1}, {155, -165}, {190, 56}, kb::Color::Rgb(0x2f86d6));
+        b.Bar(canvas, "DailyTag", {0, 1}, {280, -165}, {190, 56}, kb::Color::Rgb(0x2f86d6));
     dailyTag.Get<kb::Image>()->cornerRadius = 28;
     b.Label(dailyTag, "TxtDaily", "DAILY", {0.5f, 0.5f}, {0, 0}, 38)
         .Get<kb::UiRect>()
@@ -313,14 +346,17 @@ RunHud BuildRunHud(kb::Host& host, ui::Builder& b, kb::GameObject& canvas) {
     auto& out = marca.Add<UiOutScreen>();
     out.mySpr = marcaPic.Get<kb::Image>();
     // The run's own labels and the progress strip: the marker passes under them, never over.
-    for (const char* name :
-         {"TxtMetros", "BulletIcon", "TxtBullets", "DailyTag", "BgProcesoBarra", "TxtPercent",
-          "NextGunBadge", "TxtNewGun", "Ovalo1", "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
+    for (const char* name : {"TxtMetros", "BtnPause", "BulletIcon", "TxtBullets", "DailyTag",
+                             "BgProcesoBarra", "TxtPercent", "NextGunBadge", "TxtNewGun", "Ovalo1",
+                             "Ovalo2", "Ovalo3", "Ovalo4", "Ovalo5"})
         if (kb::Node* n = FindNamed(canvas.GetNode(), name))
             out.keepClearOf.push_back(&n->Object());
 
     kb::GameObject& results = BuildResultsPanel(b, canvas);
-    BuildPausePanel(b, canvas, host.Create("PauseMenu").Add<PauseMenu>());
+    auto& pauseMenu = host.Create("PauseMenu").Add<PauseMenu>();
+    BuildPausePanel(b, canvas, pauseMenu);
+    menu::Bind(pauseButton, pauseMenu, "Pause");
+    pauseMenu.button = &pauseButton;
 
     return {metros, bullets, hud, marca, results};
 }

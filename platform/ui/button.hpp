@@ -22,6 +22,10 @@ class Button : public Behaviour {
 public:
     bool interactable = true;
     std::vector<OperationBinding> onClick;
+    // A press that goes down on this button is the button's alone: the world does not hear it
+    // (the run's pause button, whose press must never fire the gun). Other buttons over the
+    // run let the press through, so that a thumb on the HUD still fires.
+    bool keepsPressFromWorld = false;
     float pressedScale = 0.92f;                     // drawn this much smaller while held down
     Color disabledTint{0.62f, 0.62f, 0.62f, 0.7f};  // drawn through this when not interactable
 

@@ -38,12 +38,13 @@ void PressDispatcher::Decide(Host& host) {
     // A press with no hold behind it (a scripted tap) is a whole click at once.
     bool released = in.pointerUp || (in.pointerDown && !in.pointerHeld);
     GameObject* overlay = nullptr;
+    Button* under = nullptr;
     if (in.pointerDown || released || in.backPressed) {
         // The one raycast of the frame.
         Canvas::PointerHit hit = Canvas::RaycastPointer(host, in.pointerPixels);
         overlay = hit.overlay;
         if (in.pointerDown || released) target_ = hit.target;
-        Button* under = ButtonAbove(hit.target);
+        under = ButtonAbove(hit.target);
         if (in.pointerDown) pressing_ = under && under->interactable ? under : nullptr;
         if (released && pressing_) {
             if (pressing_.Get() == under) clicked_ = pressing_;
@@ -52,7 +53,7 @@ void PressDispatcher::Decide(Host& host) {
     }
     if (!in.pointerHeld) pressing_.Reset();
     overlay_ = overlay;
-    worldPress_ = in.pointerDown && !overlay;
+    worldPress_ = in.pointerDown && !overlay && !(under && under->keepsPressFromWorld);
     back_ = in.backPressed;
 }
 

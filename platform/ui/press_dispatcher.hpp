@@ -10,7 +10,8 @@
 //     above it can still be pressed. The transition cover, the ad card and the pause panel are
 //     overlays;
 //   - the world, when no overlay is up: the gun's "any press fires" reads WorldPress(), so an
-//     overlay blocks the gun here, in one place.
+//     overlay blocks the gun here, in one place. A press on a button that keeps its presses from
+//     the world (the run's pause button) is that button's alone.
 //
 // The back key follows the same rule: the topmost overlay gets it, else the scene.
 //
@@ -33,7 +34,8 @@ public:
     void DecideInput(Host& host) override { Decide(host); }
 
     // ---- this frame's press -----------------------------------------------------------------
-    // The primary pointer went down this frame and no overlay is up: a press in the world.
+    // The primary pointer went down this frame, no overlay is up and it did not go down on a
+    // button that keeps its presses from the world: a press in the world.
     bool WorldPress();
     // The button clicked this frame (pressed, then released over it), or nullptr.
     Button* Clicked();

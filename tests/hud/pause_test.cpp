@@ -67,6 +67,50 @@ TEST(Pause, EscOrLosingTheFocusStopsTheRunAndResumeGoesOnWhereItStood) {
     }
 }
 
+TEST(Pause, ThePauseButtonPausesAndNeverFiresAndEveryOtherPressStillFires) {
+    struct Case {
+        const char* when;
+        bool inFlight;  // after the first shot, or while the gun still hangs in the intro
+    };
+    for (const Case c : {Case{"in the intro", false}, Case{"in flight", true}}) {
+        SCOPED_TRACE(c.when);
+        TestGame game({.scriptedAds = true});
+        game.RunSeconds(1.0f);
+        if (c.inFlight) {
+            TapAt(game, {640, 400});
+            game.RunSeconds(0.3f);
+        }
+        kb::GameObject& gun = *GameManager::instance->Gun();
+        const int bullets = gun.Get<PlayerScript>()->totBullets;
+        PauseMenu& menu = *game.Find("PauseMenu")->Get<PauseMenu>();
+
+        TapOn(game, "Canvas/BtnPause");
+        EXPECT_TRUE(menu.Open());
+        EXPECT_TRUE(game.Host().Paused());
+        EXPECT_EQ(gun.Get<PlayerScript>()->totBullets, bullets) << "the press fired";
+        const kb::Vec3 at = gun.GetNode().Position();
+        game.RunSeconds(0.5f);
+        EXPECT_EQ(gun.GetNode().Position().x, at.x) << "the run stands still";
+
+        TapOn(game, "Pause/Card/BtnResume");
+        ASSERT_FALSE(menu.Open());
+        // Any other press over the run fires, the HUD's labels included.
+        TapOn(game, "Canvas/TxtBullets");
+        game.RunFrames(1);
+        EXPECT_EQ(gun.Get<PlayerScript>()->totBullets, bullets - 1);
+    }
+}
+
+TEST(Pause, ThePauseButtonStandsOnlyWhileThereIsARunToPause) {
+    TestGame game({.scriptedAds = true});
+    game.RunSeconds(1.0f);
+    ASSERT_NE(FindPath(game, "Canvas/BtnPause"), nullptr);
+    TapOn(game, "Canvas/BtnPause");
+    TapOn(game, "Pause/Card/BtnEndRun");
+    game.RunSeconds(0.5f);
+    EXPECT_EQ(FindPath(game, "Canvas/BtnPause"), nullptr) << "shown over the results panel";
+}
+
 // Muted sources keep running silently, so the music goes on from where it was once resumed; a
 // switch the player turned off stays off after the pause.
 TEST(Pause, NothingSoundsWhilePausedAndTheSwitchesHoldAgainAfter) {

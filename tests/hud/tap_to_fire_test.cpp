@@ -37,7 +37,7 @@ TEST(TapToFire, PulsesBesideTheHangingGunUntilTheFirstShotOfTheFirstRunOnly) {
     game.RunSeconds(3.0f);  // through the whole intro
     EXPECT_TRUE(PromptShown(game));
 
-    TapAt(game, {100, 100});
+    TapAt(game, {200, 60});  // on the bullet count: a press on the HUD fires too
     game.RunFrames(2);
     EXPECT_FALSE(PromptShown(game));
     EXPECT_EQ(game.Find("TxtKickHint"), nullptr) << "the hint goes with the prompt";

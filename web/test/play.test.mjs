@@ -566,6 +566,35 @@ test('a finger presses the buttons at phone and tablet shapes', async () => {
     'turning loses nothing');
 });
 
+test('the pause button and the browser\'s Back pause a run, and Back on the panel resumes', async () => {
+  const c = await newContext({ viewport: { width: 844, height: 390 }, isMobile: true });
+  const p = await watchedPage(c, 'pause');
+  await p.goto(url);
+  await firstFrame(p);
+  await play(0.6, p);
+  assert.ok(await press('PlayGame', { touch: true, p }), 'the upgrade screen shows Play');
+  await until('the run', (s) => s.scene === 'Game', 30000, p);
+  await play(1.0, p);
+  const here = p.url();
+  await p.goBack();
+  await untilButton('Resume', true, p);
+  assert.equal(p.url(), here, 'Back during a run stays on the page');
+  const paused = (await state(p)).time;
+  await p.waitForTimeout(300);
+  assert.equal((await state(p)).time, paused, 'the run stands still under the panel');
+  await shot('pause-by-back', p);
+  await p.goBack();
+  await untilButton('Resume', false, p);
+  await p.waitForTimeout(300);
+  assert.ok((await state(p)).time > paused, 'Back on the panel resumes the run');
+  assert.equal(p.url(), here);
+  // The HUD's pause button, with a finger.
+  assert.ok(await press('Pause', { touch: true, p }), 'the run shows its pause button');
+  await untilButton('Resume', true, p);
+  await shot('pause-by-button', p);
+  await c.close();
+});
+
 test('the canvas fills the window at any aspect ratio', async () => {
   for (const [name, size] of [['portrait', { width: 540, height: 960 }],
     ['ultrawide', { width: 1680, height: 720 }], ['square', { width: 800, height: 800 }]]) {
