@@ -27,12 +27,12 @@
 #include "game/board/board_client.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/data/distances.hpp"
-#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/data/world_count.hpp"
 #include "game/menus/ui_update_script.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
@@ -561,13 +561,25 @@ std::vector<Shot> ReplayShots() {
          [](Game& g) {
              for (float m :
                   {38, 52, 47, 61, 58, 73, 66, 80, 77, 95, 88, 102, 97, 121, 110, 118, 133})
-                 if (!AppendHistory(BesideSave(kHistoryFile), {m, 1, false})) return false;
+                 // Two were daily runs: their bars wear a dot.
+                 if (!AppendHistory(BesideSave(kHistoryFile), {m, 1, m == 61 || m == 102}))
+                     return false;
              g.Host().LoadSceneNow("Game");  // the panel reads the history as the run opens
              PressAt(g, {40, 75, 110},
                      [&] { return RunDirector::Of(g.Host())->Recording().ended; });
              g.Seconds(3.0f);  // the panel is up and its count is done
              return g.Host().Find("HistoryChart") != nullptr;
          }});
+    shots.push_back({"world-change-high.png",
+                     "Game, high over the swamp's end gate, passing into the moon: every layer "
+                     "changes at the gate or before it, the sky without bands",
+                     1280, 720, "Game", [] { return Record([](GameData& d) { d.SetMundo(9); }); },
+                     [](Game& g) {
+                         g.Seconds(1.0f);
+                         g.FlyTo(static_cast<float>(kStageEnds[5]) + 30, 150, 22);
+                         g.Hover(1.5f, 22, 150);
+                         return CreatorManager::instance->nMundoSuelo == 7;
+                     }});
     shots.push_back({"replay-end.png",
                      "Game, a replay watched in a window ends on its own panel: REPLAY AGAIN, "
                      "LEAVE",

@@ -377,8 +377,11 @@ kb::Sprite Sun() {
 }
 
 namespace {
+// A vertical gradient of flat bands, at least `count` of them and as many more as it takes for
+// no step to show.
 kb::Sprite Bands(std::string name, Color top, Color bottom, int count) {
     Builder b;
+    count = GradientSteps(top, bottom, count);
     for (int i = 0; i < count; ++i) {
         const float y0 = -0.5f + static_cast<float>(i) / count;
         const float y1 = -0.5f + static_cast<float>(i + 1) / count;
@@ -401,7 +404,7 @@ namespace {
 // drawn twice as tall as wide to come out even.
 kb::Sprite StarrySky(std::string name, Color top, Color bottom, int count, Color star) {
     Builder b;
-    constexpr int kBands = 12;
+    const int kBands = GradientSteps(top, bottom, 12);
     for (int i = 0; i < kBands; ++i) {
         const float y0 = -0.5f + static_cast<float>(i) / kBands;
         const float y1 = -0.5f + static_cast<float>(i + 1) / kBands;

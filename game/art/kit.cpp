@@ -280,6 +280,12 @@ Color WithAlpha(Color c, float alpha) {
     return {c.r, c.g, c.b, alpha};
 }
 
+int GradientSteps(Color a, Color b, int least) {
+    const float widest = std::max(
+        {std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b), std::fabs(a.a - b.a)});
+    return std::clamp(static_cast<int>(std::ceil(widest * 255.0f)), least, 256);
+}
+
 Builder& Builder::Part(const Poly& p, Color fill) {
     return Part(p, fill, outline_);
 }

@@ -53,6 +53,9 @@ Poly SimplifyConvex(Poly hull, int maxPoints);
 // --- colour helpers ---
 kb::Color Shade(kb::Color c, float factor);  // factor < 1 darker, > 1 lighter (towards white)
 kb::Color WithAlpha(kb::Color c, float alpha);
+// How many flat bands a gradient from `a` to `b` needs so that no band steps any channel by more
+// than one level of eight bits (a smooth sky, not a staircase); at least `least`, at most 256.
+int GradientSteps(kb::Color a, kb::Color b, int least = 8);
 
 // Builds a sprite in layers: every part's outline sits under every fill, so touching parts
 // share one bold silhouette (the sticker-like look of flat mobile art), and fills and details

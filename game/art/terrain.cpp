@@ -339,6 +339,58 @@ std::vector<Vec2> Resample(const std::vector<Vec2>& line, float step) {
     return out;
 }
 
+// The part of a line between x0 and x1 (x rising), its ends on the line.
+std::vector<Vec2> Slice(const std::vector<Vec2>& line, float x0, float x1) {
+    std::vector<Vec2> out{{x0, HeightAt(line, x0)}};
+    for (Vec2 p : line)
+        if (p.x > x0 && p.x < x1) out.push_back(p);
+    out.push_back({x1, HeightAt(line, x1)});
+    return out;
+}
+
+// The colours of a piece that passes from world `a` at its left joint to world `b` at its right
+// one (the same world for an ordinary piece): eased, so that the change starts and ends softly.
+struct Blend {
+    int na, nb;
+    const WorldLook& a;
+    const WorldLook& b;
+    float width;
+    float from = 0;  // where the passing begins (a long piece passes over its last part only)
+
+    bool On() const { return na != nb; }
+    float T(float x) const {
+        const float t = std::clamp((x - from) / (width - from), 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    }
+    Color At(Color WorldLook::*field, float x) const {
+        return On() ? Color::Lerp(a.*field, b.*field, T(x)) : a.*field;
+    }
+    // Where the passing is half done: the first world's things stand before it, the second's
+    // after it.
+    float Middle() const { return On() ? from + (width - from) * 0.5f : width; }
+    int WorldAt(float x) const { return x < Middle() ? na : nb; }
+    const WorldLook& LookAt(float x) const { return x < Middle() ? a : b; }
+};
+
+// `make` of a line, filled with a colour of the blend: whole for an ordinary piece, and in narrow
+// strips, each in the colour of its place, for a piece between two worlds.
+template <class Make>
+void Fill(std::vector<kb::VectorShape>& out, const std::vector<Vec2>& line, const Blend& blend,
+          Color WorldLook::*field, Make make) {
+    if (!blend.On()) {
+        Add(out, make(line), blend.a.*field);
+        return;
+    }
+    // As many strips as the colours need for no step to show, though none narrower than 0.2.
+    const float x0 = line.front().x, x1 = line.back().x;
+    const int strips = std::min(GradientSteps(blend.a.*field, blend.b.*field, 8),
+                                std::max(8, static_cast<int>((x1 - x0) / 0.2f)));
+    for (int i = 0; i < strips; ++i) {
+        const float a = x0 + (x1 - x0) * i / strips, b = x0 + (x1 - x0) * (i + 1) / strips;
+        Add(out, make(Slice(line, a, b)), blend.At(field, (a + b) * 0.5f - x0));
+    }
+}
+
 }  // namespace
 
 const WorldLook& World(int number) {
@@ -355,16 +407,16 @@ namespace {
 // (about 150, 3 MB of triangles in all), so the table fills as the worlds are first reached and
 // then stays; past kKeptPieceLimit pictures a spawn makes its own and nothing more is kept.
 struct PieceKey {
-    int kind, number;
+    int kind, number, to;  // `to`: the world it passes into (the same for an ordinary piece)
     uint32_t seed;
     int mark;
-    float bottom;
+    float bottom, passFrom;
     std::vector<Vec2> line;
     // Written with < (the browser build's libc++ 13 has no <=> for tuples, nor
     // lexicographical_compare_three_way); a map needs no more.
     bool operator<(const PieceKey& o) const {
         auto head = [](const PieceKey& k) {
-            return std::tie(k.kind, k.number, k.seed, k.mark, k.bottom);
+            return std::tie(k.kind, k.number, k.to, k.seed, k.mark, k.bottom, k.passFrom);
         };
         if (head(*this) != head(o)) return head(*this) < head(o);
         return std::lexicographical_compare(
@@ -404,70 +456,101 @@ kb::Sprite Shared(PieceKey key, Make make) {
     return sprite;
 }
 
-kb::Sprite MakeGroundPiece(int number, const std::vector<Vec2>& surface, float bottom,
+kb::Sprite MakeGroundPiece(int number, int to, const std::vector<Vec2>& surface, float bottom,
                            uint32_t seed, GroundMark mark) {
     const WorldLook& w = World(number);
     Dice d{seed * 2654435761u + static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
-    Add(out, Under(surface, bottom), w.earth);
-    // Strata and stones in the earth, so that a long flat run still shows movement.
     float width = surface.back().x - surface.front().x;
+    const Blend blend{number, to, w, World(to), width};
+    Fill(out, surface, blend, &WorldLook::earth,
+         [bottom](const std::vector<Vec2>& l) { return Under(l, bottom); });
+    // Strata and stones in the earth, so that a long flat run still shows movement.
     std::vector<Vec2> strata = Resample(surface, 2.0f);
     for (Vec2& p : strata)
         p.y -= 2.2f;
-    Add(out, BandBelow(strata, 0.35f), w.earthDark);
+    Fill(out, strata, blend, &WorldLook::earthDark,
+         [](const std::vector<Vec2>& l) { return BandBelow(l, 0.35f); });
     for (int i = 0; i < static_cast<int>(width / 3.0f); ++i) {
         float x = d.Range(0.5f, width - 0.5f);
         float y = HeightAt(surface, x) - d.Range(0.9f, 4.5f);
-        Add(out, Ellipse({x, y}, d.Range(0.18f, 0.4f), d.Range(0.1f, 0.2f), 12), w.earthDark);
+        Add(out, Ellipse({x, y}, d.Range(0.18f, 0.4f), d.Range(0.1f, 0.2f), 12),
+            blend.At(&WorldLook::earthDark, x));
     }
-    Add(out, BandBelow(surface, 0.55f), w.surfaceDark);
-    Add(out, BandBelow(surface, 0.42f), w.surface);
-    Add(out, BandBelow(surface, 0.1f), w.surfaceLight);
+    for (const auto& band :
+         {std::pair{&WorldLook::surfaceDark, 0.55f}, std::pair{&WorldLook::surface, 0.42f},
+          std::pair{&WorldLook::surfaceLight, 0.1f}}) {
+        // A copy to capture: clang 14 (the browser build's) cannot capture a structured binding.
+        const float depth = band.second;
+        Fill(out, surface, blend, band.first,
+             [depth](const std::vector<Vec2>& l) { return BandBelow(l, depth); });
+    }
     for (int i = 0; i < static_cast<int>(width / 2.5f); ++i) {
         float x = d.Range(0.6f, width - 0.6f);
-        SurfaceDetail(out, number, {x, HeightAt(surface, x)}, w, d);
+        SurfaceDetail(out, blend.WorldAt(x), {x, HeightAt(surface, x)}, blend.LookAt(x), d);
     }
-    if (mark == GroundMark::End)
-        EndGate(out, width * 0.35f, width * 0.35f + 5.0f, HeightAt(surface, width * 0.35f), w);
+    // The gate stands where the colours are half way from one world to the next.
+    const float gate = blend.On() ? width * 0.5f - 2.5f : width * 0.35f;
+    if (mark == GroundMark::End) EndGate(out, gate, gate + 5.0f, HeightAt(surface, gate), w);
     if (mark == GroundMark::Start) StartSign(out, width * 0.4f, HeightAt(surface, width * 0.4f), w);
     return kb::MakeSprite(std::string(w.name) + " ground", std::move(out));
 }
 
-kb::Sprite MakeMiddlePiece(int number, const std::vector<Vec2>& skyline, float bottom,
-                           uint32_t seed) {
+kb::Sprite MakeMiddlePiece(int number, int to, const std::vector<Vec2>& skyline, float bottom,
+                           uint32_t seed, float passFrom) {
     const WorldLook& w = World(number);
     Dice d{seed * 40503u + 17u * static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
     float width = skyline.back().x - skyline.front().x;
-    // Props first: they stand behind the hill's edge, their feet hidden in it.
+    const Blend blend{number, to, w, World(to), width, passFrom};
+    // Props first: they stand behind the hill's edge, their feet hidden in it. A piece that
+    // passes into the next world keeps its props to the first 45 % of its passing: none of them
+    // may stand over the next world's ground.
+    const float propsTo = blend.On() ? passFrom + (width - passFrom) * 0.45f : width - 1.0f;
     for (int i = 0; i < static_cast<int>(width / 5.0f); ++i) {
         float x = d.Range(1.0f, width - 1.0f);
-        Prop(out, number, {x, HeightAt(skyline, x) - 0.1f}, d.Range(1.6f, 2.8f), w, d);
+        float h = d.Range(1.6f, 2.8f);
+        if (x > propsTo) continue;
+        Prop(out, number, {x, HeightAt(skyline, x) - 0.1f}, h, w, d);
     }
-    Add(out, Under(skyline, bottom), w.middle);
+    Fill(out, skyline, blend, &WorldLook::middle,
+         [bottom](const std::vector<Vec2>& l) { return Under(l, bottom); });
     std::vector<Vec2> lower = Resample(skyline, 1.5f);
     for (Vec2& p : lower)
         p.y -= 1.2f;
-    Add(out, Under(lower, bottom), w.middleDark);
+    Fill(out, lower, blend, &WorldLook::middleDark,
+         [bottom](const std::vector<Vec2>& l) { return Under(l, bottom); });
     return kb::MakeSprite(std::string(w.name) + " middle", std::move(out));
 }
 
-kb::Sprite MakeBackPiece(int number, const std::vector<Vec2>& skyline, float bottom,
-                         uint32_t seed) {
+kb::Sprite MakeBackPiece(int number, int to, const std::vector<Vec2>& skyline, float bottom,
+                         uint32_t seed, float passFrom) {
     const WorldLook& w = World(number);
     Dice d{seed * 69069u + 7u * static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
     float width = skyline.back().x - skyline.front().x;
-    Add(out, Under(skyline, bottom), w.back);
+    const Blend blend{number, to, w, World(to), width, passFrom};
+    Fill(out, skyline, blend, &WorldLook::back,
+         [bottom](const std::vector<Vec2>& l) { return Under(l, bottom); });
     // A lighter haze over the far layer's lower half: the farther, the paler.
     std::vector<Vec2> haze = Resample(skyline, 2.0f);
     for (Vec2& p : haze)
         p.y = std::min(p.y, 1.5f);
-    Add(out, Under(haze, bottom), WithAlpha(w.backLight, 0.6f));
-    // Clouds, sparse, in the sky above the far layer.
-    if (d.Next() < 0.7f) {
+    const size_t hazeFrom = out.size();
+    Fill(out, haze, blend, &WorldLook::backLight,
+         [bottom](const std::vector<Vec2>& l) { return Under(l, bottom); });
+    for (size_t i = hazeFrom; i < out.size(); ++i)
+        out[i].color.a = 0.6f;
+    // Clouds, sparse, in the sky above the far layer (in the next world's half of a piece
+    // between two).
+    // The moon has no air to hold one.
+    const bool airless = blend.WorldAt(width) == 7;
+    if (d.Next() < 0.7f && !airless) {
         float x = d.Range(2.0f, width - 2.0f), y = d.Range(9.0f, 13.0f);
+        if (blend.On()) {
+            const float m = blend.Middle();
+            x = m + (x - 2.0f) * (width - m - 2.0f) / (width - 4.0f);
+        }
         Color cloud = WithAlpha(C(0xffffff), 0.75f);
         Add(out, Ellipse({x, y}, 1.6f, 0.55f, 16), cloud);
         Add(out, Circle({x - 0.5f, y + 0.35f}, 0.6f, 14), cloud);
@@ -480,18 +563,33 @@ kb::Sprite MakeBackPiece(int number, const std::vector<Vec2>& skyline, float bot
 
 kb::Sprite GroundPiece(int number, const std::vector<Vec2>& surface, float bottom, uint32_t seed,
                        GroundMark mark) {
-    return Shared({0, number, seed, static_cast<int>(mark), bottom, surface},
-                  [&] { return MakeGroundPiece(number, surface, bottom, seed, mark); });
+    return GroundBlend(number, number, surface, bottom, seed, mark);
 }
 
 kb::Sprite MiddlePiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
-    return Shared({1, number, seed, 0, bottom, skyline},
-                  [&] { return MakeMiddlePiece(number, skyline, bottom, seed); });
+    return MiddleBlend(number, number, skyline, bottom, seed);
 }
 
 kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom, uint32_t seed) {
-    return Shared({2, number, seed, 0, bottom, skyline},
-                  [&] { return MakeBackPiece(number, skyline, bottom, seed); });
+    return BackBlend(number, number, skyline, bottom, seed);
+}
+
+kb::Sprite GroundBlend(int from, int to, const std::vector<Vec2>& surface, float bottom,
+                       uint32_t seed, GroundMark mark) {
+    return Shared({0, from, to, seed, static_cast<int>(mark), bottom, 0, surface},
+                  [&] { return MakeGroundPiece(from, to, surface, bottom, seed, mark); });
+}
+
+kb::Sprite MiddleBlend(int from, int to, const std::vector<Vec2>& skyline, float bottom,
+                       uint32_t seed, float passFrom) {
+    return Shared({1, from, to, seed, 0, bottom, passFrom, skyline},
+                  [&] { return MakeMiddlePiece(from, to, skyline, bottom, seed, passFrom); });
+}
+
+kb::Sprite BackBlend(int from, int to, const std::vector<Vec2>& skyline, float bottom,
+                     uint32_t seed, float passFrom) {
+    return Shared({2, from, to, seed, 0, bottom, passFrom, skyline},
+                  [&] { return MakeBackPiece(from, to, skyline, bottom, seed, passFrom); });
 }
 
 size_t KeptPieceCount() {
@@ -511,7 +609,9 @@ kb::Sprite PlainBackground() {
 kb::Sprite GradientOverlay() {
     static const kb::Sprite sprite = [] {
         std::vector<kb::VectorShape> out;
-        const int bands = 16;
+        // Its white is tinted by the world's glow over the world's sky: enough bands that a step
+        // of its alpha moves no colour by more than a level or two.
+        const int bands = 384;
         for (int i = 0; i < bands; ++i) {
             float y0 = -0.5f + static_cast<float>(i) / bands,
                   y1 = -0.5f + static_cast<float>(i + 1) / bands;

@@ -37,7 +37,20 @@ kb::Sprite MiddlePiece(int number, const std::vector<kb::Vec2>& skyline, float b
                        uint32_t seed);
 // The far layer: mountains, dunes or towers in the world's haze.
 kb::Sprite BackPiece(int number, const std::vector<kb::Vec2>& skyline, float bottom, uint32_t seed);
-// The three above make a piece's picture once and keep it for the session, for at most this many
+// The same pieces between two worlds: the colours pass from world `from` at the left joint to
+// world `to` at the right one, and each half carries its own world's things (a middle piece
+// keeps its props to its first half). A world's last ground and middle pieces blend into the
+// next world, and the far layer's first piece of a world blends out of the one before, so that
+// no layer changes with a cut.
+kb::Sprite GroundBlend(int from, int to, const std::vector<kb::Vec2>& surface, float bottom,
+                       uint32_t seed, GroundMark mark = GroundMark::None);
+// `passFrom`: where along the piece the passing begins (0, the whole piece, unless a long piece
+// passes over its last part only).
+kb::Sprite MiddleBlend(int from, int to, const std::vector<kb::Vec2>& skyline, float bottom,
+                       uint32_t seed, float passFrom = 0);
+kb::Sprite BackBlend(int from, int to, const std::vector<kb::Vec2>& skyline, float bottom,
+                     uint32_t seed, float passFrom = 0);
+// The five above make a piece's picture once and keep it for the session, for at most this many
 // pieces (the worlds' templates number about 150); the pictures kept and what they hold.
 constexpr size_t kKeptPieceLimit = 256;
 size_t KeptPieceCount();

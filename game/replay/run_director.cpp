@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "game/audio/sound_manager.hpp"
-#include "game/data/gun_marks.hpp"
 #include "game/data/save_load.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
 #include "platform/files/files.hpp"

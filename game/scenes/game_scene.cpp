@@ -185,10 +185,17 @@ Terrain BuildTerrain(kb::Host& host, const RunCamera& view) {
     firstPiece(sueloLayer, "SueloInicio", [](kb::GameObject& p) {
         BuildGroundPiece(p, 1, FirstGroundSurface(), art::GroundMark::None, 7);
     });
-    firstPiece(medioLayer, "MedioInicio",
-               [](kb::GameObject& p) { BuildMiddlePiece(p, 1, FirstMiddleSkyline(), 7); });
-    firstPiece(atrasLayer, "AtrasInicio",
-               [](kb::GameObject& p) { BuildBackPiece(p, 1, FirstBackSkyline(), 7); });
+    // The first stage is short and the first pieces long (they reach the creation marker's first
+    // place): the layers behind the ground already pass into the second world over the ends of
+    // their first pieces, the far one over more, as it drifts more, and start in its stage.
+    firstPiece(medioLayer, "MedioInicio", [](kb::GameObject& p) {
+        const Surface s = FirstMiddleSkyline();
+        BuildMiddlePiece(p, 1, s, 7, 2, s.back().x - kFirstMiddlePass);
+    });
+    firstPiece(atrasLayer, "AtrasInicio", [](kb::GameObject& p) {
+        const Surface s = FirstBackSkyline();
+        BuildBackPiece(p, 2, s, 7, 1, s.back().x - kFirstBackPass);
+    });
 
     auto& creatorManager = host.Create("CreatorManager").Add<CreatorManager>();
     creatorManager.distances.assign(kStageEnds.begin(), kStageEnds.end());
@@ -198,6 +205,25 @@ Terrain BuildTerrain(kb::Host& host, const RunCamera& view) {
     }
     for (int w = 1; w <= kWorldCount; ++w)
         creatorManager.mundos[static_cast<size_t>(w - 1)] = MakeBuilder(host, w);
+    // A layer behind the ground moves a fraction p of the camera's way, so a change laid at the
+    // creation marker drifts forwards against the ground: by p (creator offset + half the view)
+    // / (1 - p) before the gate has left the view. Laid that much earlier, and a piece's length
+    // more (it begins at the first joint past that point), with the old world's things on the
+    // first half of the passing piece, it never stands over the next world's ground. The view
+    // taken is a high flight's (the camera zoomed out to about 17 at 21:9, 22 at 16:9); only
+    // towards the far end of the zoom may a far layer's change still cross the gate.
+    constexpr float kFlightHalfView = 40.0f;
+    auto lead = [](float parallax, int32_t kind, float passing) {
+        return parallax * (kCreatorOffset + kFlightHalfView) / (1 - parallax) + LongestPiece(kind) +
+               passing;
+    };
+    creatorManager.leadMedio = lead(kMiddleParallax, kPieceMiddle, kPassingMiddleWidth * 0.45f);
+    creatorManager.leadAtras = lead(kBackParallax, kPieceBack, kPassingBackWidth * 0.5f);
+    creatorManager.nMundoMedio = 2;
+    creatorManager.transition2 = kStateStart;
+    creatorManager.medioAhead = true;
+    creatorManager.nMundoAtras = 2;
+    creatorManager.atrasAhead = true;
     creatorManager.bg = &view.bgSr;
     creatorManager.bgDegradado = &view.degradadoSr;
 

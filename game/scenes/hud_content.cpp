@@ -225,16 +225,16 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
         b.Icon(chart, "BestMark", art::IconStar(), {0.5f, 0}, {0, kChartBase}, {30, 30});
     history.bestMark = &star;
     kb::GameObject& caption =
-        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 26}, 30);
+        b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 26}, 32);
     caption.Get<kb::Text>()->color = kb::Color::Rgb(0xffffff, 0.6f);
-    caption.Get<kb::UiRect>()->sizeDelta.x = 420;
+    caption.Get<kb::UiRect>()->sizeDelta.x = 400;
     history.caption = caption.Get<kb::Text>();
     // This run's metres, under its bar (moved there when the chart is drawn); right of the
     // caption, so that the two never meet.
     kb::GameObject& current =
-        b.Label(chart, "TxtRunMetres", "", {0.5f, 0}, {0, kChartBase - 26}, 30);
+        b.Label(chart, "TxtRunMetres", "", {0.5f, 0}, {0, kChartBase - 26}, 32);
     current.Get<kb::Text>()->color = HistoryChart::kCurrent;
-    current.Get<kb::UiRect>()->sizeDelta.x = 200;
+    current.Get<kb::UiRect>()->sizeDelta.x = 230;
     history.txtCurrent = current.Get<kb::Text>();
 
     auto& script = results.Add<GameOverScript>();
@@ -303,9 +303,10 @@ void BuildReplayEnd(ui::Builder& b, kb::GameObject& results) {
     title.Get<kb::Text>()->color = kBarGold;
     kb::GameObject& result = b.Label(card, "TxtResult", "", {0.5f, 1}, {0, -175}, 80);
     result.Get<kb::UiRect>()->sizeDelta.x = 740;
+    // Both at least 44 CSS pixels tall on the least tall phone screen (844x390).
     BuildButton(b, card, "BtnReplayAgain", "REPLAY AGAIN", {0.5f, 0}, {0, 220}, {520, 120},
                 kCollect, end, "ReplayAgain");
-    BuildButton(b, card, "BtnLeave", "LEAVE", {0.5f, 0}, {0, 80}, {520, 110}, kEndRun, end,
+    BuildButton(b, card, "BtnLeave", "LEAVE", {0.5f, 0}, {0, 85}, {520, 120}, kEndRun, end,
                 "Leave");
     end.panel = &panel;
     end.txtResult = result.Get<kb::Text>();

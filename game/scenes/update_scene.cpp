@@ -57,7 +57,7 @@ kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScri
                                  {x, 50}, {320, 440}, menu::kPanel);
     card.Get<kb::Image>()->cornerRadius = 36;
     kb::GameObject& level =
-        menu::Label(b, card, "Level", "LV 0/20", {0.5f, 0.5f}, {0, 182}, 30, 280);
+        menu::Label(b, card, "Level", "LV 0/20", {0.5f, 0.5f}, {0, 182}, 32, 280);
     level.Get<kb::Text>()->color = menu::kCaption;
     b.Icon(card, "Icon", look.icon, {0.5f, 0.5f}, {0, 108}, {100, 100});
     menu::Label(b, card, "Name", look.name, {0.5f, 0.5f}, {0, 28}, 40, 296);

@@ -265,25 +265,33 @@ void AddChainParts(kb::GameObject& root, int32_t kind, float width) {
     trigger.stripSize = size;
 }
 
-kb::Template GroundTemplate(int world, int index, Surface s, art::GroundMark mark) {
+kb::Template GroundTemplate(int world, int index, Surface s, art::GroundMark mark, int other = 0) {
     return {PieceName("Suelo", world, index),
-            [world, index, s = std::move(s), mark](kb::GameObject& root) {
-                BuildGroundPiece(root, world, s, mark, static_cast<uint32_t>(index + 1));
+            [world, index, s = std::move(s), mark, other](kb::GameObject& root) {
+                BuildGroundPiece(root, world, s, mark, static_cast<uint32_t>(index + 1), other);
             }};
 }
 
-kb::Template MiddleTemplate(int world, int index, Surface s) {
+kb::Template MiddleTemplate(int world, int index, Surface s, int other = 0) {
     return {PieceName("Medio", world, index),
-            [world, index, s = std::move(s)](kb::GameObject& root) {
-                BuildMiddlePiece(root, world, s, static_cast<uint32_t>(index + 1));
+            [world, index, s = std::move(s), other](kb::GameObject& root) {
+                BuildMiddlePiece(root, world, s, static_cast<uint32_t>(index + 1), other);
             }};
 }
 
-kb::Template BackTemplate(int world, int index, Surface s) {
+kb::Template BackTemplate(int world, int index, Surface s, int other = 0) {
     return {PieceName("Atras", world, index),
-            [world, index, s = std::move(s)](kb::GameObject& root) {
-                BuildBackPiece(root, world, s, static_cast<uint32_t>(index + 1));
+            [world, index, s = std::move(s), other](kb::GameObject& root) {
+                BuildBackPiece(root, world, s, static_cast<uint32_t>(index + 1), other);
             }};
+}
+
+// The worlds follow one another in a ring: the ninth gives way to the first.
+int NextWorld(int world) {
+    return world % kWorldCount + 1;
+}
+int PreviousWorld(int world) {
+    return (world + kWorldCount - 2) % kWorldCount + 1;
 }
 
 }  // namespace
@@ -318,13 +326,13 @@ std::vector<std::vector<Vec2>> SolidParts(const Surface& surface, float bottom) 
 }
 
 void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, art::GroundMark mark,
-                      uint32_t seed) {
+                      uint32_t seed, int other) {
     // The piece holds its trigger strip on the markers' layer; the solid ground the gun lands on
     // and the shot's ray strikes is a child on the ground layer, so neither ever meets the other.
     root.SetTag(GroundTag(world));
     root.SetLayer(layers::kScenery);
     auto& sr = root.Add<kb::SpriteRenderer>();
-    sr.sprite = art::GroundPiece(world, surface, kPieceBottom, seed, mark);
+    sr.sprite = art::GroundBlend(world, other ? other : world, surface, kPieceBottom, seed, mark);
     sr.sortingOrder = 10;
     kb::GameObject& solid = root.GetHost().Create("Superficie", &root.GetNode());
     solid.SetTag(GroundTag(world));
@@ -341,24 +349,41 @@ void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, a
     AddChainParts(root, kPieceGround, surface.back().x);
 }
 
-void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed) {
+void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
+                      int other, float passFrom) {
     root.SetLayer(layers::kScenery);
     auto& sr = root.Add<kb::SpriteRenderer>();
     // Kept low: the middle layer frames the ground and leaves the sky to the far layer.
     Surface low = skyline;
     for (Vec2& p : low)
         p.y *= kMiddleHeightScale;
-    sr.sprite = art::MiddlePiece(world, low, kMiddleBottom, seed);
+    sr.sprite = art::MiddleBlend(world, other ? other : world, low, kMiddleBottom, seed, passFrom);
     sr.sortingOrder = -40;
     AddChainParts(root, kPieceMiddle, skyline.back().x);
 }
 
-void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed) {
+void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
+                    int other, float passFrom) {
     root.SetLayer(layers::kScenery);
     auto& sr = root.Add<kb::SpriteRenderer>();
-    sr.sprite = art::BackPiece(world, skyline, kBackBottom, seed);
+    sr.sprite = art::BackBlend(other ? other : world, world, skyline, kBackBottom, seed, passFrom);
     sr.sortingOrder = -60;
     AddChainParts(root, kPieceBack, skyline.back().x);
+}
+
+float LongestPiece(int32_t kind) {
+    float longest = 0;
+    auto consider = [&longest](const std::vector<Surface>& lines) {
+        for (const Surface& s : lines)
+            longest = std::max(longest, s.back().x);
+    };
+    for (int w = 1; w <= kWorldCount; ++w) {
+        WorldShapes shapes = ShapesOf(w);
+        consider(kind == kPieceGround   ? shapes.ground
+                 : kind == kPieceMiddle ? shapes.middle
+                                        : shapes.back);
+    }
+    return longest;
 }
 
 void FillBuilder(CreatorMundo& b, int world) {
@@ -366,7 +391,9 @@ void FillBuilder(CreatorMundo& b, int world) {
     int i = 0;
     for (Surface& s : shapes.ground)
         b.pfSuelo.push_back(GroundTemplate(world, i++, std::move(s), art::GroundMark::None));
-    b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End);
+    // A world's last pieces pass into the next world's colours, and the far layer opens a world
+    // out of the last one's, so that no layer changes with a cut.
+    b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End, NextWorld(world));
     if (world == 1) {
         b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
         b.opensWithStartGround = true;
@@ -374,8 +401,11 @@ void FillBuilder(CreatorMundo& b, int world) {
     i = 0;
     for (Surface& s : shapes.middle)
         b.pfMedio.push_back(MiddleTemplate(world, i++, std::move(s)));
-    b.pfMedioStart = MiddleTemplate(world, 80, RiseFromClearing(30, 3.0f));
-    b.pfMedioEnd = MiddleTemplate(world, 90, SinkIntoClearing(30, 3.0f));
+    b.pfMedioStart = MiddleTemplate(world, 80, RiseFromClearing(kPassingMiddleWidth, 3.0f));
+    b.pfMedioEnd =
+        MiddleTemplate(world, 90, SinkIntoClearing(kPassingMiddleWidth, 3.0f), NextWorld(world));
+    b.pfAtrasStart =
+        BackTemplate(world, 80, Hills(kPassingBackWidth, {2.5f}), PreviousWorld(world));
     i = 0;
     for (Surface& s : shapes.back)
         b.pfAtras.push_back(BackTemplate(world, i++, std::move(s)));

@@ -41,10 +41,26 @@ std::vector<std::vector<kb::Vec2>> SolidParts(const Surface& surface, float bott
 
 // Builds a terrain piece into `root`: picture, solid ground (kind 1 only), trigger, Spawner and
 // the CrearSuelo component.
+// `other` (0 for none) is the world a ground or middle piece passes into at its right end, or the
+// one a back piece passes out of at its left end: the pieces where one world gives way to the
+// next. Only the picture changes: the ground's solid shape and material are its world's.
 void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, art::GroundMark mark,
-                      uint32_t seed);
-void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed);
-void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed);
+                      uint32_t seed, int other = 0);
+// `passFrom`: where along it a long piece begins to pass (0: the whole piece).
+void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
+                      int other = 0, float passFrom = 0);
+void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
+                    int other = 0, float passFrom = 0);
+
+// The middle layer's last piece of a world, which sinks into a clearing as it passes into the
+// next world's colours, its props on its first half.
+inline constexpr float kPassingMiddleWidth = 30.0f;
+// The far layer's first piece of a world, which passes out of the last world's colours: short,
+// for the change to be placed closely.
+inline constexpr float kPassingBackWidth = 24.0f;
+
+// The longest piece of a kind (1 ground, 2 middle, 3 back) any world lays, in world units.
+float LongestPiece(int32_t kind);
 
 // Gives a builder its world's templates.
 void FillBuilder(CreatorMundo& builder, int world);
@@ -55,6 +71,10 @@ Surface FirstGroundSurface();
 Surface FirstMiddleSkyline();
 Surface FirstBackSkyline();
 inline constexpr float kFirstPieceStart = -125.0f;
+// The first stage is short and the first pieces long: the first middle and back pieces already
+// pass into the second world over their last so many units.
+inline constexpr float kFirstMiddlePass = 60.0f;
+inline constexpr float kFirstBackPass = 80.0f;
 
 kb::Template GroundBurstTemplate();
 kb::Template GroundDustTemplate();

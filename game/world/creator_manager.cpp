@@ -1,5 +1,7 @@
 #include "game/world/creator_manager.hpp"
 
+#include <algorithm>
+
 #include "platform/render/sprite_renderer.hpp"
 
 namespace kickback {
@@ -43,21 +45,57 @@ CreatorMundo* CreatorManager::Builder(int32_t world) const {
     return mundos[static_cast<size_t>(world - 1)].Get();
 }
 
-void CreatorManager::CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent) {
-    const int32_t stages = static_cast<int32_t>(distances.size());
+int32_t CreatorManager::NextStage(int32_t stage) const {
+    return stage < static_cast<int32_t>(distances.size()) ? stage + 1 : 1;
+}
 
-    // Every request, of any layer, is measured against the end of the ground layer's stage: the
-    // first one beyond it starts the change for the ground and middle layers together.
-    if (nMundoSuelo >= 1 && nMundoSuelo <= stages &&
-        pos.x - offsetX > static_cast<float>(distances[static_cast<size_t>(nMundoSuelo - 1)]) &&
-        transition1 == kStateOrdinary && transition2 == kStateOrdinary && !cancelNewWord) {
-        transition1 = kStateEnd;
-        transition2 = kStateEnd;
+bool CreatorManager::ChangeUnderWay() const {
+    return transition1 == kStateEnd || transition2 == kStateEnd || nMundoMedio != nMundoSuelo ||
+           nMundoAtras != nMundoSuelo;
+}
+
+bool CreatorManager::Starts(int32_t stage, int32_t state, bool ahead, float x, float lead) const {
+    const int32_t stages = static_cast<int32_t>(distances.size());
+    if (state != kStateOrdinary || ahead || nMundoSuelo < 1 || nMundoSuelo > stages) return false;
+    // A layer left behind by the ground's change (a short lead, a long piece) catches up at once.
+    if (stage != nMundoSuelo) return true;
+    // Once won, the run's gun freezes the world, but a change begun in any layer runs on in all.
+    if (cancelNewWord && !ChangeUnderWay()) return false;
+    // Never more than two thirds of the stage: a short stage is not to show the next world from
+    // its beginning.
+    const float end = static_cast<float>(distances[static_cast<size_t>(nMundoSuelo - 1)]);
+    const float begin =
+        nMundoSuelo > 1 ? static_cast<float>(distances[static_cast<size_t>(nMundoSuelo - 2)]) : 0;
+    return x > end - std::min(lead, kLeadShare * (end - begin));
+}
+
+void CreatorManager::CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent) {
+    // Each layer passes into the next world at its own first request beyond the end of the
+    // ground's stage, less its lead: the ground at the end itself, under its gate; the layers
+    // behind it earlier, so that the next world shows in the distance first. A layer that has
+    // passed waits for the ground before it may pass again.
+    const float x = pos.x - offsetX;
+    if (nSuelo == kPieceGround) {
+        // Not while a layer is still a stage behind: the ground moves on with the others.
+        if (!Behind(nMundoMedio, medioAhead) && !Behind(nMundoAtras, atrasAhead) &&
+            Starts(nMundoSuelo, transition1, false, x, 0))
+            transition1 = kStateEnd;
+    } else if (nSuelo == kPieceMiddle) {
+        if (Starts(nMundoMedio, transition2, medioAhead, x, leadMedio)) {
+            medioAhead = nMundoMedio == nMundoSuelo;
+            transition2 = kStateEnd;
+        }
+    } else if (nSuelo == kPieceBack && Starts(nMundoAtras, transition3, atrasAhead, x, leadAtras)) {
+        // The far layer has no end piece: it opens the next stage with this very request.
+        atrasAhead = nMundoAtras == nMundoSuelo;
+        nMundoAtras = NextStage(nMundoAtras);
+        transition3 = kStateStart;
     }
 
-    int32_t stage = nMundoSuelo;
-    int32_t transition = kStateStart;  // the back layer has no start or end pieces
+    int32_t stage = nMundoAtras;
+    int32_t transition = transition3;
     if (nSuelo == kPieceGround) {
+        stage = nMundoSuelo;
         transition = transition1;
     } else if (nSuelo == kPieceMiddle) {
         stage = nMundoMedio;
@@ -72,15 +110,12 @@ void CreatorManager::CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent) 
         if (transition1 == kStateStart) {
             transition1 = kStateOrdinary;
         } else if (transition1 == kStateEnd) {
-            int32_t next;
-            if (nMundoSuelo < stages) {
-                next = nMundoSuelo + 1;
-            } else {
-                offsetX += static_cast<float>(wordSize);
-                next = 1;
-            }
+            const int32_t next = NextStage(nMundoSuelo);
+            if (next == 1) offsetX += static_cast<float>(wordSize);
             ChangeColor = true;
             nMundoSuelo = next;
+            // The layers that had passed ahead are with the ground again; the others are behind.
+            medioAhead = atrasAhead = false;
             int32_t index = next < 10 ? next - 1 : next - 10;
             targetBgColor = At(coloresBg, index);
             targetDegradezColor = At(coloresDegradez, index);
@@ -90,9 +125,11 @@ void CreatorManager::CrearMundo(int32_t nSuelo, kb::Vec3 pos, kb::Node* parent) 
         if (transition2 == kStateStart) {
             transition2 = kStateOrdinary;
         } else if (transition2 == kStateEnd) {
-            nMundoMedio = nMundoMedio < stages ? nMundoMedio + 1 : 1;
+            nMundoMedio = NextStage(nMundoMedio);
             transition2 = kStateStart;
         }
+    } else if (nSuelo == kPieceBack && transition3 == kStateStart) {
+        transition3 = kStateOrdinary;
     }
 }
 

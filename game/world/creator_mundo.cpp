@@ -19,6 +19,7 @@ const kb::Template* CreatorMundo::Choose(int32_t nSuelo, int32_t transition) {
     const int grounds = static_cast<int>(pfSuelo.size());
     switch (nSuelo) {
         case kPieceBack:
+            if (transition == kStateStart && pfAtrasStart) return &pfAtrasStart;
             return Pick(pfAtras, static_cast<int>(pfAtras.size()), nSuelo);
         case kPieceMiddle:
             if (transition == kStateStart) return &pfMedioStart;

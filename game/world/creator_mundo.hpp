@@ -30,6 +30,9 @@ public:
     kb::Template pfMedioStart;
     kb::Template pfMedioEnd;
     std::vector<kb::Template> pfAtras;
+    // The far layer's first piece of a stage, blending out of the world before (when set; else
+    // an ordinary back piece).
+    kb::Template pfAtrasStart;
     // Only the first world lays its start ground piece when a stage opens; the others open with
     // an ordinary piece of their own.
     bool opensWithStartGround = false;

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "game/data/bytes.hpp"
-#include "game/data/gun_marks.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "game/replay/run_file.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_game.hpp"

@@ -12,6 +12,7 @@
 #include "game/art/art.hpp"
 #include "game/art/kit.hpp"
 #include "game/art/terrain.hpp"
+#include "game/data/world_count.hpp"
 
 namespace {
 
@@ -70,7 +71,9 @@ TEST(ArtTerrain, AllSpawnsOfAPieceShareOnePictureAndAnyDifferenceMakesItsOwn) {
         {"another seed", art::GroundPiece(3, line, -6.5f, 5)},
         {"another mark", art::GroundPiece(3, line, -6.5f, 4, art::GroundMark::End)},
         {"another layer", art::MiddlePiece(3, line, -6.5f, 4)},
+        {"passing into another world", art::GroundBlend(3, 4, line, -6.5f, 4)},
     };
+    EXPECT_NE(art::MiddleBlend(3, 4, line, -4.5f, 4), art::MiddleBlend(3, 4, line, -4.5f, 4, 10));
     for (const Case& c : cases) {
         EXPECT_NE(c.other, ground) << c.what;
         EXPECT_NE(c.other->Mesh().size(), 0u) << c.what;
@@ -85,6 +88,46 @@ TEST(ArtTerrain, AllSpawnsOfAPieceShareOnePictureAndAnyDifferenceMakesItsOwn) {
     EXPECT_EQ(art::KeptPieceCount(), kept);
     EXPECT_EQ(art::KeptPieceBytes(), bytes);
     EXPECT_GE(bytes, ground->Mesh().size() * sizeof(kb::MeshVertex));
+}
+
+// A piece between two worlds starts in the first world's colours and ends in the next's, with
+// nothing in between that jumps: every layer passes over its width, and an ordinary piece of the
+// same line is one world throughout.
+TEST(ArtTerrain, APieceBetweenTwoWorldsPassesFromOnesColoursToTheOthers) {
+    const std::vector<kb::Vec2> flat{{0, 0}, {11, 0}, {22, 0}};
+    // Whether a shape over x is drawn in (within a step of the passing) one of the colours.
+    auto colourAt = [](const kb::Sprite& s, float x, const std::vector<kb::Color>& of) {
+        auto near = [](kb::Color p, kb::Color q) {
+            return std::fabs(p.r - q.r) < 0.02f && std::fabs(p.g - q.g) < 0.02f &&
+                   std::fabs(p.b - q.b) < 0.02f;
+        };
+        for (const kb::VectorShape& shape : s->Shapes()) {
+            if (std::none_of(of.begin(), of.end(),
+                             [&](kb::Color c) { return near(c, shape.color); }))
+                continue;
+            float lo = 1e9f, hi = -1e9f;
+            for (kb::Vec2 p : shape.points) {
+                lo = std::min(lo, p.x);
+                hi = std::max(hi, p.x);
+            }
+            if (lo <= x && x <= hi) return true;
+        }
+        return false;
+    };
+    for (int w = 1; w <= kickback::kWorldCount; ++w) {
+        const int next = w % kickback::kWorldCount + 1;
+        const art::WorldLook &a = art::World(w), &b = art::World(next);
+        kb::Sprite end = art::GroundBlend(w, next, flat, -6.5f, 1, art::GroundMark::End);
+        EXPECT_TRUE(colourAt(end, 0.05f, {a.surface, a.earth})) << w;
+        EXPECT_TRUE(colourAt(end, 21.95f, {b.surface, b.earth})) << w;
+        EXPECT_FALSE(colourAt(end, 21.95f, {a.surface})) << w;
+        kb::Sprite ordinary = art::GroundPiece(w, flat, -6.5f, 1);
+        EXPECT_FALSE(colourAt(ordinary, 21.95f, {b.surface, b.earth}) && a.surface != b.surface)
+            << w;
+        kb::Sprite back = art::BackBlend(w, next, flat, -1.5f, 1);
+        EXPECT_TRUE(colourAt(back, 0.05f, {a.back})) << w;
+        EXPECT_TRUE(colourAt(back, 21.95f, {b.back})) << w;
+    }
 }
 
 TEST(ArtTerrain, ThePicturesKeptStopAtTheirLimitAndLaterPiecesMakeTheirOwn) {

@@ -4,11 +4,11 @@
 
 #include "game/art/art.hpp"
 #include "game/data/distances.hpp"
-#include "game/data/gun_marks.hpp"
 #include "game/data/save_file.hpp"
 #include "game/data/save_load.hpp"
 #include "game/hud/ui_game_script.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "game/scenes/hud_content.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ui/animator.hpp"

@@ -3,9 +3,9 @@
 
 #include "game/art/art.hpp"
 #include "game/data/distances.hpp"
-#include "game/data/gun_marks.hpp"
 #include "game/menus/ui_shop_script.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/gun_marks.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/replay/beside_save.hpp"

@@ -37,6 +37,7 @@ CreatorMundo& MakeBuilder(kb::Host& host, int w, int grounds = 2, int middles = 
     b.pfMedioEnd = Named(p + "middle-end");
     for (int i = 0; i < backs; ++i)
         b.pfAtras.push_back(Named(p + "back " + std::to_string(i)));
+    b.pfAtrasStart = Named(p + "back-start");
     return b;
 }
 
@@ -101,45 +102,68 @@ TEST(CreatorManager, ARequestExactlyAtTheStageEndStartsNoChangeTheFirstBeyondItD
     EXPECT_EQ(c.cm->transition1, kStateOrdinary);
 }
 
-TEST(CreatorManager, ABackRequestCrossingFirstStillBuildsTheOldWorldsPiece) {
-    Creator c({100, 200});
-    std::string back = c.Ask(kPieceBack, 101);
-    EXPECT_EQ(c.World(back), 1);
-    EXPECT_EQ(c.Role(back), "back");
-    EXPECT_EQ(c.cm->transition1, kStateEnd);
-    EXPECT_EQ(c.cm->transition2, kStateEnd);
-    EXPECT_EQ(c.Ask(kPieceGround, 102), "w1 ground-end");
-    EXPECT_EQ(c.World(c.Ask(kPieceBack, 103)), 2);
-    // The middle layer still owes its end piece, then opens its new stage.
-    EXPECT_EQ(c.Ask(kPieceMiddle, 104), "w1 middle-end");
+// The layers behind the ground drift with the camera: each passes into the next world at its
+// own lead before the end of the ground's stage, the ground at the end itself (its gate).
+TEST(CreatorManager, EachLayerPassesAtItsOwnLeadBeforeTheGroundsGate) {
+    Creator c({200, 400});
+    c.cm->leadMedio = 30;
+    c.cm->leadAtras = 60;
+    EXPECT_EQ(c.World(c.Ask(kPieceBack, 140)), 1);
+    // The far layer has no end piece: it opens the next world with a piece out of the last.
+    EXPECT_EQ(c.Ask(kPieceBack, 140.5f), "w2 back-start");
+    EXPECT_EQ(c.cm->nMundoAtras, 2);
+    EXPECT_EQ(c.Role(c.Ask(kPieceBack, 141)), "back");
+    EXPECT_EQ(c.cm->transition3, kStateOrdinary);
+    EXPECT_TRUE(c.cm->ChangeUnderWay());
+    EXPECT_EQ(c.World(c.Ask(kPieceMiddle, 170)), 1);
+    EXPECT_EQ(c.Ask(kPieceMiddle, 170.5f), "w1 middle-end");
+    EXPECT_EQ(c.Ask(kPieceMiddle, 175), "w2 middle-start");
     EXPECT_EQ(c.cm->nMundoMedio, 2);
-    EXPECT_EQ(c.Ask(kPieceMiddle, 130), "w2 middle-start");
-    EXPECT_EQ(c.cm->transition2, kStateOrdinary);
+    // The ground and its colours are still the first world's until the stage's end.
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 199)), 1);
+    EXPECT_EQ(c.cm->nMundoSuelo, 1);
+    EXPECT_FALSE(c.cm->ChangeColor);
+    // A layer that has passed waits for the ground, however far it runs ahead.
+    EXPECT_EQ(c.World(c.Ask(kPieceBack, 450)), 2);
+    EXPECT_EQ(c.World(c.Ask(kPieceMiddle, 450)), 2);
+    EXPECT_EQ(c.Ask(kPieceGround, 200.5f), "w1 ground-end");
+    EXPECT_EQ(c.cm->nMundoSuelo, 2);
+    EXPECT_TRUE(c.cm->ChangeColor);
+    c.Ask(kPieceGround, 210);
+    EXPECT_FALSE(c.cm->ChangeUnderWay());
+
+    // A lead takes at most its share of the stage: a short stage does not show the next world
+    // from its start.
+    Creator d({100, 200});
+    d.cm->leadAtras = 80;
+    const float from = 100 - CreatorManager::kLeadShare * 100;
+    EXPECT_EQ(d.World(d.Ask(kPieceBack, from)), 1);
+    EXPECT_EQ(d.Ask(kPieceBack, from + 0.5f), "w2 back-start");
 }
 
-TEST(CreatorManager, NoSecondChangeWhileAStartPieceIsPending) {
+TEST(CreatorManager, ALayerLeftBehindCatchesUpAndTheGroundWaitsForIt) {
     Creator c({100, 200, 300});
-    c.Ask(kPieceGround, 150);  // end of stage 1
+    EXPECT_EQ(c.Ask(kPieceGround, 150), "w1 ground-end");  // no lead: the ground passes first
     ASSERT_EQ(c.cm->transition1, kStateStart);
-    // Far beyond stage 2's end, but the middle layer's end piece and both start pieces are
-    // still to come: no change may start.
-    EXPECT_EQ(c.Role(c.Ask(kPieceBack, 1000)), "back");
-    EXPECT_EQ(c.Ask(kPieceMiddle, 1000), "w1 middle-end");
-    EXPECT_EQ(c.cm->transition1, kStateStart);
-    EXPECT_EQ(c.cm->transition2, kStateStart);
-    EXPECT_EQ(c.World(c.Ask(kPieceGround, 1000)), 2);
-    EXPECT_EQ(c.cm->transition1, kStateOrdinary);
-    EXPECT_EQ(c.cm->transition2, kStateStart);
-    EXPECT_EQ(c.World(c.Ask(kPieceGround, 1001)), 2);  // still pending: no change
-    EXPECT_EQ(c.Ask(kPieceMiddle, 1002), "w2 middle-start");
-    // Now both layers are ordinary and the next request beyond 200 starts the change.
-    EXPECT_EQ(c.Ask(kPieceGround, 1003), "w2 ground-end");
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 1000)), 2);  // its opening piece
+    // Far beyond stage 2's end, but the middle and far layers are still in stage 1: the ground
+    // does not move on without them.
+    EXPECT_EQ(c.World(c.Ask(kPieceGround, 1001)), 2);
+    EXPECT_EQ(c.cm->nMundoSuelo, 2);
+    // They catch up at their next requests, wherever they are.
+    EXPECT_EQ(c.Ask(kPieceMiddle, 20), "w1 middle-end");
+    EXPECT_EQ(c.Ask(kPieceBack, 20), "w2 back-start");
+    EXPECT_EQ(c.Ask(kPieceGround, 1002), "w2 ground-end");
+    // The middle layer lays its opening piece before it passes on again.
+    EXPECT_EQ(c.Ask(kPieceMiddle, 1003), "w2 middle-start");
+    EXPECT_EQ(c.Ask(kPieceMiddle, 1004), "w2 middle-end");
 }
 
-// Walks both layers through one stage change at x.
+// Walks the three layers through one stage change at x.
 void PassStage(Creator& c, float x) {
     c.Ask(kPieceGround, x);  // end piece
     c.Ask(kPieceMiddle, x);  // end piece
+    c.Ask(kPieceBack, x);    // the far layer's opening piece
     c.Ask(kPieceGround, x);  // start
     c.Ask(kPieceMiddle, x);  // start
 }
@@ -162,6 +186,7 @@ TEST(CreatorManager, NineEntriesCycleBackToStageOneWithTheOriginAdvanced) {
     // World 1 opens the new cycle with its start piece; boundaries repeat every 90 units.
     EXPECT_EQ(c.Ask(kPieceGround, 97), "w1 ground-start");
     c.Ask(kPieceMiddle, 97);
+    EXPECT_EQ(c.Ask(kPieceBack, 97), "w1 back-start");
     EXPECT_EQ(c.Role(c.Ask(kPieceGround, 100)), "ground");  // 100 - 90 = 10: not beyond
     EXPECT_EQ(c.Ask(kPieceGround, 100.5f), "w1 ground-end");
 }
@@ -191,11 +216,12 @@ TEST(CreatorManager, CancelNewWordFreezesTheWorldButLetsAChangeUnderWayFinish) {
     for (float x : {150.0f, 500.0f, 5000.0f}) {
         EXPECT_EQ(c.World(c.Ask(kPieceGround, x)), 1);
         EXPECT_EQ(c.World(c.Ask(kPieceMiddle, x)), 1);
+        EXPECT_EQ(c.World(c.Ask(kPieceBack, x)), 1);
     }
     EXPECT_EQ(c.cm->nMundoSuelo, 1);
 
     Creator d({100, 200});
-    d.Ask(kPieceBack, 150);  // the change starts
+    EXPECT_EQ(d.Ask(kPieceBack, 150), "w2 back-start");  // the change starts
     d.cm->cancelNewWord = true;
     EXPECT_EQ(d.Ask(kPieceGround, 151), "w1 ground-end");
     EXPECT_EQ(d.Ask(kPieceMiddle, 151), "w1 middle-end");
@@ -247,6 +273,7 @@ TEST(CreatorManager, AStageNumberOutsideOneToEighteenBuildsNothing) {
     Creator c(d);
     c.cm->nMundoSuelo = 19;
     c.cm->nMundoMedio = 19;
+    c.cm->nMundoAtras = 19;
     EXPECT_EQ(c.Ask(kPieceGround, 1), "");
     EXPECT_EQ(c.Ask(kPieceMiddle, 1), "");
     EXPECT_EQ(c.Ask(kPieceBack, 1), "");
@@ -254,19 +281,25 @@ TEST(CreatorManager, AStageNumberOutsideOneToEighteenBuildsNothing) {
 
 // ---- builders ---------------------------------------------------------------------------------
 
-TEST(CreatorMundo, BackRequestsDrawFromTheWholeArrayWhateverTheState) {
+TEST(CreatorMundo, BackRequestsDrawFromTheWholeArrayButAStageOpensWithItsStartPiece) {
     Creator c({100000});
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i)
         seen.insert(c.Ask(kPieceBack, 1));
     EXPECT_EQ(seen, (std::set<std::string>{"w1 back 0", "w1 back 1", "w1 back 2"}));
     auto* b = c.cm->mundos[1].Get();
-    for (int32_t state : {kStateStart, kStateOrdinary, kStateEnd}) {
+    auto built = [&](int32_t state) {
         size_t before = c.host.ObjectCount();
         b->CrearSuelo(kPieceBack, {}, nullptr, state);
-        ASSERT_EQ(c.host.ObjectCount(), before + 1);
-        EXPECT_EQ(c.Role(c.host.Objects().back()->Name()), "back");
-    }
+        EXPECT_EQ(c.host.ObjectCount(), before + 1);
+        return c.host.Objects().back()->Name();
+    };
+    EXPECT_EQ(c.Role(built(kStateOrdinary)), "back");
+    EXPECT_EQ(c.Role(built(kStateEnd)), "back");
+    EXPECT_EQ(built(kStateStart), "w2 back-start");
+    // A builder without a start piece opens with an ordinary one.
+    b->pfAtrasStart = {};
+    EXPECT_EQ(c.Role(built(kStateStart)), "back");
 }
 
 TEST(CreatorMundo, TheLastOrdinaryMiddlePieceIsNeverChosen) {

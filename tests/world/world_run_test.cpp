@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "game/audio/sound_manager.hpp"
 #include "game/camera/camera_script.hpp"
@@ -213,6 +215,81 @@ TEST(WorldChain, TheRunPassesIntoTheSecondWorldAtTheFirstStageEnd) {
     EXPECT_TRUE(endPiece);
     EXPECT_TRUE(world2);
     EXPECT_TRUE(CreatorManager::instance->ChangeColor);
+}
+
+// Where one world gives way to the next, nothing of the old world's scenery (the middle layer's
+// hills and props, the far layer and its clouds) is ever drawn over the new world's ground: the
+// layers that drift with the camera pass into the next world early enough. Flown low and high
+// (the camera zoomed out), through four changes.
+TEST(WorldChain, NoWorldsSceneryIsEverDrawnOverTheNextWorldsGround) {
+    struct Span {
+        float from, to;
+    };
+    // The world a piece belongs to and the part of it that is that world's, from its name
+    // ("Medio3_90": world 3's last middle piece, whose first 45 % carries its props).
+    auto oldWorldPart = [](kb::GameObject& piece, int& world) -> std::optional<Span> {
+        const std::string& n = piece.Name();
+        const float x = piece.GetNode().Position().x;
+        const float w = piece.Get<CrearSuelo>()->Spawner->GetNode().Position().x - x;
+        // The scene's first pieces: world 1's but for the passing over their ends.
+        world = 1;
+        if (n == "SueloInicio") return Span{x, x + w};
+        if (n == "MedioInicio") return Span{x, x + w - kFirstMiddlePass * 0.55f};
+        if (n == "AtrasInicio") return Span{x, x + w - kFirstBackPass * 0.5f};
+        const size_t cut = n.find('_');
+        if (cut == std::string::npos || cut < 2) return std::nullopt;
+        const int index = std::stoi(n.substr(cut + 1));
+        world = n[cut - 1] - '0';
+        if (n.rfind("Medio", 0) == 0 && index == 90) return Span{x, x + w * 0.45f};
+        // A far layer's first piece of a world passes out of the one before: its first half is
+        // the old world's.
+        if (n.rfind("Atras", 0) == 0 && index == 80) {
+            world = world == 1 ? 9 : world - 1;
+            return Span{x, x + w * 0.5f};
+        }
+        return Span{x, x + w};
+    };
+    for (float height : {8.0f, 22.0f}) {
+        SCOPED_TRACE(height);
+        GameRun r({.record = RecordWith([](GameData& d) { d.SetMundo(9); })});
+        r.FlyTo(static_cast<float>(kStageEnds[0]) + 60, height);
+        int frames = 0;
+        float widest = 0;
+        while (r.Gun().GetNode().Position().x < static_cast<float>(kStageEnds[4]) + 60) {
+            r.FlyTo(r.Gun().GetNode().Position().x + 2, height);
+            kb::Camera* cam = kb::Camera::Main(r.game.Host());
+            const float cx = cam->GetNode().Position().x;
+            const float half = cam->orthographicSize * cam->Aspect();
+            widest = std::max(widest, half);
+            std::vector<std::pair<int, Span>> ground;
+            for (kb::GameObject* p : r.Pieces(kPieceGround)) {
+                const float x = p->GetNode().Position().x;
+                ground.push_back({GroundColourIndex(p->Tag()) + 1,
+                                  {x, p->Get<CrearSuelo>()->Spawner->GetNode().Position().x}});
+            }
+            for (int32_t kind : {kPieceMiddle, kPieceBack}) {
+                for (kb::GameObject* p : r.Pieces(kind)) {
+                    int world = 0;
+                    std::optional<Span> old = oldWorldPart(*p, world);
+                    ASSERT_TRUE(old) << p->Name();
+                    const int next = world % 9 + 1;
+                    for (const auto& [w, g] : ground) {
+                        if (w != next) continue;
+                        const float a = std::max({old->from, g.from, cx - half});
+                        const float b = std::min({old->to, g.to, cx + half});
+                        ASSERT_LE(b, a)
+                            << p->Name() << " over world " << w << "'s ground at x " << a << ".."
+                            << b << " (camera " << cx << ", half view " << half << ")";
+                    }
+                }
+            }
+            ++frames;
+        }
+        EXPECT_GT(frames, 500);
+        if (height > 20) {
+            EXPECT_GT(widest, 30) << "the high flight is seen zoomed out";
+        }
+    }
 }
 
 // ---- the ground-hit ray and the contacts ------------------------------------------------------

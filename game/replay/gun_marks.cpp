@@ -1,4 +1,4 @@
-#include "game/data/gun_marks.hpp"
+#include "game/replay/gun_marks.hpp"
 
 #include <cmath>
 
