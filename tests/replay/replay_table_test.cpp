@@ -112,6 +112,14 @@ During PauseThen(int at, int hold, void (PauseMenu::*op)()) {
     };
 }
 
+// The first seed whose box-flier run touches a box: which seeds do depends on every rule of
+// the flight, and the case is about replaying a box's push, not about one seed.
+uint64_t BoxSeed() {
+    for (uint64_t seed = 1; seed <= 16; ++seed)
+        if (PlayLive(BoxFlier, Every(45, 50, 12), seed, false, {}).boxes > 0) return seed;
+    return 1;
+}
+
 TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
     const std::vector<Case> cases = {
         {"hand taps, ground hits",
@@ -122,7 +130,8 @@ TEST(ReplayTable, EachRunReplaysToItsMetresFrameAndPose) {
          [](GameData& d) { d.SetUpdate(0, 0); },
          {},
          [](const LiveRun& r) { EXPECT_EQ(r.record.score, 0); }},
-        {"boxes", BoxFlier, Every(45, 50, 12), [](const LiveRun& r) { EXPECT_GT(r.boxes, 0); }, 1},
+        {"boxes", BoxFlier, Every(45, 50, 12), [](const LiveRun& r) { EXPECT_GT(r.boxes, 0); },
+         BoxSeed()},
         {"a gun won",
          Strong,
          {30, 70, 110, 150, 190, 230, 270, 310},
