@@ -454,11 +454,8 @@ MovedAside MoveAside(const std::string& given) {
         m.keptAs.clear();
         return m;
     }
-    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    // At once, even inside a group of saves: the copy is kept whatever the group does next.
+    SyncFolder(FolderOf(path));
     m.ok = true;
     return m;
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/replay/gun_marks.hpp"
 #include "game/data/pending_payout.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/replay/beside_save.hpp"
+#include "game/replay/gun_marks.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "platform/files/files.hpp"
