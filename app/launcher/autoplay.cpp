@@ -15,6 +15,7 @@
 #include "game/menus/ui_update_script.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
+#include "game/run/throw_preview.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/input/pointer.hpp"
@@ -396,7 +397,10 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
 
     // Judged for the moment the tap will land, a reaction time from now.
     const double reaction = 0.5 * (limits_.reactionMin + limits_.reactionMax);
-    const float expected = aim + spin * static_cast<float>(reaction) * foresight_;
+    // The drawn arrow already shows the throw a reaction time ahead: it is not led again.
+    const float expected = arrow && ThrowPreview::kLeadSeconds > 0
+                               ? aim
+                               : aim + spin * static_cast<float>(reaction) * foresight_;
     if (!WouldFire(now, !personFired_, expected, speed, limits_.aimMargin)) return;
     std::uniform_real_distribution<double> react(limits_.reactionMin, limits_.reactionMax);
     std::normal_distribution<double> finger(0.0, limits_.tapTiming);
