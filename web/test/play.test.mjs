@@ -478,6 +478,103 @@ test('a failed write is told once and made good by the next save', async () => {
   assert.equal((await state()).music, false, 'the reload finds the last save');
 });
 
+// Whatever is in the data folder and not stored as it is (missing, or at another time), by path.
+const unstored = (p) => p.evaluate(() => new Promise((resolve, reject) => {
+  const local = {};
+  const walk = (dir) => FS.readdir(dir).filter((n) => n !== '.' && n !== '..').forEach((n) => {
+    const st = FS.stat(`${dir}/${n}`);
+    local[`${dir}/${n}`] = st.mtime.getTime();
+    if (FS.isDir(st.mode)) walk(`${dir}/${n}`);
+  });
+  walk('/kickback');
+  const open = indexedDB.open('/kickback');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const stored = {};
+    const tx = open.result.transaction(['FILE_DATA'], 'readonly');
+    tx.objectStore('FILE_DATA').openCursor().onsuccess = (e) => {
+      const cursor = e.target.result;
+      if (!cursor) return;
+      stored[cursor.key] = cursor.value.timestamp.getTime();
+      cursor.continue();
+    };
+    tx.oncomplete = () => {
+      open.result.close();
+      resolve(Object.keys(local).filter((k) => stored[k] !== local[k]));
+    };
+  };
+}));
+
+// A player whose origin's storage is full: the quota forced to 1 byte over CDP, as Chromium lets
+// a test do, before the page's first write (Chromium then keeps its answer for a while, so each
+// case needs a fresh browser context). IndexedDB aborts the write as it commits
+// (QuotaExceededError), after every request in it succeeded. Returns the page on the upgrade
+// screen with the settings panel open, and `room()` to lift the limit.
+async function fullStorage(t, name) {
+  const c = await newContext({ viewport: { width: 844, height: 390 } });
+  t.after(() => c.close());
+  const p = await watchedPage(c, name);
+  const cdp = await c.newCDPSession(p);
+  const origin = new URL(url).origin;
+  await p.goto(url);
+  await firstFrame(p);
+  await play(0.6, p);
+  assert.ok(await press('BtnSettings', { touch: true, p }));
+  await untilButton('BtnClose', true, p);
+  assert.equal(await p.evaluate(() => Module.kbStorage.writes), 0, 'nothing written yet');
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  // A change, and a file beside the save that no later save touches: the failed write holds
+  // both, and whichever write comes next must store both.
+  assert.ok(await press('MUSICOff', { touch: true, p }));
+  await until('the music off', (s) => s.music === false, 30000, p);
+  await p.evaluate(() => FS.writeFile('/kickback/beside.bin', new Uint8Array([1, 2, 3])));
+  await p.waitForFunction(() => Module.kbStorage.failed > 0 && !Module.kbStorage.busy, null,
+    { timeout: 30000 });
+  const full = await p.evaluate(() => ({ ...Module.kbStorage, db: undefined }));
+  assert.equal(full.pending, true, 'the save is known to be unstored');
+  assert.match(full.lastError, /QuotaExceeded/, 'the browser aborted the write for the quota');
+  const notes = (await pageState(p)).notes.filter((n) => /could not be saved/.test(n));
+  assert.equal(notes.length, 1, 'the player is told');
+  assert.equal(await visible('note', p), true);
+  return { p, room: () => cdp.send('Storage.overrideQuotaForOrigin', { origin }) };
+}
+
+// Reloads and checks what the game and the folder read back.
+async function reloadFinds(p, music, sound) {
+  await p.reload();
+  await firstFrame(p);
+  const back = await state(p);
+  assert.deepEqual([back.storage, back.music, back.sound], [true, music, sound],
+    'the reload keeps every change');
+  assert.equal(await p.evaluate(() => FS.readFile('/kickback/beside.bin').join()), '1,2,3',
+    'and the file the failed write held');
+}
+
+test('a full storage is told, and the next save stores everything once there is room',
+  async (t) => {
+    const { p, room } = await fullStorage(t, 'full storage');
+    await shot('storage-full', p);
+    await room();
+    assert.ok(await press('SoundOff', { touch: true, p }));
+    await until('the sound off', (s) => s.sound === false, 30000, p);
+    await p.waitForFunction(() => !Module.kbStorage.pending && !Module.kbStorage.busy, null,
+      { timeout: 30000 });
+    assert.deepEqual(await unstored(p), [], 'everything the failed write held is stored');
+    assert.equal((await pageState(p)).notes.filter((n) => /could not be saved/.test(n)).length, 1,
+      'told once');
+    await reloadFinds(p, false, false);
+  });
+
+test('a full storage saves by itself once there is room, with no save after it', async (t) => {
+  const { p, room } = await fullStorage(t, 'full storage, no save after');
+  await room();
+  // The retry comes 5 s after the failure.
+  await p.waitForFunction(() => !Module.kbStorage.pending && !Module.kbStorage.busy, null,
+    { timeout: 30000 });
+  assert.deepEqual(await unstored(p), [], 'the retry stored it');
+  await reloadFinds(p, false, true);
+});
+
 test('a finger presses the buttons at phone and tablet shapes', async () => {
   const start = await state();
   let cardSeen = false;
