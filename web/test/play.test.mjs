@@ -339,6 +339,65 @@ test('an update replaces the whole offline copy at once', async () => {
   }
 });
 
+test('a new version is announced on the menu, never in a run, and a tap restarts into it',
+  async () => {
+    const c = await newContext({ viewport: { width: 844, height: 390 }, isMobile: true,
+      deviceScaleFactor: 2 });
+    const p = await watchedPage(c, 'update');
+    try {
+      // Version A, as built, offline-ready.
+      await p.goto(url);
+      await firstFrame(p);
+      await p.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
+        null, { timeout: 20000 });
+      const a = await p.evaluate(() => kickbackFiles.site);
+      assert.match(a, /^[0-9a-f]{12}$/, 'the page knows its version');
+      // Version B: the same game; the worker's version and the page's are another.
+      const b = a === 'b'.repeat(12) ? 'c'.repeat(12) : 'b'.repeat(12);
+      const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+      const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+      assert.ok(worker.includes(`"${a}"`) && html.includes(`"site": "${a}"`));
+      overrides.set('/sw.js', worker.replace(`"${a}"`, `"${b}"`));
+      overrides.set('/', html.replace(`"site": "${a}"`, `"site": "${b}"`));
+
+      // Served while a run is on: the run is left alone.
+      await play(0.6, p);
+      assert.ok(await press('PlayGame', { touch: true, p }));
+      await until('the run', (s) => s.scene === 'Game', 30000, p);
+      await play(1.0, p);
+      await p.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await untilPage('version B ready', (s) => s.updateReady === b, p);
+      await play(0.5, p);
+      assert.equal(await locate('BtnNewVersion', p), null, 'no note during a run');
+      await shot('update-ready-in-run', p);
+
+      // Back on the menu, the note; a tap restarts into B.
+      assert.ok(await press('Pause', { touch: true, p }));
+      await untilButton('BtnEndRun', true, p);
+      assert.ok(await press('BtnEndRun', { touch: true, p }));
+      await p.waitForFunction(() => Module.locate('Collect'), null, { timeout: 10000 });
+      await play(2.2, p);
+      assert.ok(await press('Collect', { touch: true, p }));
+      await until('the menu', (s) => s.scene === 'Update', 30000, p);
+      await untilButton('BtnNewVersion', true, p);
+      await play(0.6, p);  // past the scene's opening cover
+      await shot('update-note', p);
+      const restarted = p.waitForEvent('load', { timeout: 20000 });
+      assert.ok(await press('BtnNewVersion', { touch: true, p }));
+      await restarted;
+      await firstFrame(p);
+      assert.equal(await p.evaluate(() => kickbackFiles.site), b, 'the page runs version B');
+      assert.ok(await p.evaluate(() => !!navigator.serviceWorker.controller), 'from its offline copy');
+      await play(1.0, p);
+      assert.equal((await state(p)).scene, 'Update');
+      assert.equal((await pageState(p)).updateReady, null, 'nothing newer than B');
+      assert.equal(await locate('BtnNewVersion', p), null);
+    } finally {
+      overrides.clear();
+      await c.close();
+    }
+  });
+
 test('the sound comes back on a touch after the browser stopped it', async () => {
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
   assert.equal(await sound(), 'suspended');
