@@ -60,7 +60,13 @@ void Renderer::Forget(std::vector<Entry<D>>& list, size_t at) {
     list.pop_back();
 }
 
+void Renderer::BeforeEachPicture(const Component& owner, std::function<void()> work) {
+    beforePicture_.emplace_back(&owner, std::move(work));
+}
+
 void Renderer::OnComponentDestroyed(Component& c) {
+    if (!beforePicture_.empty())
+        std::erase_if(beforePicture_, [&c](const auto& w) { return w.first == &c; });
     auto it = where_.find(&c);
     if (it == where_.end()) return;
     auto [world, at] = it->second;
@@ -73,6 +79,8 @@ void Renderer::OnComponentDestroyed(Component& c) {
 
 void Renderer::Render() {
     if (!backend_) return;
+    for (size_t i = 0; i < beforePicture_.size(); ++i)
+        beforePicture_[i].second();
     IntSize size = backend_->OutputSize();
     Camera* cam = Camera::Main(*host_);
     backend_->Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
