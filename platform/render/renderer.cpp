@@ -41,10 +41,10 @@ void Renderer::Draw(Host&) {
 
 void Renderer::OnComponentAttached(Component& c) {
     uint64_t object = c.Object().CreationIndex();
-    if (auto* w = dynamic_cast<const WorldDrawable*>(&c)) {
+    if (auto* w = ComponentAs<const WorldDrawable>(&c)) {
         where_[&c] = {true, world_.size()};
         world_.push_back({&c, w, object, ++attached_});
-    } else if (auto* s = dynamic_cast<const ScreenDrawable*>(&c)) {
+    } else if (auto* s = ComponentAs<const ScreenDrawable>(&c)) {
         where_[&c] = {false, screen_.size()};
         screen_.push_back({&c, s, object, ++attached_});
     }
