@@ -360,6 +360,8 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
     // points the way the gun will go), else from the gun's own outline, whose muzzle has to be
     // turned round to give the throw: a slip of the mind leaves it as it is.
     const kb::SpriteRenderer* arrow = nullptr;
+    // Headless no frame is drawn: the arrow is brought to what a drawn frame would show.
+    if (auto* preview = gun.Get<ThrowPreview>()) preview->CatchUp();
     if (kb::Node* a = gun.GetNode().FindChild("ThrowArrow")) {
         const auto* r = a->Object().Get<kb::SpriteRenderer>();
         if (r && a->Object().ActiveInHierarchy() && r->Visible()) arrow = r;

@@ -9,7 +9,9 @@
 // a long way meanwhile, often not as it was turning (the ground trips it, kicks it round, sets it
 // spinning): so the arrow shows the throw a reaction time ahead, where the gun will then point,
 // looked ahead at in a copy of the gun and the ground near it. A player taps when the arrow looks
-// right and leads it no further. It only draws: the run's own physics world is only read.
+// right and leads it no further. It only draws: the run's own physics world is only read. While no
+// frame is drawn (headless) only whether it shows is kept up each frame; the rest is worked out for
+// a picture, or for a player that reads it (CatchUp).
 #pragma once
 
 #include <vector>
@@ -17,8 +19,9 @@
 #include "platform/host/host.hpp"
 
 namespace kb {
+class Renderer;
 class SpriteRenderer;
-}
+}  // namespace kb
 
 namespace kickback {
 
@@ -61,19 +64,29 @@ public:
     // The physics steps of that lead, at the run's fixed step.
     static int LeadSteps(float step);
 
-    void OnCreate() override { Show(); }
-    void FrameTick() override { Show(); }
+    void OnCreate() override;
+    void FrameTick() override;
 
     bool Shown() const;
     // Whether the shot it shows pushes the gun forwards (+x).
     bool Forward() const { return forward_; }
     // The world rotation (degrees) the shot it shows pushes along.
     float ThrowRotation() const { return throwRotation_; }
+    // Brings the arrow and the path up to what a drawn frame shows, when no frame was drawn: for
+    // what reads them as a player would (the person bot).
+    void CatchUp() {
+        if (stale_) Show();
+    }
 
 private:
+    // Whether it shows; with the path and the arrow's look worked out when it does.
     void Show();
+    // Only whether it shows: the dots and the arrow come or go.
+    bool ShowOrHide();
     bool forward_ = true;
     float throwRotation_ = 0;
+    bool stale_ = false;  // the path not worked out since the last frame
+    kb::Renderer* renderer_ = nullptr;
 };
 
 }  // namespace kickback
