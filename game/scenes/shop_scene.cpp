@@ -11,6 +11,7 @@
 #include "game/scenes/templates.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/fit_in_parent.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
@@ -236,6 +237,9 @@ void BuildShopScene(kb::Host& host) {
     gridAnim.AddState("ArmasShopIn", Slide(-kSlide, 0));
     gridAnim.AddState("ArmasShopOut", Slide(0, -kSlide));
     shop.animArmas = &gridAnim;
+    // Five cards of 318 across, 310 apart: on a 4:3 screen with bands at both sides the safe
+    // area is narrower than that, and the grid shrinks to stay inside it.
+    grid.Add<kb::FitInParent>().content = {310 * 4 + 318 + 40, 0};
     for (int n = 1; n <= art::GunCount(); ++n) {
         int row = (n - 1) / 5, col = (n - 1) % 5;
         // Five on top, four centred below.
