@@ -551,7 +551,8 @@ test('on a notched phone no button or text lies in the notch\'s bands, and each 
   await play(1.0, p);
   const screens = [];
   const check = async (what) => {
-    await play(0.6, p);  // the panel has slid in
+    // The panel has slid in (by the clock: under the pause panel the run's time stands still).
+    await p.waitForTimeout(700);
     const s = await p.evaluate(() => Module.survey());
     assert.deepEqual(s.bands, bands, `${what}: the game has the page's bands`);
     assert.deepEqual(s.faults, [], `${what}: ${s.faults.join('; ')}`);
