@@ -54,10 +54,11 @@ kb::AnimationClip Bought() {
 // gold) and the buy button with the price.
 kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScript& screen,
                             const SlotLook& look, int slot, float x) {
-    // High on the screen and 400 tall, so that on the least tall one (a phone held sideways,
-    // less its notch's bands: 900 units) the DAILY button's whole touch area fits under them.
+    // 400 tall, their tops where they were at 440 (the new-version note keeps its gap over
+    // them), so that on the least tall screen (a phone held sideways less its notch's bands:
+    // 905 units) the DAILY button's whole touch area fits under them.
     kb::GameObject& card = b.Bar(parent, std::string("Update") + std::to_string(slot), {0.5f, 0.5f},
-                                 {x, 80}, {320, 400}, menu::kPanel);
+                                 {x, 70}, {320, 400}, menu::kPanel);
     card.Get<kb::Image>()->cornerRadius = 36;
     kb::GameObject& level =
         menu::Label(b, card, "Level", "LV 0/20", {0.5f, 0.5f}, {0, 164}, 32, 280);
@@ -175,7 +176,7 @@ void BuildUpdateScene(kb::Host& host) {
     kb::GameObject& strip =
         b.Bar(newVersion, "Strip", {0.5f, 0}, {0, 23}, {580, 46}, kb::Color::Rgb(0x000000, 0.45f));
     kb::GameObject& newVersionText =
-        menu::Label(b, strip, "TxtNewVersion", UpdateNote::kText, {0.5f, 0.5f}, {0, 0}, 30, 540);
+        menu::Label(b, strip, "TxtNewVersion", UpdateNote::kText, {0.5f, 0.5f}, {0, 0}, 31, 560);
     newVersionText.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     updateNote.note = &newVersion;
     updateNote.sharesPlaceWith = &payout;
@@ -199,10 +200,10 @@ void BuildUpdateScene(kb::Host& host) {
     screen.maxUpdates = kMaxUpdates;
 
     // ---- the daily world: the same world for every player today, with the day's best ---------
-    // Between the cards and PLAY: on the least tall screen the cards come down to 330 units
-    // above the bottom and PLAY reaches up to 205, so the button's touch area (216 to 328, its
-    // picture 230 to 314) keeps clear of both.
-    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 272}, {460, 84},
+    // Between the cards and PLAY: on the least tall screen the cards come down to 322 units
+    // above the bottom and PLAY reaches up to 205, so the button's touch area (210 to 322, its
+    // picture 224 to 308) keeps clear of both.
+    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 266}, {460, 84},
                                          menu::kBlue, &screen, "OpenDaily");
     // The gun every player flies today.
     kb::GameObject& dailyGun =
