@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,10 +44,28 @@ public:
     Vec2 ViewToWindow(Vec2 viewPixels) const;
     // A position in the window's own units (a picture's pixel when headless), in the view's.
     Vec2 WindowToView(Vec2 windowPoint) const;
+    // The window's size in its own units.
+    Vec2 WindowSize() const;
+    // The safe area. The device's insets in the window's own units: what the platform reports
+    // (the browser's env(safe-area-inset-*), pushed by the page as it changes; a desktop window
+    // has none), unless insets are forced (a test, --insets, ?insets=), which then hold instead.
+    void SetDeviceInsets(Insets insets) { device_ = insets; }
+    void ForceInsets(std::optional<Insets> insets) { forced_ = insets; }
+    Insets WindowInsets() const { return forced_ ? *forced_ : device_; }
+    // The same bands in the view's pixels, from each edge of the view: a band that falls on a
+    // black bar is no band of the view's, and the safe area keeps at least half of the view's
+    // width and height whatever the insets say.
+    Insets ViewInsets() const;
+
     // Frames are drawn at the end of every host frame unless switched off (tests that never
     // look save the time); screenshots draw on demand either way.
     void SetDrawing(bool on) { drawing_ = on; }
     bool Drawing() const { return drawing_; }
+    // Work whose only product is what a picture shows (where a shot would throw the gun, say):
+    // while frames are not drawn its owner puts it off, and `work` catches up before each
+    // picture that is made all the same (a screenshot). It runs at the start of every picture,
+    // outside the logic frame, until `owner` is destroyed.
+    void BeforeEachPicture(const Component& owner, std::function<void()> work);
 
     void BeginFrame(Host& host) override;
     void Draw(Host& host) override;
@@ -81,12 +101,15 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::string error_;
     bool drawing_ = true;
+    Insets device_;
+    std::optional<Insets> forced_;
     DrawStats stats_;
     std::vector<Entry<WorldDrawable>> world_;
     std::vector<Entry<ScreenDrawable>> screen_;
     // Where each drawable's entry is (true: world_), for removal without a search.
     std::unordered_map<const Component*, std::pair<bool, size_t>> where_;
     uint64_t attached_ = 0;
+    std::vector<std::pair<const Component*, std::function<void()>>> beforePicture_;
 };
 
 // Adds the renderer service: a software surface when headless, otherwise a window. When the window
