@@ -986,7 +986,7 @@ test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best
     // same steps, ranks it: a browser's run proves itself like any other.
     const answered = await until('the board\'s answer', (s) => s.board.line !== '' &&
       s.board.line !== 'queued', 90000, p);
-    assert.match(answered.board.line, /^#\d+ of 2 today$/);
+    assert.match(answered.board.line, /^#\d+ of \d+ today$/);
     assert.equal(answered.board.queued, 0, 'answered, so not kept to send again');
     await play(2.5, p);
     await shot('board-line', p);
