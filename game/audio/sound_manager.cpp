@@ -50,8 +50,7 @@ void SoundManager::Coins() {
 void SoundManager::PlayMusic() {
     if (musicPlaying || !music) return;
     musicPlaying = true;
-    // Without a device the loop is never heard: its name is enough, and nothing is synthesised.
-    music->SetClip(musica || audible_ ? Resolve(musica, &Set::musica) : sounds::SilentMusic());
+    music->SetClip(Resolve(musica, &Set::musica));
     music->SetLoop(true);
     music->Play();
 }

@@ -19,6 +19,15 @@ public:
         : backend_(std::move(backend)) {}
     const std::shared_ptr<kb::AudioBackend>& Backend() const { return backend_; }
     kb::FramePhase Phase() const override { return kb::FramePhase::Audio; }
+    // Whether `host`'s sound reaches a device (a host without this service has none).
+    static bool Audible(kb::Host& host) {
+        const AudioOutput* out = host.FindService<AudioOutput>();
+        return out && out->backend_ && out->backend_->IsAudible();
+    }
+    // Gun `gunNumber`'s shot as `host` plays it: the clip, or without a device its stand-in.
+    static kb::Clip Shot(kb::Host& host, int gunNumber) {
+        return Audible(host) ? sounds::ShotClip(gunNumber) : sounds::ShotStandIn(gunNumber);
+    }
 
     // The backend's clock: without it a backend with no device never ends a one-shot, and a long
     // session grows with every shot.
@@ -84,8 +93,9 @@ private:
     using Set = sounds::GameClips;
     // A field left empty plays the synthesised clip, fetched when first played: the clips are
     // built in the background meanwhile, so the first frame does not wait for all of them.
-    static const kb::Clip& Resolve(kb::Clip& slot, kb::Clip Set::*synthesised) {
-        if (!slot) slot = sounds::NamedClip(synthesised);
+    // Without a device it plays the clip's stand-in, and nothing is synthesised.
+    const kb::Clip& Resolve(kb::Clip& slot, kb::Clip Set::*synthesised) const {
+        if (!slot) slot = audible_ ? sounds::NamedClip(synthesised) : sounds::StandIn(synthesised);
         return slot;
     }
     void ResetSueloSound() { suelo = true; }

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "game/art/art.hpp"
+#include "game/audio/sound_manager.hpp"
 #include "game/run/debris.hpp"
 #include "game/run/player_script.hpp"
 #include "game/run/throw_preview.hpp"
 #include "game/scenes/layers.hpp"
-#include "game/sounds/game_clips.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -199,7 +199,7 @@ void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
     rig.trail = &trail;
     rig.pfFogonazo = MuzzleFlashTemplate(number);
     rig.pfCasquillo = CasingTemplate(number);
-    rig.soundFire = sounds::ShotClip(number);
+    rig.soundFire = AudioOutput::Shot(root.GetHost(), number);
 }
 
 namespace {

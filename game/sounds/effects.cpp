@@ -37,7 +37,7 @@ Buffer Chime(double seconds, float hz, float decay) {
 }  // namespace
 
 kb::Clip BuildExplosion() {
-    constexpr double kLen = 1.0;
+    constexpr double kLen = kExplosionSeconds;
     Buffer out = Layer(kLen);
     synth::AddBrownNoise(out, 1001, 1.0f);
     Buffer blast = Layer(kLen);
@@ -55,7 +55,7 @@ kb::Clip BuildExplosion() {
 
 kb::Clip BuildBox1() {
     // A wooden crate giving way: a hollow knock and a few splintering cracks.
-    constexpr double kLen = 0.4;
+    constexpr double kLen = kBox1Seconds;
     Buffer out = Layer(kLen);
     synth::MixInto(
         out, Pluck(kLen, Tone{.hz = 240.0f, .hzEnd = 150.0f, .sweepSeconds = 0.04f}, 0.05f), 0.7f);
@@ -80,7 +80,7 @@ kb::Clip BuildBox1() {
 
 kb::Clip BuildBox2() {
     // The bright pickup on top of the crate: two rising chimes.
-    constexpr double kLen = 0.6;
+    constexpr double kLen = kBox2Seconds;
     Buffer out = Layer(kLen);
     Place(out, Chime(0.3, synth::NoteHz(83.0f), 0.06f), 0.0, 0.8f);   // B5
     Place(out, Chime(0.5, synth::NoteHz(88.0f), 0.12f), 0.06, 1.0f);  // E6
@@ -88,10 +88,14 @@ kb::Clip BuildBox2() {
     return Finish("box2", std::move(out), 0.45f);
 }
 
+double SueloSeconds(int variant) {
+    return variant == 2 ? 0.28 : 0.25;
+}
+
 kb::Clip BuildSuelo(int variant) {
     // A body landing on earth: a low pitch-dropping thump under a puff of dirt.
     const bool second = variant == 2;
-    const double len = second ? 0.28 : 0.25;
+    const double len = SueloSeconds(variant);
     Buffer out = Layer(len);
     synth::MixInto(out,
                    Pluck(len,
@@ -121,7 +125,7 @@ kb::Clip BuildSuelo(int variant) {
 
 kb::Clip BuildWin() {
     // C major arpeggio up to a held top C.
-    Buffer out = Layer(1.3);
+    Buffer out = Layer(kWinSeconds);
     Note(out, 0.00, 0.2, 72, 0.08f, 0.8f);
     Note(out, 0.09, 0.2, 76, 0.08f, 0.8f);
     Note(out, 0.18, 0.2, 79, 0.08f, 0.8f);
@@ -146,8 +150,8 @@ kb::Clip BuildCountScore() {
     // short high tick per step of the count, climbing a little as the coins do.
     constexpr int kTicks = kCountSteps;
     constexpr double kStep = kCountStepSeconds;
-    constexpr double kTick = 0.018;
-    Buffer out = Layer(kStep * (kTicks - 1) + kTick + 0.01);
+    constexpr double kTick = kCountTickSeconds;
+    Buffer out = Layer(kCountScoreSeconds);
     for (int i = 0; i < kTicks; ++i) {
         const float rise = static_cast<float>(i) / (kTicks - 1);
         const float hz = 1760.0f * (1.0f + 0.25f * rise);
@@ -163,7 +167,7 @@ kb::Clip BuildCountScore() {
 
 kb::Clip BuildZoom() {
     // The camera pulling out: a rising whoosh with a tone under it.
-    constexpr double kLen = 0.75;
+    constexpr double kLen = kZoomSeconds;
     Buffer out = Layer(kLen);
     synth::AddWhiteNoise(out, 1301, 1.0f);
     synth::FilterSweep(out, kSampleRate, FilterKind::BandPass, 300.0f, 2500.0f, 1.5f);
@@ -176,7 +180,7 @@ kb::Clip BuildZoom() {
 
 kb::Clip BuildBest() {
     // G major arpeggio climbing to a ringing top.
-    Buffer out = Layer(1.0);
+    Buffer out = Layer(kBestSeconds);
     Note(out, 0.00, 0.2, 79, 0.07f, 0.8f, 0.125f);
     Note(out, 0.07, 0.2, 83, 0.07f, 0.8f, 0.125f);
     Note(out, 0.14, 0.2, 86, 0.07f, 0.8f, 0.125f);
@@ -188,7 +192,7 @@ kb::Clip BuildBest() {
 
 kb::Clip BuildNewGun() {
     // The new gun cocked, then a fanfare over a held chord.
-    Buffer out = Layer(1.5);
+    Buffer out = Layer(kNewGunSeconds);
     Place(out, NoiseBurst(0.05, 1401, FilterKind::BandPass, 3000.0f, 4.0f, 0.006f), 0.0, 2.0f);
     Place(out, NoiseBurst(0.05, 1402, FilterKind::BandPass, 2200.0f, 4.0f, 0.009f), 0.08, 2.0f);
     static constexpr std::array<float, 5> kArp{72, 76, 79, 84, 88};
@@ -213,7 +217,7 @@ kb::Clip BuildNewGun() {
 }
 
 kb::Clip BuildTouch() {
-    Buffer out = Layer(0.06);
+    Buffer out = Layer(kTouchSeconds);
     synth::AddTone(out, kSampleRate, Tone{.hz = 1000.0f, .hzEnd = 700.0f});
     synth::ApplyExpDecay(out, kSampleRate, 0.015f, 0.001f);
     synth::MixInto(out, NoiseBurst(0.06, 1501, FilterKind::HighPass, 4000.0f, 0.7f, 0.003f), 0.2f);
@@ -221,7 +225,7 @@ kb::Clip BuildTouch() {
 }
 
 kb::Clip BuildTouchInfo() {
-    Buffer out = Layer(0.17);
+    Buffer out = Layer(kTouchInfoSeconds);
     Place(out, Pluck(0.08, Tone{.wave = Wave::Triangle, .hz = synth::NoteHz(79)}, 0.03f), 0.0);
     Place(out, Pluck(0.11, Tone{.wave = Wave::Triangle, .hz = synth::NoteHz(86)}, 0.035f), 0.06);
     return Finish("touchinfo", std::move(out), 0.5f);
@@ -229,7 +233,7 @@ kb::Clip BuildTouchInfo() {
 
 kb::Clip BuildTouchGun() {
     // A slide racked: two metallic clacks with a ring.
-    Buffer out = Layer(0.25);
+    Buffer out = Layer(kTouchGunSeconds);
     Place(out, NoiseBurst(0.08, 1601, FilterKind::BandPass, 3200.0f, 4.0f, 0.006f), 0.0, 2.5f);
     Place(out, NoiseBurst(0.12, 1602, FilterKind::BandPass, 2400.0f, 4.0f, 0.010f), 0.09, 2.5f);
     synth::MixInto(out, Pluck(0.25, Tone{.hz = 2900.0f}, 0.03f), 0.2f);
@@ -238,7 +242,7 @@ kb::Clip BuildTouchGun() {
 
 kb::Clip BuildTouchLocked() {
     // Refused: two low buzzes.
-    Buffer out = Layer(0.3);
+    Buffer out = Layer(kTouchLockedSeconds);
     for (auto [at, len] : {std::pair{0.0, 0.09}, std::pair{0.13, 0.12}}) {
         Buffer b = Layer(len);
         synth::AddTone(b, kSampleRate, Tone{.wave = Wave::Square, .hz = 140.0f, .duty = 0.35f});
@@ -255,7 +259,7 @@ kb::Clip BuildCoin(int variant) {
     static constexpr std::array<float, 3> kBase{83, 85, 87};  // B5, C#6, D#6
     const int v = std::clamp(variant, 1, 3);
     const float base = kBase[static_cast<std::size_t>(v - 1)];
-    Buffer out = Layer(0.4);
+    Buffer out = Layer(kCoinSeconds);
     Buffer first = Layer(0.07);
     synth::AddTone(first, kSampleRate,
                    Tone{.wave = Wave::Square, .hz = synth::NoteHz(base), .amp = 0.6f});

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "game/sounds/sound_kit.hpp"
 
@@ -137,14 +139,50 @@ kb::Clip NamedClip(kb::Clip GameClips::*clip) {
     return nullptr;
 }
 
-kb::Clip SilentMusic() {
-    static const kb::Clip silent = kb::MakeClip("musica", kSampleRate, {});
-    return silent;
-}
-
 kb::Clip ShotClip(int gunNumber) {
     if (gunNumber < 1 || gunNumber > static_cast<int>(kShotCount)) return nullptr;
     return TheBank().Shot(gunNumber);
+}
+
+const GameClips& StandIns() {
+    static const GameClips set = [] {
+        auto standIn = [](std::string name, double seconds) {
+            return kb::MakeStandIn(std::move(name), kSampleRate, At(seconds));
+        };
+        GameClips c;
+        c.musica = kb::MakeStandIn("musica", kSampleRate, MusicaFrames());
+        c.explosion = standIn("explosion", kExplosionSeconds);
+        c.box1 = standIn("box1", kBox1Seconds);
+        c.box2 = standIn("box2", kBox2Seconds);
+        c.suelo1 = standIn("suelo1", SueloSeconds(1));
+        c.suelo2 = standIn("suelo2", SueloSeconds(2));
+        c.win = standIn("win", kWinSeconds);
+        c.countscore = standIn("countscore", kCountScoreSeconds);
+        c.zoom = standIn("zoom", kZoomSeconds);
+        c.best = standIn("best", kBestSeconds);
+        c.newgun = standIn("newgun", kNewGunSeconds);
+        c.touch = standIn("touch", kTouchSeconds);
+        c.touchinfo = standIn("touchinfo", kTouchInfoSeconds);
+        c.touchgun = standIn("touchgun", kTouchGunSeconds);
+        c.touchlocked = standIn("touchlocked", kTouchLockedSeconds);
+        c.coin1 = standIn("coin1", kCoinSeconds);
+        c.coin2 = standIn("coin2", kCoinSeconds);
+        c.coin3 = standIn("coin3", kCoinSeconds);
+        for (int gun = 1; gun <= kGunCount; ++gun)
+            c.shots[static_cast<std::size_t>(gun - 1)] =
+                standIn("shot" + std::to_string(gun), ShotSeconds(gun));
+        return c;
+    }();
+    return set;
+}
+
+kb::Clip StandIn(kb::Clip GameClips::*clip) {
+    return clip ? StandIns().*clip : nullptr;
+}
+
+kb::Clip ShotStandIn(int gunNumber) {
+    if (gunNumber < 1 || gunNumber > static_cast<int>(kShotCount)) return nullptr;
+    return StandIns().shots[static_cast<std::size_t>(gunNumber - 1)];
 }
 
 std::vector<kb::Clip> AllClips(const GameClips& c) {

@@ -52,10 +52,15 @@ kb::Clip NamedClip(kb::Clip GameClips::*clip);
 // The shot of gun `gunNumber` (1..kGunCount); nullptr for any other number.
 kb::Clip ShotClip(int gunNumber);
 
-// The music loop's name and rate without its samples, for a game with no sound device: there
-// the loop only plays until stopped, nobody hears it, and synthesising it would be a tenth of a
-// headless start.
-kb::Clip SilentMusic();
+// Every clip's stand-in: its name, rate and length without samples, for a game with no sound
+// device. There nobody hears a clip, yet it plays, counts and ends exactly as the clip would
+// (one-shots end by their length), and synthesising the set would cost a headless replay a few
+// per cent of its work. Built once, from the lengths the builders lay their clips out over.
+const GameClips& StandIns();
+// One stand-in of the set, e.g. StandIn(&GameClips::zoom).
+kb::Clip StandIn(kb::Clip GameClips::*clip);
+// The stand-in for gun `gunNumber`'s shot; nullptr for any number that is no gun.
+kb::Clip ShotStandIn(int gunNumber);
 
 // Every clip of `clips`, music first, shots last.
 std::vector<kb::Clip> AllClips(const GameClips& clips);

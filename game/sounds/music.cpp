@@ -118,8 +118,12 @@ Buffer LeadVoice(int midi, int sixteenths) {
 
 }  // namespace
 
+std::size_t MusicaFrames() {
+    return kLoop;
+}
+
 kb::Clip BuildMusica() {
-    Buffer loop(kLoop, 0.0f);
+    Buffer loop(MusicaFrames(), 0.0f);
     auto paste = [&](const Buffer& b, std::size_t at, float gain) {
         synth::MixIntoLooped(loop, b, gain, at);
     };

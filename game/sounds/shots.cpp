@@ -28,6 +28,22 @@ struct ShotRecipe {
     float echoDelay, echoFeedback, echoMix;
 };
 
+// clang-format off
+constexpr ShotRecipe kRecipes[] = {
+    // len   seed  crack: amp  hz     q    decay   body: amp  hz0    hz1   decay  thump: amp hz    hz1  sweep  decay   drive  echo: delay fb   mix
+    {0.30f, 101, 0.8f, 2500.0f, 1.2f, 0.012f, 0.9f, 4000.0f, 600.0f, 0.050f, 0.8f, 180.0f, 60.0f, 0.06f, 0.07f, 2.0f, 0.07f, 0.25f, 0.25f},  // pistol
+    {0.45f, 202, 0.9f, 1800.0f, 0.9f, 0.015f, 1.0f, 3000.0f, 350.0f, 0.090f, 1.0f, 130.0f, 45.0f, 0.08f, 0.12f, 2.5f, 0.09f, 0.30f, 0.30f},  // revolver
+    {0.16f, 303, 0.8f, 3500.0f, 1.5f, 0.008f, 0.7f, 5000.0f, 1200.0f, 0.030f, 0.5f, 260.0f, 110.0f, 0.03f, 0.035f, 1.8f, 0.0f, 0.0f, 0.0f},  // submachine gun
+    {0.68f, 404, 0.7f, 1500.0f, 0.7f, 0.020f, 1.2f, 2500.0f, 250.0f, 0.140f, 1.1f, 100.0f, 35.0f, 0.10f, 0.18f, 3.0f, 0.11f, 0.25f, 0.20f},  // shotgun
+    {0.24f, 505, 1.0f, 3200.0f, 1.0f, 0.010f, 0.9f, 6500.0f, 1400.0f, 0.040f, 0.7f, 210.0f, 75.0f, 0.04f, 0.05f, 2.4f, 0.05f, 0.20f, 0.20f},  // assault rifle
+    {1.10f, 606, 1.2f, 4000.0f, 0.8f, 0.006f, 1.0f, 6000.0f, 300.0f, 0.120f, 1.0f, 90.0f, 30.0f, 0.12f, 0.20f, 2.8f, 0.16f, 0.45f, 0.45f},  // sniper rifle
+    {0.10f, 707, 0.6f, 3000.0f, 2.0f, 0.006f, 0.6f, 4000.0f, 1500.0f, 0.020f, 0.5f, 300.0f, 140.0f, 0.02f, 0.025f, 1.6f, 0.0f, 0.0f, 0.0f},  // minigun
+    {0.90f, 808, 0.5f, 1200.0f, 0.8f, 0.015f, 0.6f, 2000.0f, 300.0f, 0.080f, 0.9f, 120.0f, 40.0f, 0.10f, 0.15f, 1.5f, 0.12f, 0.30f, 0.20f},  // rocket launcher
+};
+// clang-format on
+// One recipe per gun but the last: the ray gun's shot is synthesised by a recipe of its own.
+static_assert(std::size(kRecipes) == kGunCount - 1);
+
 Buffer RenderShot(const ShotRecipe& r) {
     Buffer out = Layer(r.seconds);
     synth::MixInto(
@@ -74,9 +90,11 @@ void AddWhoosh(Buffer& out) {
     Place(out, rumble, 0.0, 0.7f);
 }
 
+constexpr double kRaySeconds = 0.55;
+
 // The ray gun has no powder: a falling, wobbling zap with a sparkle.
 Buffer RenderRay() {
-    constexpr double kLen = 0.55;
+    constexpr double kLen = kRaySeconds;
     Buffer out = Layer(kLen);
     synth::AddTone(out, kSampleRate,
                    Tone{.wave = Wave::Square,
@@ -102,22 +120,12 @@ Buffer RenderRay() {
 
 }  // namespace
 
+double ShotSeconds(int gunNumber) {
+    const int gun = std::clamp(gunNumber, 1, kGunCount);
+    return gun == kGunCount ? kRaySeconds : kRecipes[gun - 1].seconds;
+}
+
 kb::Clip BuildShot(int gunNumber) {
-    // clang-format off
-    static constexpr ShotRecipe kRecipes[] = {
-        // len   seed  crack: amp  hz     q    decay   body: amp  hz0    hz1   decay  thump: amp hz    hz1  sweep  decay   drive  echo: delay fb   mix
-        {0.30f, 101, 0.8f, 2500.0f, 1.2f, 0.012f, 0.9f, 4000.0f, 600.0f, 0.050f, 0.8f, 180.0f, 60.0f, 0.06f, 0.07f, 2.0f, 0.07f, 0.25f, 0.25f},  // pistol
-        {0.45f, 202, 0.9f, 1800.0f, 0.9f, 0.015f, 1.0f, 3000.0f, 350.0f, 0.090f, 1.0f, 130.0f, 45.0f, 0.08f, 0.12f, 2.5f, 0.09f, 0.30f, 0.30f},  // revolver
-        {0.16f, 303, 0.8f, 3500.0f, 1.5f, 0.008f, 0.7f, 5000.0f, 1200.0f, 0.030f, 0.5f, 260.0f, 110.0f, 0.03f, 0.035f, 1.8f, 0.0f, 0.0f, 0.0f},  // submachine gun
-        {0.68f, 404, 0.7f, 1500.0f, 0.7f, 0.020f, 1.2f, 2500.0f, 250.0f, 0.140f, 1.1f, 100.0f, 35.0f, 0.10f, 0.18f, 3.0f, 0.11f, 0.25f, 0.20f},  // shotgun
-        {0.24f, 505, 1.0f, 3200.0f, 1.0f, 0.010f, 0.9f, 6500.0f, 1400.0f, 0.040f, 0.7f, 210.0f, 75.0f, 0.04f, 0.05f, 2.4f, 0.05f, 0.20f, 0.20f},  // assault rifle
-        {1.10f, 606, 1.2f, 4000.0f, 0.8f, 0.006f, 1.0f, 6000.0f, 300.0f, 0.120f, 1.0f, 90.0f, 30.0f, 0.12f, 0.20f, 2.8f, 0.16f, 0.45f, 0.45f},  // sniper rifle
-        {0.10f, 707, 0.6f, 3000.0f, 2.0f, 0.006f, 0.6f, 4000.0f, 1500.0f, 0.020f, 0.5f, 300.0f, 140.0f, 0.02f, 0.025f, 1.6f, 0.0f, 0.0f, 0.0f},  // minigun
-        {0.90f, 808, 0.5f, 1200.0f, 0.8f, 0.015f, 0.6f, 2000.0f, 300.0f, 0.080f, 0.9f, 120.0f, 40.0f, 0.10f, 0.15f, 1.5f, 0.12f, 0.30f, 0.20f},  // rocket launcher
-    };
-    // clang-format on
-    // One recipe per gun but the last: the ray gun's shot is synthesised by a recipe of its own.
-    static_assert(std::size(kRecipes) == kGunCount - 1);
     const int gun = std::clamp(gunNumber, 1, kGunCount);
     const std::string name = "shot" + std::to_string(gun);
     if (gun == kGunCount) return Finish(name, RenderRay(), 0.85f);

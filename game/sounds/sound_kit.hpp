@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,28 @@ void Place(Buffer& dst, const Buffer& src, double seconds, float gain = 1.0f);
 
 // Removes DC, fades both ends to silence and scales to `peak`.
 kb::Clip Finish(std::string name, Buffer samples, float peak);
+
+// Each clip's length, in the numbers its builder lays the clip out over: a clip no device will
+// play is stood in for by its name and this length, and nothing is built.
+inline constexpr double kExplosionSeconds = 1.0;
+inline constexpr double kBox1Seconds = 0.4;
+inline constexpr double kBox2Seconds = 0.6;
+inline constexpr double kWinSeconds = 1.3;
+// One tick per step of the count, the last one's tail, and a little room to fade.
+inline constexpr double kCountTickSeconds = 0.018;
+inline constexpr double kCountScoreSeconds =
+    kCountStepSeconds * (kCountSteps - 1) + kCountTickSeconds + 0.01;
+inline constexpr double kZoomSeconds = 0.75;
+inline constexpr double kBestSeconds = 1.0;
+inline constexpr double kNewGunSeconds = 1.5;
+inline constexpr double kTouchSeconds = 0.06;
+inline constexpr double kTouchInfoSeconds = 0.17;
+inline constexpr double kTouchGunSeconds = 0.25;
+inline constexpr double kTouchLockedSeconds = 0.3;
+inline constexpr double kCoinSeconds = 0.4;
+double SueloSeconds(int variant);
+double ShotSeconds(int gunNumber);
+std::size_t MusicaFrames();  // the loop is laid out in samples, on its beat grid
 
 kb::Clip BuildMusica();
 kb::Clip BuildExplosion();

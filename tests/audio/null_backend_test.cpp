@@ -76,25 +76,33 @@ TEST(NullAudioBackend, RecordsOnlyRealChangesOfPlayingVoices) {
 }
 
 TEST(NullAudioBackend, OneShotsEndAfterTheirLengthLoopsDoNot) {
-    NullAudioBackend backend;
-    const VoiceId shot = backend.Start(TestClip("shot", 50), {}, {});  // 0.5 s
-    const VoiceId loop = backend.Start(TestClip("loop", 50), {.loop = true}, {});
-    backend.Advance(0.49);
-    EXPECT_TRUE(backend.IsPlaying(shot));
-    backend.Advance(0.02);
-    EXPECT_FALSE(backend.IsPlaying(shot));
-    backend.Advance(100.0);
-    EXPECT_TRUE(backend.IsPlaying(loop));
-    backend.Advance(-5.0);  // time never runs back
-    backend.Stop(loop);
-    EXPECT_FALSE(backend.IsPlaying(loop));
-    backend.Stop(loop);  // twice is fine
+    // A stand-in (length, no samples) plays and ends exactly as its clip does.
+    for (bool standIn : {false, true}) {
+        SCOPED_TRACE(standIn ? "stand-in" : "clip");
+        auto make = [&](const char* name) {
+            return standIn ? MakeStandIn(name, 100, 50) : TestClip(name, 50);  // 0.5 s
+        };
+        NullAudioBackend backend;
+        const VoiceId shot = backend.Start(make("shot"), {}, {});
+        const VoiceId loop = backend.Start(make("loop"), {.loop = true}, {});
+        backend.Advance(0.49);
+        EXPECT_TRUE(backend.IsPlaying(shot));
+        backend.Advance(0.02);
+        EXPECT_FALSE(backend.IsPlaying(shot));
+        backend.Advance(100.0);
+        EXPECT_TRUE(backend.IsPlaying(loop));
+        backend.Advance(-5.0);  // time never runs back
+        backend.Stop(loop);
+        EXPECT_FALSE(backend.IsPlaying(loop));
+        backend.Stop(loop);  // twice is fine
+    }
 }
 
 TEST(NullAudioBackend, RefusesEmptyClipsWithoutRecording) {
     NullAudioBackend backend;
     EXPECT_EQ(backend.Start(nullptr, {}, {}), kNoVoice);
     EXPECT_EQ(backend.Start(MakeClip("empty", 100, {}), {}, {}), kNoVoice);
+    EXPECT_EQ(backend.Start(MakeStandIn("empty", 100, 0), {.loop = true}, {}), kNoVoice);
     EXPECT_TRUE(backend.Played().empty());
     EXPECT_FALSE(backend.IsPlaying(kNoVoice));
 }

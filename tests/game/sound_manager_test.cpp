@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/save_load.hpp"
+#include "game/run/player_script.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -37,6 +38,24 @@ TEST(SoundManager, MusicStartsOnceAndSurvivesSceneLoads) {
     first->StopMusic();
     first->PlayMusic();  // stopped music is not started again
     EXPECT_EQ(game.Audio().CountPlayed("musica"), 1);
+}
+
+TEST(SoundManager, WithoutADeviceEveryClipIsAStandInAndNothingIsSynthesised) {
+    TestGame game;
+    game.RunFrames(2);
+    auto& sm = *SoundManager::instance;
+    const int zooms = game.Audio().CountPlayed("zoom");
+    sm.Zoom();
+    sm.PlayMusic();
+    EXPECT_EQ(game.Audio().CountPlayed("zoom"), zooms + 1);  // played and counted as before
+    EXPECT_EQ(sm.zoom, sounds::StandIn(&sounds::GameClips::zoom));
+    EXPECT_EQ(sm.MusicSource()->GetClip(), sounds::StandIn(&sounds::GameClips::musica));
+    kb::GameObject* gun = game.FindWithTag("Player");
+    ASSERT_NE(gun, nullptr);
+    const kb::Clip& shot = gun->Get<PlayerScript>()->soundFire;
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(shot->samples.empty());
+    EXPECT_EQ(shot, sounds::ShotStandIn(shot->name.back() - '0'));  // "shot1".."shot9"
 }
 
 TEST(SoundManager, MuteByExactNameOnlyAndMutedEffectsAreNotHeard) {

@@ -59,8 +59,30 @@ TEST(GameClips, EveryClipCarriesItsFieldsName) {
 }
 
 TEST(GameClips, ShotClipRefusesNumbersThatAreNoGun) {
-    for (int bad : {-1, 0, 10, 1000})
+    for (int bad : {-1, 0, 10, 1000}) {
         EXPECT_EQ(ShotClip(bad), nullptr) << bad;
+        EXPECT_EQ(ShotStandIn(bad), nullptr) << bad;
+    }
+}
+
+TEST(GameClips, EachStandInIsItsClipToTheSampleWithoutSamples) {
+    // Without a device the game plays these instead: every length, and so every end, must be
+    // the synthesised clip's own.
+    const auto real = AllClips(Clips()), standIns = AllClips(StandIns());
+    ASSERT_EQ(real.size(), standIns.size());
+    for (std::size_t i = 0; i < real.size(); ++i) {
+        ASSERT_NE(standIns[i], nullptr) << real[i]->name;
+        EXPECT_EQ(standIns[i]->name, real[i]->name);
+        EXPECT_EQ(standIns[i]->sampleRate, real[i]->sampleRate) << real[i]->name;
+        EXPECT_EQ(standIns[i]->frames, real[i]->samples.size()) << real[i]->name;
+        EXPECT_EQ(real[i]->frames, real[i]->samples.size()) << real[i]->name;
+        EXPECT_EQ(standIns[i]->Seconds(), real[i]->Seconds()) << real[i]->name;
+        EXPECT_TRUE(standIns[i]->samples.empty()) << real[i]->name;
+    }
+    for (const Named& n : kNamed)
+        EXPECT_EQ(StandIn(n.field), StandIns().*n.field) << "one shared stand-in: " << n.name;
+    for (int gun = 1; gun <= kGunCount; ++gun)
+        EXPECT_EQ(ShotStandIn(gun), StandIns().shots[static_cast<std::size_t>(gun - 1)]);
 }
 
 TEST(GameClips, AreSynthesisedOnceAndShared) {
