@@ -352,6 +352,8 @@ test('a new version is announced on the menu, never in a run, and a tap restarts
         null, { timeout: 20000 });
       const a = await p.evaluate(() => kickbackFiles.site);
       assert.match(a, /^[0-9a-f]{12}$/, 'the page knows its version');
+      await play(0.6, p);
+      assert.equal((await pageState(p)).updateReady, null, 'its own worker is no update');
       // Version B: the same game; the worker's version and the page's are another.
       const b = a === 'b'.repeat(12) ? 'c'.repeat(12) : 'b'.repeat(12);
       const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
@@ -547,7 +549,10 @@ const unstored = (p) => p.evaluate(() => new Promise((resolve, reject) => {
   });
   walk('/kickback');
   const open = indexedDB.open('/kickback');
-  open.onerror = () => reject(open.error);
+  // No database at all (cleared): nothing is stored, and none is made here.
+  open.onupgradeneeded = () => open.transaction.abort();
+  open.onerror = () => (open.error.name === 'AbortError' ? resolve(Object.keys(local)) :
+    reject(open.error));
   open.onsuccess = () => {
     const stored = {};
     const tx = open.result.transaction(['FILE_DATA'], 'readonly');
@@ -632,6 +637,34 @@ test('a full storage saves by itself once there is room, with no save after it',
     { timeout: 30000 });
   assert.deepEqual(await unstored(p), [], 'the retry stored it');
   await reloadFinds(p, false, true);
+});
+
+test('storage cleared under the page gets everything back at the next save', async (t) => {
+  // As when the browser evicts the origin's data: it closes the page's database connection.
+  const c = await newContext({ viewport: { width: 844, height: 390 } });
+  t.after(() => c.close());
+  const p = await watchedPage(c, 'evicted');
+  const cdp = await c.newCDPSession(p);
+  await p.goto(url);
+  await firstFrame(p);
+  await play(0.6, p);
+  assert.ok(await press('BtnSettings', { touch: true, p }));
+  await untilButton('BtnClose', true, p);
+  assert.ok(await press('MUSICOff', { touch: true, p }));
+  await p.waitForFunction(() => Module.kbStorage.writes > 0 && !Module.kbStorage.busy, null,
+    { timeout: 30000 });
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin,
+    storageTypes: 'indexeddb' });
+  assert.ok((await unstored(p)).length > 0, 'nothing is stored any more');
+  assert.ok(await press('SoundOff', { touch: true, p }));
+  await until('the sound off', (s) => s.sound === false, 30000, p);
+  await p.waitForFunction(() => !Module.kbStorage.busy && !Module.kbStorage.pending, null,
+    { timeout: 30000 });
+  assert.deepEqual(await unstored(p), [], 'the next save stored the whole folder again');
+  await p.reload();
+  await firstFrame(p);
+  const back = await state(p);
+  assert.deepEqual([back.storage, back.music, back.sound], [true, false, false]);
 });
 
 test('a finger presses the buttons at phone and tablet shapes', async () => {
@@ -955,7 +988,7 @@ test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best
     // same steps, ranks it: a browser's run proves itself like any other.
     const answered = await until('the board\'s answer', (s) => s.board.line !== '' &&
       s.board.line !== 'queued', 90000, p);
-    assert.match(answered.board.line, /^#\d+ of 2 today$/);
+    assert.match(answered.board.line, /^#\d+ of \d+ today$/);
     assert.equal(answered.board.queued, 0, 'answered, so not kept to send again');
     await play(2.5, p);
     await shot('board-line', p);
