@@ -12,11 +12,10 @@
 //   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { serveWeb, stopServeWeb } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -25,37 +24,6 @@ const out = path.resolve(process.env.KICKBACK_MEASURE_OUT || path.join(root, 'bu
 const runs = Number(process.env.KICKBACK_RUNS || 20);
 const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,pacing,memory,crops').split(',');
 fs.mkdirSync(out, { recursive: true });
-
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// Served as a real host would: gzip where the browser takes it, the versioned files cached for
-// good, the page and the worker revalidated.
-function serve() {
-  const files = new Map();
-  for (const name of fs.readdirSync(site)) {
-    const body = fs.readFileSync(path.join(site, name));
-    files.set(name, { body, gz: zlib.gzipSync(body, { level: 9 }) });
-  }
-  const server = http.createServer((req, res) => {
-    let name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
-    const f = files.get(name);
-    if (!f) { res.writeHead(404).end(); return; }
-    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !name.endsWith('.png');
-    const versioned = /^kickback\.[0-9a-f]+\./.test(name) || name.endsWith('.png');
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(name)] || 'application/octet-stream',
-      'Cache-Control': versioned ? 'public, max-age=31536000, immutable' : 'no-cache',
-      ...(gzip ? { 'Content-Encoding': 'gzip' } : {}),
-      'Content-Length': (gzip ? f.gz : f.body).length,
-    });
-    res.end(gzip ? f.gz : f.body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 function percentiles(values) {
   const v = [...values].sort((a, b) => a - b);
@@ -71,8 +39,12 @@ const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium || command -
 const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
-const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/`;
+// Served by scripts/serve-web, as a good host serves it (the precompressed copies, the versioned
+// files cached for good, the page and the worker revalidated); `plain` sends the files as they
+// are, for the first frames without compression.
+const server = await serveWeb(site);
+const plain = only.includes('load') ? await serveWeb(site, '--plain') : null;
+const url = server.url;
 const result = { when: new Date().toISOString(), chromium: browser.version() };
 const save = () => fs.writeFileSync(path.join(out, 'measure.json'), JSON.stringify(result, null, 2) + '\n');
 const say = (...a) => console.log('measure:', ...a);
@@ -151,15 +123,18 @@ async function oneRun(p) {
 
 if (only.includes('sizes')) {
   const files = {};
-  let raw = 0, gz = 0;
+  let raw = 0, gz = 0, br = 0;
+  // The files and the sizes of their precompressed copies (the icons have none: PNG).
   for (const name of fs.readdirSync(site).sort()) {
-    const body = fs.readFileSync(path.join(site, name));
-    const z = zlib.gzipSync(body, { level: 9 }).length;
-    files[name] = { raw: body.length, gzip: z };
-    raw += body.length;
-    gz += z;
+    if (/\.(br|gz)$/.test(name)) continue;
+    const size = (n) => (fs.existsSync(path.join(site, n)) ? fs.statSync(path.join(site, n)).size : null);
+    const f = { raw: size(name), gzip: size(name + '.gz') ?? size(name), brotli: size(name + '.br') ?? size(name) };
+    files[name] = f;
+    raw += f.raw;
+    gz += f.gzip;
+    br += f.brotli;
   }
-  result.sizes = { files, total: { raw, gzip: gz } };
+  result.sizes = { files, total: { raw, gzip: gz, brotli: br } };
   say('sizes', JSON.stringify(result.sizes.total));
   save();
 }
@@ -181,19 +156,23 @@ if (only.includes('load')) {
   }
   load.coldMs = cold;
   load.warmMs = warm;
+  // Each link cold (a new profile), compressed and plain in turn, three times each.
   for (const [name, mbps, rtt] of [['1.6 Mb/s, 150 ms', 1.6, 150], ['9 Mb/s, 150 ms', 9, 150],
     ['9 Mb/s, 40 ms', 9, 40]]) {
-    const times = [];
-    for (let i = 0; i < 2; i++) {
-      const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
-      const p = await c.newPage();
-      const cdp = await c.newCDPSession(p);
-      await cdp.send('Network.enable');
-      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: rtt,
-        downloadThroughput: (mbps * 1e6) / 8, uploadThroughput: (0.75e6) / 8 });
-      await p.goto(url);
-      times.push(await firstFrame(p));
-      await c.close();
+    const times = { compressed: [], plain: [] };
+    for (let i = 0; i < 3; i++) {
+      for (const [kind, at] of [['compressed', url], ['plain', plain.url]]) {
+        const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
+        const p = await c.newPage();
+        const cdp = await c.newCDPSession(p);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: rtt,
+          downloadThroughput: (mbps * 1e6) / 8, uploadThroughput: (0.75e6) / 8 });
+        await p.goto(at);
+        times[kind].push(await firstFrame(p));
+        await c.close();
+      }
     }
     load[name] = times;
     say('load', name, JSON.stringify(times));
@@ -366,5 +345,6 @@ if (only.includes('crops')) {
 }
 
 await browser.close();
-server.close();
+await stopServeWeb(server);
+await stopServeWeb(plain);
 say(`written to ${path.join(out, 'measure.json')}`);
