@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace kb {
 
 namespace {
@@ -10,14 +14,22 @@ namespace {
 constexpr double kTimeSlack = 1e-7;
 
 double WallSeconds() {
+#ifdef __EMSCRIPTEN__
+    // The page's own clock, without the C library's conversion to a timespec and back (the frame
+    // stats read it several times a logic frame).
+    return emscripten_get_now() / 1000.0;
+#else
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+#endif
 }
 }  // namespace
 
 template <class F>
 void Host::Timed(FramePhase phase, F&& f) {
-    if (!measure_) {
+    // "Other" is what the named phases leave of the frame, worked out when it closes: most
+    // services are in it, and timing each of them would only add clock reads to every frame.
+    if (!measure_ || phase == FramePhase::Other) {
         f();
         return;
     }

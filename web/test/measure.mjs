@@ -7,9 +7,12 @@
 //   KICKBACK_MEASURE_OUT   where measure.json and the screenshots go (default build/web/measure)
 //   KICKBACK_CROPS         a folder for the crops of the title (drawn at 1x, 2x, 3x on a 3x screen)
 //   KICKBACK_RUNS          runs for the memory figure (default 20)
-//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,pacing,memory,crops (default
-//                          all)
+//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,pacing,late,work,memory,
+//                          crops (default all)
 //   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
+//   KICKBACK_AGAINST       another build's site, measured in turn with this one (parts late,
+//                          work)
+//   KICKBACK_ROUNDS        rounds of the parts late and work (default 3)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -22,7 +25,7 @@ const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
 const out = path.resolve(process.env.KICKBACK_MEASURE_OUT || path.join(root, 'build/web/measure'));
 const runs = Number(process.env.KICKBACK_RUNS || 20);
-const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,pacing,memory,crops').split(',');
+const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,pacing,late,work,memory,crops').split(',');
 fs.mkdirSync(out, { recursive: true });
 
 function percentiles(values) {
@@ -293,6 +296,91 @@ if (only.includes('pacing')) {
   save();
 }
 
+// One run's flight at 844x390 on a 3x phone with the CPU slowed `slow` times, from the page at
+// `at`: per callback, the work and the logic frames it ran (null where a build does not say).
+async function flight(at, { slow = 4, hz = 0, query = '' } = {}) {
+  const c = await browser.newContext({ viewport: { width: 844, height: 390 },
+    deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  try {
+    const p = await c.newPage();
+    if (hz) await p.addInitScript(displayAt, hz);
+    await p.goto(at + query);
+    await firstFrame(p);
+    const cdp = await c.newCDPSession(p);
+    if (slow > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: slow });
+    await play(p, 0.6);
+    await tap(p, 'PlayGame');
+    await until(p, (s) => s.scene === 'Game');
+    await closeAds(p);
+    await play(p, 1.3);
+    const from = await p.evaluate(() => window.kickbackTiming.workMs.length);
+    const { width, height } = p.viewportSize();
+    for (let i = 0; i < 3; i++) {
+      await p.touchscreen.tap(width * 0.5, height * 0.55);
+      await play(p, 1.2);
+    }
+    return await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
+      logic: window.kickbackTiming.logicFrames ? window.kickbackTiming.logicFrames.slice(f) : null,
+      buffer: document.getElementById('canvas').width + 'x' + document.getElementById('canvas').height }), from);
+  } finally {
+    await c.close();
+  }
+}
+
+// The site to hold this one against (KICKBACK_AGAINST: another build's site folder), served
+// the same way; its runs are taken in turn with this one's.
+const against = process.env.KICKBACK_AGAINST ? await serveWeb(path.resolve(process.env.KICKBACK_AGAINST)) : null;
+const sites = [['this', url], ...(against ? [['against', against.url]] : [])];
+const rounds = Number(process.env.KICKBACK_ROUNDS || 3);
+
+// Late callbacks: the same flight with the display at 60, 30 and 20 Hz (an init script), so
+// that every callback runs 1, 2 or 3 logic frames over the very same pictures, at 4x slow-down.
+if (only.includes('late')) {
+  const late = {};
+  for (let round = 0; round < rounds; round++) {
+    for (const [name, at] of sites) {
+      for (const hz of [60, 30, 20]) {
+        const t = await flight(at, { hz, query: '?scale=2' });
+        const key = `${name}, ${hz} Hz`;
+        (late[key] = late[key] || []).push(...t.work);
+      }
+    }
+    say('late', `round ${round + 1}`);
+  }
+  result.late = {};
+  for (const [name] of sites) {
+    const one = median(late[`${name}, 60 Hz`]);
+    result.late[name] = Object.fromEntries([60, 30, 20].map((hz) => {
+      const w = late[`${name}, ${hz} Hz`];
+      return [`${hz} Hz (${60 / hz} logic frames a callback)`, { callbacks: w.length,
+        ...percentiles(w), ratioToOne: Math.round((median(w) / one) * 100) / 100 }];
+    }));
+    say('late', name, JSON.stringify(result.late[name]));
+  }
+  save();
+}
+
+// The work per callback through a run's flight at 4x slow-down, at each build's own drawing
+// scale and at 2x for both, the builds in turn.
+if (only.includes('work')) {
+  const work = {};
+  for (let round = 0; round < rounds; round++) {
+    for (const query of ['', '?scale=2']) {
+      for (const [name, at] of sites) {
+        const t = await flight(at, { query });
+        const key = `${name}${query ? ', ' + query : ', own scale'}`;
+        work[key] = work[key] || { work: [], buffer: t.buffer };
+        work[key].work.push(...t.work);
+      }
+    }
+    say('work', `round ${round + 1}`);
+  }
+  result.work = Object.fromEntries(Object.entries(work).map(([k, v]) =>
+    [k, { buffer: v.buffer, ...percentiles(v.work) }]));
+  say('work', JSON.stringify(result.work));
+  save();
+}
+
 if (only.includes('memory')) {
   const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
   const p = await c.newPage();
@@ -347,4 +435,5 @@ if (only.includes('crops')) {
 await browser.close();
 await stopServeWeb(server);
 await stopServeWeb(plain);
+await stopServeWeb(against);
 say(`written to ${path.join(out, 'measure.json')}`);
