@@ -34,28 +34,21 @@ CodeCheck CheckCode(const std::string& code, int32_t day) {
     if (!bytes) return Refuse(400, "the replay code is damaged");
     RunDecode decoded = DecodeRun(*bytes);
     if (!decoded.run) {
-        // A run this build cannot repeat (another format, version or platform) is refused as
-        // such, not as damaged: its header says where and by what it was recorded.
+        // A run of another version is refused as such, not as damaged: its header says by
+        // what it was recorded. Where it was recorded does not matter: every platform steps
+        // alike, so every platform's runs are read.
         ByteReader head(*bytes);
         head.Skip(4);
         const uint16_t format = head.U16();
-        const std::string platform = head.Text(32);
+        head.Text(32);  // the platform
         const std::string version = head.Text(32);
         const std::vector<uint8_t> ours = EncodeRun(RunRecord{}, false);
         const uint16_t ourFormat = static_cast<uint16_t>(ours[4] | (ours[5] << 8));
         const bool ourMagic =
             bytes->size() >= 4 && std::equal(ours.begin(), ours.begin() + 4, bytes->begin());
-        if (ourMagic && head.Ok()) {
-            if (version != ThisVersion() || format != ourFormat)
-                return Refuse(422, "this board checks runs of version " + ThisVersion() +
-                                       "; this run is from version " + version);
-            if (platform != ThisPlatform()) {
-                if (platform.rfind("web-", 0) == 0)
-                    return Refuse(422, "this version's runs cannot be checked yet");
-                return Refuse(422,
-                              "runs recorded on " + platform + " cannot be checked by this board");
-            }
-        }
+        if (ourMagic && head.Ok() && (version != ThisVersion() || format != ourFormat))
+            return Refuse(422, "this board checks runs of version " + ThisVersion() +
+                                   "; this run is from version " + version);
         return Refuse(400, "the replay code cannot be read: " + decoded.error);
     }
     RunRecord& run = *decoded.run;

@@ -247,12 +247,8 @@ TEST_P(BoardApi, EverySubmissionIsAnsweredAsItShouldBe) {
         {"another version", today,
          Body(Install(6), RunToCode(Edited(real, [](RunRecord& r) { r.version = "0.0.1"; }))), 422,
          "version"},
-        // Verified where this build's replay repeats another platform's runs, else refused
-        // with the reason the game shows.
-        DecodeRun(EncodeRun(web)).run
-            ? Case{"a browser run", today, Body(Install(1), RunToCode(web)), 200, "\"of\": 1,"}
-            : Case{"a browser run", today, Body(Install(1), RunToCode(web)), 422,
-                   "this version's runs cannot be checked yet"},
+        // Every platform steps alike, so a run the browser recorded is verified like any.
+        {"a browser run", today, Body(Install(1), RunToCode(web)), 200, "\"of\": 1,"},
         {"an older replay format", today, Body(Install(6), Base64Code(older)), 422, "version"},
         {"another gun than the day's", today,
          Body(Install(7), RunToCode(Edited(real, [](RunRecord& r) { r.gun = r.gun % 9 + 1; }))),

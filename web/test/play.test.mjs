@@ -707,11 +707,11 @@ test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best
       await p.touchscreen.tap(width * 0.5, height * 0.55);
       await play(0.7, p);
     }
-    // The run is sent when it ends; the board ranks it, or says why it cannot yet.
+    // The run is sent when it ends, and the board, replaying it on the desktop's build of the
+    // same steps, ranks it: a browser's run proves itself like any other.
     const answered = await until('the board\'s answer', (s) => s.board.line !== '' &&
       s.board.line !== 'queued', 90000, p);
-    assert.match(answered.board.line,
-      /^(#\d+ of \d+ today|this version's runs cannot be checked yet)$/);
+    assert.match(answered.board.line, /^#\d+ of 2 today$/);
     assert.equal(answered.board.queued, 0, 'answered, so not kept to send again');
     await play(2.5, p);
     await shot('board-line', p);
