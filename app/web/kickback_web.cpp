@@ -124,8 +124,8 @@ void Frame(float dt) {
         // clang-format on
     }
     // clang-format off
-    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3); }, g.workMs, logicFrames,
-           g.host->DrawFraction(), gunX);
+    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3, $4); }, g.workMs, logicFrames,
+           g.host->DrawFraction(), gunX, g.host->LastPictureSeconds() * 1000.0);
     // clang-format on
 }
 

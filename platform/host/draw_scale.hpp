@@ -25,8 +25,10 @@ public:
     static constexpr double kRecoverSeconds = 3.0;
     static constexpr double kMostRecoverSeconds = 60.0;
     static constexpr double kFlipSeconds = 10.0;
-    // After a change, the frames of this long are not counted (the new buffer, text drawn again).
+    // After a change, the frames of this long are not counted (the new buffer, text drawn again);
+    // after the start, those of kStartSeconds (the first scene's pictures made).
     static constexpr double kSettleSeconds = 0.25;
+    static constexpr double kStartSeconds = 1.0;
     // The steps below a device's own ratio.
     static constexpr double kSteps[] = {2.0, 1.5};
 
@@ -65,11 +67,11 @@ private:
     std::vector<double> steps_;
     std::size_t level_ = 0;  // index into steps_
     bool pinned_ = false;
-    Window second_;         // the second under way
-    double room_ = 0;       // seconds in a row with room for the step up
-    double settle_ = 0;     // real seconds of frames left to not count
-    double clock_ = 0;      // real seconds since start
-    double lastUp_ = -1e9;  // when the last step up was taken
+    Window second_;                  // the second under way
+    double room_ = 0;                // seconds in a row with room for the step up
+    double settle_ = kStartSeconds;  // real seconds of frames left to not count
+    double clock_ = 0;               // real seconds since start
+    double lastUp_ = -1e9;           // when the last step up was taken
     double recoverWait_ = kRecoverSeconds;
 };
 

@@ -120,12 +120,15 @@ void Host::RunLogicFrame(float dt) {
 void Host::DrawFrame(float fraction) {
     BusyScope busy(*this);
     OpenFrameStats();
+    const double pictureStart = measure_ ? WallSeconds() : 0;
     drawFraction_ = std::clamp(fraction, 0.0f, 1.0f);
     for (size_t i = 0; i < services_.size(); ++i)
         Timed(services_[i]->Phase(), [&] { services_[i]->Draw(*this); });
     statsOpen_ = false;
     if (measure_) {
-        const double total = WallSeconds() - statsStart_;
+        const double end = WallSeconds();
+        lastPicture_ = end - pictureStart;
+        const double total = end - statsStart_;
         // Whatever the four named phases did not take is "other": the remaining services,
         // destroying, loading a scene, the loop itself.
         double named = 0;

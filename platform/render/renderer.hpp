@@ -81,6 +81,7 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::string error_;
     bool drawing_ = true;
+    bool polled_ = false;  // events taken since the last picture
     DrawStats stats_;
     std::vector<Entry<WorldDrawable>> world_;
     std::vector<Entry<ScreenDrawable>> screen_;

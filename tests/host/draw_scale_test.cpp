@@ -104,9 +104,9 @@ TEST(DrawScale, ASecondIsSlowByItsAverageNotByItsLongestFrame) {
     DrawScale slowed(3);
     int frame = 0;
     std::vector<Change> down =
-        Feed(slowed, 1.5, [&frame](double) { return (++frame % 2 ? 0.1 : 2.5) * kBudget; });
+        Feed(slowed, 2.5, [&frame](double) { return (++frame % 2 ? 0.1 : 2.5) * kBudget; });
     ASSERT_EQ(down.size(), 1u);
-    ExpectWithin(down[0].at, DrawScale::kOverSeconds);
+    ExpectWithin(down[0].at, DrawScale::kStartSeconds + DrawScale::kOverSeconds);
 }
 
 TEST(DrawScale, NeverFlipsBackAndForth) {

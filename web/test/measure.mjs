@@ -33,7 +33,8 @@ function percentiles(values) {
   if (!v.length) return null;
   const at = (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
   const r = (x) => Math.round(x * 100) / 100;
-  return { frames: v.length, p50: r(at(0.5)), p95: r(at(0.95)), p99: r(at(0.99)), max: r(v[v.length - 1]) };
+  return { frames: v.length, p25: r(at(0.25)), p50: r(at(0.5)), p95: r(at(0.95)), p99: r(at(0.99)),
+    max: r(v[v.length - 1]) };
 }
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
@@ -321,6 +322,7 @@ async function flight(at, { slow = 4, hz = 0, query = '' } = {}) {
     }
     return await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
       logic: window.kickbackTiming.logicFrames ? window.kickbackTiming.logicFrames.slice(f) : null,
+      picture: window.kickbackTiming.pictureMs ? window.kickbackTiming.pictureMs.slice(f) : null,
       buffer: document.getElementById('canvas').width + 'x' + document.getElementById('canvas').height }), from);
   } finally {
     await c.close();
@@ -337,23 +339,37 @@ const rounds = Number(process.env.KICKBACK_ROUNDS || 3);
 // that every callback runs 1, 2 or 3 logic frames over the very same pictures, at 4x slow-down.
 if (only.includes('late')) {
   const late = {};
+  const r2 = (x) => Math.round(x * 100) / 100;
   for (let round = 0; round < rounds; round++) {
     for (const [name, at] of sites) {
-      for (const hz of [60, 30, 20]) {
+      // Each round in another order, so that no display rate always comes first.
+      const order = [[60, 30, 20], [30, 20, 60], [20, 60, 30]][round % 3];
+      for (const hz of order) {
         const t = await flight(at, { hz, query: '?scale=2' });
         const key = `${name}, ${hz} Hz`;
-        (late[key] = late[key] || []).push(...t.work);
+        const l = late[key] = late[key] || { work: [], picture: [], logicEach: [] };
+        l.work.push(...t.work);
+        if (t.picture) {
+          l.picture.push(...t.picture);
+          // What one logic frame cost in each callback: the work but the picture, per frame.
+          t.work.forEach((w, i) => { if (t.logic[i] > 0) l.logicEach.push((w - t.picture[i]) / t.logic[i]); });
+        }
       }
     }
     say('late', `round ${round + 1}`);
   }
   result.late = {};
   for (const [name] of sites) {
-    const one = median(late[`${name}, 60 Hz`]);
+    const one = late[`${name}, 60 Hz`];
     result.late[name] = Object.fromEntries([60, 30, 20].map((hz) => {
-      const w = late[`${name}, ${hz} Hz`];
-      return [`${hz} Hz (${60 / hz} logic frames a callback)`, { callbacks: w.length,
-        ...percentiles(w), ratioToOne: Math.round((median(w) / one) * 100) / 100 }];
+      const l = late[`${name}, ${hz} Hz`];
+      const row = { callbacks: l.work.length, workMs: percentiles(l.work),
+        ratioToOne: r2(median(l.work) / median(one.work)) };
+      if (l.picture.length) {
+        row.pictureMsP50 = r2(median(l.picture));
+        row.logicFrameMsP50 = r2(median(l.logicEach));
+      }
+      return [`${hz} Hz (${60 / hz} logic frames a callback)`, row];
     }));
     say('late', name, JSON.stringify(result.late[name]));
   }
