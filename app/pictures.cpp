@@ -45,6 +45,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/system/system.hpp"
 #include "platform/ui/canvas.hpp"
 
 namespace kickback {
@@ -385,6 +386,13 @@ std::vector<Shot> RunShots() {
     };
 }
 
+// The main menu once the browser has a newer version ready.
+bool NewVersion(Game& g) {
+    g.Host().FindService<kb::SystemService>()->SetUpdateReady(true);
+    g.Seconds(1.5f);
+    return g.Host().Find("BtnNewVersion") != nullptr;
+}
+
 // The menus: the upgrade screen at three shapes, its panels, and the armory.
 std::vector<Shot> MenuShots() {
     return {
@@ -437,6 +445,10 @@ std::vector<Shot> MenuShots() {
              g.Seconds(1.5f);
              return true;
          }},
+        {"menu-new-version.png", "Update, a newer version ready in the browser: tap to restart",
+         1280, 720, "Update", Played, NewVersion},
+        {"menu-new-version-21x9.png", "Update at 21:9, with the new-version note", 1680, 720,
+         "Update", Played, NewVersion},
         {"menu-settings.png", "Update, settings panel", 1280, 720, "Update", Played,
          [](Game& g) {
              g.Seconds(1.2f);

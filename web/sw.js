@@ -4,8 +4,8 @@
 // Installing fetches the whole set into a cache of this version's own; the set goes in whole or
 // not at all (a failed file fails the install, and the version before stays). Once it is in, this
 // worker takes over and deletes every other version's cache: a page is always served one
-// version's files, never a mix. The page in use keeps what it loaded; the next start gets the new
-// version.
+// version's files, never a mix. The page in use keeps what it loaded (its main menu says a new
+// version is there, and a tap restarts into it); the next start gets the new version.
 const VERSION = '__VERSION__';
 const FILES = __FILES__;
 const CACHE = 'kickback-' + VERSION;
@@ -44,4 +44,12 @@ self.addEventListener('fetch', (event) => {
           ignoreVary: true,
         })))
       .then((hit) => hit || fetch(request)));
+});
+
+// The page asks which version this worker serves: one other than its own is a newer version,
+// which its main menu offers to restart into (web/index.html).
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.kickback === 'version' && event.ports[0]) {
+    event.ports[0].postMessage({ kickbackVersion: VERSION });
+  }
 });

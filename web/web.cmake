@@ -51,8 +51,6 @@ add_executable(kickback app/web/kickback_web.cpp app/launcher/autoplay.cpp
 target_link_libraries(kickback PRIVATE kb_game)
 set_target_properties(kickback PROPERTIES SUFFIX ".js")
 target_link_options(kickback PRIVATE
-    # The browser's persistent storage for the data folder.
-    -lidbfs.js
     # The daily board's requests (platform/web/http_web.cpp).
     -sFETCH=1
     -sALLOW_MEMORY_GROWTH=1

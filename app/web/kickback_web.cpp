@@ -221,8 +221,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_back() {
 }
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…, "music":…, "heapInUse":…, "stats":{…}, "board":{…}}; score is the metres of the run
-//  on screen,
+//  "storage":…, "music":…, "sound":…, "heapInUse":…, "stats":{…}, "board":{…}}; score is the metres
+//  of the run on screen,
 // -1 outside a run; heapInUse the bytes the allocator has handed out and not had back (the wasm
 // memory itself only ever grows); stats are the frame times as the desktop's --stats reports them
 // (kb::FrameStats::Json).
@@ -238,11 +238,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
             buf, sizeof buf,
             "{\"scene\":\"%s\",\"frames\":%llu,\"time\":%.3f,\"score\":%.3f,\"coins\":%d,"
             "\"best\":%.3f,"
-            "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s,\"music\":%s}",
+            "\"saves\":%d,\"workMs\":%.3f,\"storage\":%s,\"music\":%s,\"sound\":%s}",
             Escaped(g.host->SceneName()).c_str(), static_cast<unsigned long long>(g.frames),
             g.host->Time(), run ? run->GetScore() : -1.0f, save ? save->gameData.Coins() : 0,
             save ? save->gameData.Best() : 0.0f, save ? save->SaveCount() : 0, g.workMs,
-            g.storageOk ? "true" : "false", save && save->gameData.MusicOn() ? "true" : "false");
+            g.storageOk ? "true" : "false", save && save->gameData.MusicOn() ? "true" : "false",
+            save && save->gameData.SoundOn() ? "true" : "false");
     }
     Answer() = buf;
     if (g.host) {

@@ -9,6 +9,7 @@
 #include "game/menus/menu_settings.hpp"
 #include "game/menus/transition.hpp"
 #include "game/menus/ui_update_script.hpp"
+#include "game/menus/update_note.hpp"
 #include "game/scenes/ads_wiring.hpp"
 #include "game/scenes/board_build.hpp"
 #include "game/scenes/menu_build.hpp"
@@ -159,6 +160,24 @@ void BuildUpdateScene(kb::Host& host) {
     payout.SetActive(false);
     screen.payoutNotice = &payout;
     screen.txtPayout = payoutText.Get<kb::Text>();
+
+    // Under the title: a newer version is installed (the browser's offline copy). A thin strip
+    // to look at, in the gap over the cards that the widest windows leave (56 units at 21:9);
+    // its touch area reaches up over the title to the top edge, so that a thumb hits it (186
+    // units: 74 CSS pixels on a phone held sideways), and no further sideways than the coins
+    // leave at 4:3. It waits while the payout notice holds the row.
+    auto& updateNote = uiObj.Add<UpdateNote>();
+    kb::GameObject& newVersion =
+        menu::Button(b, uiObj, "BtnNewVersion", {0.5f, 1}, {0, -103}, {580, 186},
+                     kb::Color::Rgb(0x000000, 0), &updateNote, "RestartForUpdate");
+    kb::GameObject& strip =
+        b.Bar(newVersion, "Strip", {0.5f, 0}, {0, 23}, {580, 46}, kb::Color::Rgb(0x000000, 0.45f));
+    kb::GameObject& newVersionText =
+        menu::Label(b, strip, "TxtNewVersion", UpdateNote::kText, {0.5f, 0.5f}, {0, 0}, 30, 540);
+    newVersionText.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
+    updateNote.note = &newVersion;
+    updateNote.sharesPlaceWith = &payout;
+    newVersion.SetActive(false);
 
     // ---- the four upgrades --------------------------------------------------------------------
     const SlotLook looks[kUpgradeSlotsSold] = {

@@ -75,4 +75,26 @@ bool SystemService::CanVibrate() const {
     return true;
 }
 
+bool SystemService::UpdateReady() const {
+    if (updateReady_) return *updateReady_;
+#if defined(__EMSCRIPTEN__)
+    // Set by the page (web/index.html) once the offline copy of a newer version is whole.
+    // clang-format off
+    if (!headless_) return EM_ASM_INT({ return Module.kbUpdateReady ? 1 : 0; }) != 0;
+        // clang-format on
+#endif
+    return false;
+}
+
+void SystemService::RestartIntoUpdate() {
+    if (!UpdateReady()) return;
+    ++restartsAsked_;
+    if (headless_) return;
+#if defined(__EMSCRIPTEN__)
+    // clang-format off
+    EM_ASM({ if (Module.kbRestart) Module.kbRestart(); });
+    // clang-format on
+#endif
+}
+
 }  // namespace kb

@@ -1,4 +1,4 @@
-// The device around the game: which platform it runs on, the system browser, vibration.
+// The device around the game: which platform it runs on, the system browser, vibration, updates.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,16 @@ public:
     // Decides the answer instead of asking the device (a test, or a launcher that knows better).
     void SetCanVibrate(bool can) { canVibrate_ = can; }
 
+    // A newer version of the game is installed and runs from the next start: the browser's
+    // offline copy took it in while this one played. Never where the game updates otherwise.
+    bool UpdateReady() const;
+    // Starts again in the newer version (the page reloads once what is being saved is stored).
+    // Nothing where no update is ready; headless, it is only counted.
+    void RestartIntoUpdate();
+    // Decides the answer instead of asking the device (a test, a picture).
+    void SetUpdateReady(bool ready) { updateReady_ = ready; }
+    int RestartsAsked() const { return restartsAsked_; }
+
     // The latest links opened and vibrations asked for, oldest first. Bounded: a game fires
     // thousands of shots in a long session, and each one vibrates.
     static constexpr std::size_t kRecordLimit = 256;
@@ -41,6 +51,8 @@ public:
 private:
     bool headless_;
     std::optional<bool> canVibrate_;
+    std::optional<bool> updateReady_;
+    int restartsAsked_ = 0;
     std::deque<std::string> openedLinks_;
     std::deque<int> vibrations_;
 };

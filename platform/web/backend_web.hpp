@@ -19,7 +19,8 @@ void RunFrames(std::function<void(float dt)> frame);
 // what an earlier visit stored there. `ready` runs once the files are in place, with false when
 // the storage could not be read (private browsing, storage switched off): the folder then
 // still works, but only until the page closes, and the page is told so once. A write that fails
-// later is told once too, and tried again at the next save.
+// later (a full quota, an evicted origin, a failing database) is told once too; the next write,
+// whether the next save's or the retry that follows by itself, writes everything not yet stored.
 //
 // Only one page of the site holds the folder at a time: while another tab has it, the page says so
 // and `ready` waits until that tab closes (where the browser offers locks; a page served over plain
@@ -27,7 +28,8 @@ void RunFrames(std::function<void(float dt)> frame);
 void MountPersistentFolder(const std::string& folder, std::function<void(bool ok)> ready);
 
 // Writes the folder's changes back to persistent storage, in the background. A call while a
-// write is still going on is not lost: one more write follows the current one.
+// write is still going on is not lost: one more write follows the current one. No write is left
+// unfinished for good: one the browser aborts, or never answers, counts as failed.
 void SyncPersistentFolder();
 
 // Browsers start an audio context suspended and let a page resume it only inside a user

@@ -11,6 +11,7 @@
 #include "game/scenes/setup.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/system/system.hpp"
 #include "tests/board_client/fake_http.hpp"
 #include "tests/menus/menus_fixture.hpp"
 
@@ -127,6 +128,22 @@ TEST_P(MenuLayout, ButtonsAndPanelsKeepClearOfWhatIsAroundThem) {
         ASSERT_TRUE(boxes.count(other)) << other;
         EXPECT_GT(Gap(boxes["BtnDaily"], boxes[other]), 3.0f) << "DAILY and " << other;
     }
+    // The new-version note: its strip clear of the title and the cards, and its touch area
+    // (over the title, which takes no press) clear of everything else.
+    host.FindService<kb::SystemService>()->SetUpdateReady(true);
+    host.RunFrame(1.0f / 60);
+    boxes = Boxes(host);
+    ASSERT_TRUE(boxes.count("BtnNewVersion") && boxes.count("Strip"));
+    for (const char* other : {"Title \"KICKBACK\"", "Update0", "Update1", "Update2", "Update3"}) {
+        ASSERT_TRUE(boxes.count(other)) << other;
+        EXPECT_GT(Gap(boxes["Strip"], boxes[other]), 1.0f) << "the note and " << other;
+    }
+    for (const char* other : {"Update0", "Update1", "Update2", "Update3", "CoinBar", "BtnSettings",
+                              "BestCaption", "TxtBest"}) {
+        ASSERT_TRUE(boxes.count(other)) << other;
+        EXPECT_GE(Gap(boxes["BtnNewVersion"], boxes[other]), 0.0f)
+            << "the note's touch area and " << other;
+    }
     host.Find("BtnSettings")->Get<kb::Button>()->Click();
     for (int i = 0; i < 60; ++i)
         host.RunFrame(1.0f / 60);
@@ -155,6 +172,8 @@ TEST_P(MenuLayout, EveryScreenFitsTheWindow) {
          true},
         {"update-settings-board", "Update",
          [](kb::Host& h) { h.Find("BtnSettings")->Get<kb::Button>()->Click(); }, true},
+        {"update-new-version", "Update",
+         [](kb::Host& h) { h.FindService<kb::SystemService>()->SetUpdateReady(true); }},
         {"shop", "Shop", {}},
         {"shop-info", "Shop",
          [](kb::Host& h) {

@@ -8,6 +8,7 @@
 #include "game/art/art.hpp"
 #include "game/data/gun_count.hpp"
 #include "game/menus/ui_update_script.hpp"
+#include "platform/system/system.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "tests/menus/menus_fixture.hpp"
@@ -268,6 +269,39 @@ TEST(UpgradeScreen, ButtonsOpenTheSettingsAndAskForScenes) {
     s.Tap("BtnArmory");
     s.game.RunSeconds(0.6f);
     EXPECT_EQ(s.game.Host().SceneName(), "Shop");
+}
+
+// The browser's offline copy took a newer version in: the main menu says so, a tap restarts
+// into it, and the note waits while the payout notice holds its row. A run never shows it.
+TEST(UpdateNote, TheMenuShowsANewVersionOnceReadyAndATapRestartsIntoIt) {
+    UpgradeScreen s;
+    auto* system = s.game.Host().FindService<kb::SystemService>();
+    ASSERT_NE(system, nullptr);
+    kb::GameObject* found = s.Path("BtnNewVersion");
+    ASSERT_NE(found, nullptr);
+    kb::GameObject& note = *found;
+    s.game.RunFrames(2);
+    EXPECT_FALSE(note.ActiveSelf()) << "no update, no note";
+    system->RestartIntoUpdate();
+    EXPECT_EQ(system->RestartsAsked(), 0) << "nothing to restart into";
+
+    system->SetUpdateReady(true);
+    s.game.RunFrames(1);
+    EXPECT_TRUE(note.ActiveSelf());
+    EXPECT_EQ(s.TextOf("BtnNewVersion/Strip/TxtNewVersion"), "New version \u2014 tap to restart");
+    s.Screen().payoutNotice->SetActive(true);
+    s.game.RunFrames(1);
+    EXPECT_FALSE(note.ActiveSelf()) << "the payout notice holds the row";
+    s.Screen().payoutNotice->SetActive(false);
+    s.game.RunFrames(1);
+    EXPECT_TRUE(note.ActiveSelf());
+    s.Tap("BtnNewVersion");
+    EXPECT_EQ(system->RestartsAsked(), 1);
+
+    s.Tap("BtnPlay");
+    s.game.RunSeconds(1.5f);
+    ASSERT_EQ(s.game.Host().SceneName(), "Game");
+    EXPECT_EQ(s.game.Find("BtnNewVersion"), nullptr) << "a run has no note";
 }
 
 TEST(MoreGames, LinkPerPlatformOnTheConfiguredHost) {

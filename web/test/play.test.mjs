@@ -339,6 +339,65 @@ test('an update replaces the whole offline copy at once', async () => {
   }
 });
 
+test('a new version is announced on the menu, never in a run, and a tap restarts into it',
+  async () => {
+    const c = await newContext({ viewport: { width: 844, height: 390 }, isMobile: true,
+      deviceScaleFactor: 2 });
+    const p = await watchedPage(c, 'update');
+    try {
+      // Version A, as built, offline-ready.
+      await p.goto(url);
+      await firstFrame(p);
+      await p.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
+        null, { timeout: 20000 });
+      const a = await p.evaluate(() => kickbackFiles.site);
+      assert.match(a, /^[0-9a-f]{12}$/, 'the page knows its version');
+      // Version B: the same game; the worker's version and the page's are another.
+      const b = a === 'b'.repeat(12) ? 'c'.repeat(12) : 'b'.repeat(12);
+      const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+      const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+      assert.ok(worker.includes(`"${a}"`) && html.includes(`"site": "${a}"`));
+      overrides.set('/sw.js', worker.replace(`"${a}"`, `"${b}"`));
+      overrides.set('/', html.replace(`"site": "${a}"`, `"site": "${b}"`));
+
+      // Served while a run is on: the run is left alone.
+      await play(0.6, p);
+      assert.ok(await press('PlayGame', { touch: true, p }));
+      await until('the run', (s) => s.scene === 'Game', 30000, p);
+      await play(1.0, p);
+      await p.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await untilPage('version B ready', (s) => s.updateReady === b, p);
+      await play(0.5, p);
+      assert.equal(await locate('BtnNewVersion', p), null, 'no note during a run');
+      await shot('update-ready-in-run', p);
+
+      // Back on the menu, the note; a tap restarts into B.
+      assert.ok(await press('Pause', { touch: true, p }));
+      await untilButton('BtnEndRun', true, p);
+      assert.ok(await press('BtnEndRun', { touch: true, p }));
+      await p.waitForFunction(() => Module.locate('Collect'), null, { timeout: 10000 });
+      await play(2.2, p);
+      assert.ok(await press('Collect', { touch: true, p }));
+      await until('the menu', (s) => s.scene === 'Update', 30000, p);
+      await untilButton('BtnNewVersion', true, p);
+      await play(0.6, p);  // past the scene's opening cover
+      await shot('update-note', p);
+      const restarted = p.waitForEvent('load', { timeout: 20000 });
+      assert.ok(await press('BtnNewVersion', { touch: true, p }));
+      await restarted;
+      await firstFrame(p);
+      assert.equal(await p.evaluate(() => kickbackFiles.site), b, 'the page runs version B');
+      assert.ok(await p.evaluate(() => !!navigator.serviceWorker.controller), 'from its offline copy');
+      await play(1.0, p);
+      assert.equal((await state(p)).scene, 'Update');
+      assert.equal((await pageState(p)).updateReady, null, 'nothing newer than B');
+      assert.equal(await locate('BtnNewVersion', p), null);
+    } finally {
+      overrides.clear();
+      await c.close();
+    }
+  });
+
 test('the sound comes back on a touch after the browser stopped it', async () => {
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
   assert.equal(await sound(), 'suspended');
@@ -476,6 +535,103 @@ test('a failed write is told once and made good by the next save', async () => {
   await page.reload();
   await firstFrame();
   assert.equal((await state()).music, false, 'the reload finds the last save');
+});
+
+// Whatever is in the data folder and not stored as it is (missing, or at another time), by path.
+const unstored = (p) => p.evaluate(() => new Promise((resolve, reject) => {
+  const local = {};
+  const walk = (dir) => FS.readdir(dir).filter((n) => n !== '.' && n !== '..').forEach((n) => {
+    const st = FS.stat(`${dir}/${n}`);
+    local[`${dir}/${n}`] = st.mtime.getTime();
+    if (FS.isDir(st.mode)) walk(`${dir}/${n}`);
+  });
+  walk('/kickback');
+  const open = indexedDB.open('/kickback');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const stored = {};
+    const tx = open.result.transaction(['FILE_DATA'], 'readonly');
+    tx.objectStore('FILE_DATA').openCursor().onsuccess = (e) => {
+      const cursor = e.target.result;
+      if (!cursor) return;
+      stored[cursor.key] = cursor.value.timestamp.getTime();
+      cursor.continue();
+    };
+    tx.oncomplete = () => {
+      open.result.close();
+      resolve(Object.keys(local).filter((k) => stored[k] !== local[k]));
+    };
+  };
+}));
+
+// A player whose origin's storage is full: the quota forced to 1 byte over CDP, as Chromium lets
+// a test do, before the page's first write (Chromium then keeps its answer for a while, so each
+// case needs a fresh browser context). IndexedDB aborts the write as it commits
+// (QuotaExceededError), after every request in it succeeded. Returns the page on the upgrade
+// screen with the settings panel open, and `room()` to lift the limit.
+async function fullStorage(t, name) {
+  const c = await newContext({ viewport: { width: 844, height: 390 } });
+  t.after(() => c.close());
+  const p = await watchedPage(c, name);
+  const cdp = await c.newCDPSession(p);
+  const origin = new URL(url).origin;
+  await p.goto(url);
+  await firstFrame(p);
+  await play(0.6, p);
+  assert.ok(await press('BtnSettings', { touch: true, p }));
+  await untilButton('BtnClose', true, p);
+  assert.equal(await p.evaluate(() => Module.kbStorage.writes), 0, 'nothing written yet');
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  // A change, and a file beside the save that no later save touches: the failed write holds
+  // both, and whichever write comes next must store both.
+  assert.ok(await press('MUSICOff', { touch: true, p }));
+  await until('the music off', (s) => s.music === false, 30000, p);
+  await p.evaluate(() => FS.writeFile('/kickback/beside.bin', new Uint8Array([1, 2, 3])));
+  await p.waitForFunction(() => Module.kbStorage.failed > 0 && !Module.kbStorage.busy, null,
+    { timeout: 30000 });
+  const full = await p.evaluate(() => ({ ...Module.kbStorage, db: undefined }));
+  assert.equal(full.pending, true, 'the save is known to be unstored');
+  assert.match(full.lastError, /QuotaExceeded/, 'the browser aborted the write for the quota');
+  const notes = (await pageState(p)).notes.filter((n) => /could not be saved/.test(n));
+  assert.equal(notes.length, 1, 'the player is told');
+  assert.equal(await visible('note', p), true);
+  return { p, room: () => cdp.send('Storage.overrideQuotaForOrigin', { origin }) };
+}
+
+// Reloads and checks what the game and the folder read back.
+async function reloadFinds(p, music, sound) {
+  await p.reload();
+  await firstFrame(p);
+  const back = await state(p);
+  assert.deepEqual([back.storage, back.music, back.sound], [true, music, sound],
+    'the reload keeps every change');
+  assert.equal(await p.evaluate(() => FS.readFile('/kickback/beside.bin').join()), '1,2,3',
+    'and the file the failed write held');
+}
+
+test('a full storage is told, and the next save stores everything once there is room',
+  async (t) => {
+    const { p, room } = await fullStorage(t, 'full storage');
+    await shot('storage-full', p);
+    await room();
+    assert.ok(await press('SoundOff', { touch: true, p }));
+    await until('the sound off', (s) => s.sound === false, 30000, p);
+    await p.waitForFunction(() => !Module.kbStorage.pending && !Module.kbStorage.busy, null,
+      { timeout: 30000 });
+    assert.deepEqual(await unstored(p), [], 'everything the failed write held is stored');
+    assert.equal((await pageState(p)).notes.filter((n) => /could not be saved/.test(n)).length, 1,
+      'told once');
+    await reloadFinds(p, false, false);
+  });
+
+test('a full storage saves by itself once there is room, with no save after it', async (t) => {
+  const { p, room } = await fullStorage(t, 'full storage, no save after');
+  await room();
+  // The retry comes 5 s after the failure.
+  await p.waitForFunction(() => !Module.kbStorage.pending && !Module.kbStorage.busy, null,
+    { timeout: 30000 });
+  assert.deepEqual(await unstored(p), [], 'the retry stored it');
+  await reloadFinds(p, false, true);
 });
 
 test('a finger presses the buttons at phone and tablet shapes', async () => {

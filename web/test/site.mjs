@@ -55,7 +55,9 @@ export function serve(folder, port = 0, overrides = new Map()) {
       return;
     }
     if (overrides.has(name)) {
-      res.writeHead(200, { 'Content-Type': types[path.extname(name)], 'Cache-Control': 'no-store' });
+      const type = name.endsWith('/') ? types['.html'] : types[path.extname(name)];
+      res.writeHead(200, { 'Content-Type': type || 'application/octet-stream',
+        'Cache-Control': 'no-store' });
       res.end(overrides.get(name));
       return;
     }

@@ -67,17 +67,24 @@ def main(build, icons, site):
     files = {'version': whole.hexdigest()[:12], **names,
              'bytes': {names['wasm']: sizes[names['wasm']], names['data']: sizes[names['data']]}}
     web = pathlib.Path(__file__).resolve().parent.parent
-    page = (web / 'index.html').read_text(encoding='utf-8')
-    page, n = re.subn(r'/\*FILES\*/.*?/\*END\*/', lambda m: json.dumps(files), page, flags=re.S)
-    if n != 1:
-        sys.exit('make_site: index.html has no /*FILES*/ ... /*END*/ block')
-    (site / 'index.html').write_text(page, encoding='utf-8')
+    template = (web / 'index.html').read_text(encoding='utf-8')
+
+    def page_with(names):
+        page, n = re.subn(r'/\*FILES\*/.*?/\*END\*/', lambda m: json.dumps(names), template,
+                          flags=re.S)
+        if n != 1:
+            sys.exit('make_site: index.html has no /*FILES*/ ... /*END*/ block')
+        return page
+
     (site / 'manifest.webmanifest').write_text(json.dumps(manifest(), indent=2) + '\n')
     # The worker's version covers the page, the manifest and the worker itself too: a change to
-    # any of them is an update.
+    # any of them is an update. The page learns it too ("site"), to tell a worker of another
+    # version from its own; it is hashed without it.
     worker = (web / 'sw.js').read_text(encoding='utf-8')
-    version = hashlib.sha256(whole.hexdigest().encode() + page.encode() + worker.encode() +
+    version = hashlib.sha256(whole.hexdigest().encode() + page_with(files).encode() +
+                             worker.encode() +
                              (site / 'manifest.webmanifest').read_bytes()).hexdigest()[:12]
+    (site / 'index.html').write_text(page_with({**files, 'site': version}), encoding='utf-8')
     cached = ['./', 'manifest.webmanifest', names['js'], names['wasm'], names['data'], *ICONS]
     worker = worker.replace("'__VERSION__'", json.dumps(version)).replace('__FILES__', json.dumps(cached))
     (site / 'sw.js').write_text(worker, encoding='utf-8')
