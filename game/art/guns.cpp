@@ -452,7 +452,7 @@ const std::array<GunArt, kGunCount>& Guns() {
 }  // namespace
 
 int GunCount() {
-    return static_cast<int>(Guns().size());
+    return kGunCount;
 }
 
 const GunArt& Gun(int number) {

@@ -437,8 +437,8 @@ KeptPieces& Kept() {
 }
 
 size_t BytesOf(const PieceKey& key, const kb::VectorSprite& s) {
-    size_t b = sizeof(kb::VectorSprite) + s.Name().capacity() +
-               s.Mesh().capacity() * sizeof(kb::MeshVertex) + key.line.capacity() * sizeof(Vec2);
+    size_t b = sizeof(kb::VectorSprite) + s.Name().capacity() + s.MeshBytes() +
+               key.line.capacity() * sizeof(Vec2);
     for (const kb::VectorShape& shape : s.Shapes())
         b += sizeof shape + shape.points.capacity() * sizeof(Vec2);
     return b;

@@ -18,7 +18,8 @@ void SoundManager::OnCreate() {
     soundFX = std::make_unique<kb::AudioSource>(backend, "fx");
     music->SetVolume(0.55f);
 
-    if (backend->IsAudible()) sounds::StartSynthesis();
+    audible_ = backend->IsAudible();
+    if (audible_) sounds::StartSynthesis();
 
     Operation("ResetSueloSound", [this] { ResetSueloSound(); });
 }
@@ -49,7 +50,8 @@ void SoundManager::Coins() {
 void SoundManager::PlayMusic() {
     if (musicPlaying || !music) return;
     musicPlaying = true;
-    music->SetClip(Resolve(musica, &Set::musica));
+    // Without a device the loop is never heard: its name is enough, and nothing is synthesised.
+    music->SetClip(musica || audible_ ? Resolve(musica, &Set::musica) : sounds::SilentMusic());
     music->SetLoop(true);
     music->Play();
 }

@@ -98,6 +98,7 @@ private:
     bool suelo = true;
     bool musicPlaying = false;
     bool paused_ = false;
+    bool audible_ = false;                       // the backend has a device
     bool fxMuted_ = false, musicMuted_ = false;  // what the switches ask for
 };
 

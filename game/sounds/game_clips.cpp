@@ -137,6 +137,11 @@ kb::Clip NamedClip(kb::Clip GameClips::*clip) {
     return nullptr;
 }
 
+kb::Clip SilentMusic() {
+    static const kb::Clip silent = kb::MakeClip("musica", kSampleRate, {});
+    return silent;
+}
+
 kb::Clip ShotClip(int gunNumber) {
     if (gunNumber < 1 || gunNumber > static_cast<int>(kShotCount)) return nullptr;
     return TheBank().Shot(gunNumber);

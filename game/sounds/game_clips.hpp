@@ -52,6 +52,11 @@ kb::Clip NamedClip(kb::Clip GameClips::*clip);
 // The shot of gun `gunNumber` (1..kGunCount); nullptr for any other number.
 kb::Clip ShotClip(int gunNumber);
 
+// The music loop's name and rate without its samples, for a game with no sound device: there
+// the loop only plays until stopped, nobody hears it, and synthesising it would be a tenth of a
+// headless start.
+kb::Clip SilentMusic();
+
 // Every clip of `clips`, music first, shots last.
 std::vector<kb::Clip> AllClips(const GameClips& clips);
 

@@ -4,7 +4,9 @@ namespace kb {
 
 VoiceId NullAudioBackend::Start(const Clip& clip, const VoiceSettings& settings,
                                 const SourceInfo& source) {
-    if (!clip || clip->samples.empty()) return kNoVoice;
+    // A loop plays here until it is stopped, whatever its length, so one without samples (the
+    // stand-in for a loop nobody will hear) plays as well as the real one.
+    if (!clip || (clip->samples.empty() && !settings.loop)) return kNoVoice;
     const VoiceId id = nextVoice_++;
     if (nextVoice_ == kNoVoice) nextVoice_ = 1;  // wrapped after 2^32 starts; skip the null id
     voices_[id] = Voice{clip, source, settings.loop, settings.volume, settings.muted, 0.0};

@@ -1,5 +1,7 @@
 // The desktop's requests: one worker thread sends them in order with cpp-httplib and leaves the
-// answers for Poll, so that the game's thread never waits on a socket.
+// answers for Poll, so that the game's thread never waits on a socket. Built as a module of its
+// own (with cpp-httplib, OpenSSL, zlib and brotli under it), which MakeHttpClient opens when the
+// game first talks to a board (http_module_desktop.cpp).
 #include <httplib.h>
 
 #include <condition_variable>
@@ -133,8 +135,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeHttpClient() {
-    return std::make_unique<DesktopHttp>();
-}
-
 }  // namespace kb
+
+// The module's one entry: a new client, owned by the caller.
+extern "C" __attribute__((visibility("default"))) kb::HttpClient* KbNewDesktopHttp() {
+    return new kb::DesktopHttp();
+}

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -36,9 +37,13 @@ public:
             SDL_DestroyTexture(entry.texture);
         SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
+        std::free(pixels_);
         if (window_) SDL_DestroyWindow(window_);
         if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+
+    // The surface's pixels, when they are ours to free (a surface made over them).
+    void OwnPixels(void* pixels) { pixels_ = pixels; }
 
     bool Headless() const override { return window_ == nullptr; }
     // The software renderer keeps each texture's pixels in ordinary memory, and so do the GL
@@ -274,6 +279,7 @@ private:
     SDL_Rect windowed_{0, 0, 0, 0};
     SDL_Window* window_;
     SDL_Surface* surface_;
+    void* pixels_ = nullptr;
     SDL_Renderer* renderer_;
     bool videoInit_;
     std::vector<SDL_Vertex> sdl_;
@@ -293,15 +299,32 @@ std::unique_ptr<RenderBackend> MakeSoftwareBackend(int width, int height, std::s
         if (error) *error = "bad surface size";
         return nullptr;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return fail("cannot create a drawing surface");
+    // The pixels come zeroed from calloc, which takes a block this large straight from the
+    // system: its pages are made only when something is drawn on them, so a headless game that
+    // draws nothing, or one frame for a screenshot, does not clear the whole surface first (a
+    // 1280x720 one is 3.7 MB) as SDL's own surfaces do.
+    const size_t pitch = static_cast<size_t>(width) * 4;
+    void* pixels = std::calloc(static_cast<size_t>(height), pitch);
+    if (!pixels) {
+        if (error) *error = "cannot create a drawing surface: out of memory";
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, width, height, 32, static_cast<int>(pitch), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        std::free(pixels);
+        return fail("cannot create a drawing surface");
+    }
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
         SDL_FreeSurface(surface);
+        std::free(pixels);
         return fail("cannot create a software renderer");
     }
-    return std::make_unique<SdlBackend>(nullptr, surface, renderer, false, minAspect, maxAspect);
+    auto backend =
+        std::make_unique<SdlBackend>(nullptr, surface, renderer, false, minAspect, maxAspect);
+    backend->OwnPixels(pixels);
+    return backend;
 }
 
 std::unique_ptr<RenderBackend> MakeWindowBackend(const RenderConfig& config, std::string* error) {

@@ -113,6 +113,18 @@ std::vector<int> Triangulate(const std::vector<Vec2>& points) {
     return out;
 }
 
+namespace {
+
+// A simple polygon of n corners is cut into at most n - 2 triangles.
+size_t MeshVerticesAtMost(const std::vector<VectorShape>& shapes) {
+    size_t n = 0;
+    for (const VectorShape& shape : shapes)
+        if (shape.points.size() >= 3) n += (shape.points.size() - 2) * 3;
+    return n;
+}
+
+}  // namespace
+
 VectorSprite::VectorSprite(std::string name, std::vector<VectorShape> shapes)
     : name_(std::move(name)), shapes_(std::move(shapes)) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -120,9 +132,6 @@ VectorSprite::VectorSprite(std::string name, std::vector<VectorShape> shapes)
     bool any = false;
     for (const VectorShape& shape : shapes_) {
         if (shape.points.size() < 3) continue;
-        for (int index : Triangulate(shape.points)) {
-            mesh_.push_back({shape.points[index], shape.color});
-        }
         for (Vec2 p : shape.points) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
             bounds_.min = {std::min(bounds_.min.x, p.x), std::min(bounds_.min.y, p.y)};
@@ -132,6 +141,23 @@ VectorSprite::VectorSprite(std::string name, std::vector<VectorShape> shapes)
     }
     // An empty sprite has an empty box at the origin rather than an inverted infinite one.
     if (!any) bounds_ = {{0, 0}, {0, 0}};
+}
+
+const std::vector<MeshVertex>& VectorSprite::Mesh() const {
+    std::call_once(meshMade_, [this] {
+        // Reserved at the most it can take, so that MeshBytes is what the mesh holds.
+        mesh_.reserve(MeshVerticesAtMost(shapes_));
+        for (const VectorShape& shape : shapes_) {
+            if (shape.points.size() < 3) continue;
+            for (int index : Triangulate(shape.points))
+                mesh_.push_back({shape.points[index], shape.color});
+        }
+    });
+    return mesh_;
+}
+
+size_t VectorSprite::MeshBytes() const {
+    return MeshVerticesAtMost(shapes_) * sizeof(MeshVertex);
 }
 
 }  // namespace kb

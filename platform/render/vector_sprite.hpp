@@ -1,7 +1,9 @@
-// Vector art: a sprite is a list of filled polygons drawn in order, triangulated once.
+// Vector art: a sprite is a list of filled polygons drawn in order, triangulated once, when it is
+// first drawn.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,26 @@ struct SpriteBounds {
 
 class VectorSprite {
 public:
-    // Triangulates every shape once. Shapes with fewer than three points are skipped.
+    // The box is found at once; the shapes are triangulated when the mesh is first asked for,
+    // so that a sprite nobody draws (a headless game, a replay being checked) costs no
+    // triangulation. Shapes with fewer than three points are skipped.
     VectorSprite(std::string name, std::vector<VectorShape> shapes);
 
     const std::string& Name() const { return name_; }
     const std::vector<VectorShape>& Shapes() const { return shapes_; }
-    // Triangle list: every three vertices make one triangle, in drawing order.
-    const std::vector<MeshVertex>& Mesh() const { return mesh_; }
+    // Triangle list: every three vertices make one triangle, in drawing order. Made on the first
+    // call (from any thread), the same list every time.
+    const std::vector<MeshVertex>& Mesh() const;
     const SpriteBounds& Bounds() const { return bounds_; }
+    // The bytes the mesh holds once made, whether or not it is made yet: what keeping the
+    // sprite costs once it has been drawn.
+    size_t MeshBytes() const;
 
 private:
     std::string name_;
     std::vector<VectorShape> shapes_;
-    std::vector<MeshVertex> mesh_;
+    mutable std::once_flag meshMade_;
+    mutable std::vector<MeshVertex> mesh_;
     SpriteBounds bounds_;
 };
 
