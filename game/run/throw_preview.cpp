@@ -9,6 +9,7 @@
 #include "platform/maths/maths.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
 
 namespace kickback {
@@ -42,12 +43,35 @@ bool ThrowPreview::Shown() const {
     return FlyingWithABullet(gun.Get());
 }
 
-void ThrowPreview::Show() {
+void ThrowPreview::OnCreate() {
+    renderer_ = GetHost().FindService<kb::Renderer>();
+    if (renderer_)
+        renderer_->BeforeEachPicture(*this, [this] {
+            if (stale_) Show();
+        });
+    Show();
+}
+
+void ThrowPreview::FrameTick() {
+    // With no frame drawn the path is nobody's to see: it waits for a picture, if one comes.
+    if (renderer_ && !renderer_->Drawing()) {
+        stale_ = ShowOrHide();
+        return;
+    }
+    Show();
+}
+
+bool ThrowPreview::ShowOrHide() {
     const bool shown = Shown();
     for (const auto& d : dots)
         if (d) d->visible = shown;
     if (arrow) arrow->visible = shown;
-    if (!shown) return;
+    return shown;
+}
+
+void ThrowPreview::Show() {
+    stale_ = false;
+    if (!ShowOrHide()) return;
     PlayerScript& p = *gun;
     const kb::Rigidbody* body = p.myBody.Get();
     const auto* world = GetHost().FindService<kb::PhysicsWorld>();

@@ -4,7 +4,8 @@
 // the path shows the gun's own way instead. Chevrons along the way when the push is forwards, red
 // crosses when it would throw the gun back, so that the two read apart without their colours. It
 // only draws: the path is worked out from the body's state with the physics world's own
-// integration, and nothing in the run is stepped.
+// integration, and nothing in the run is stepped. While no frame is drawn (headless) only whether
+// it shows is kept up each frame; the path is worked out when a picture is taken.
 #pragma once
 
 #include <vector>
@@ -12,8 +13,9 @@
 #include "platform/host/host.hpp"
 
 namespace kb {
+class Renderer;
 class SpriteRenderer;
-}
+}  // namespace kb
 
 namespace kickback {
 
@@ -49,16 +51,21 @@ public:
     // Physics steps from one dot to the next: the dots cover the next 0.45 s of flight.
     static constexpr int kStepsPerDot = 3;
 
-    void OnCreate() override { Show(); }
-    void FrameTick() override { Show(); }
+    void OnCreate() override;
+    void FrameTick() override;
 
     bool Shown() const;
     // Whether the shot it shows pushes the gun forwards (+x).
     bool Forward() const { return forward_; }
 
 private:
+    // Whether it shows; with the path and the arrow's look worked out when it does.
     void Show();
+    // Only whether it shows: the dots and the arrow come or go.
+    bool ShowOrHide();
     bool forward_ = true;
+    bool stale_ = false;  // the path not worked out since the last frame
+    kb::Renderer* renderer_ = nullptr;
 };
 
 }  // namespace kickback

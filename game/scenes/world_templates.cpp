@@ -170,7 +170,7 @@ struct WorldShapes {
 
 // Each world's own land: dunes roll long and low, snow fields undulate, the volcano is steep and
 // broken, the moon is pitted with craters.
-WorldShapes ShapesOf(int world) {
+WorldShapes MakeShapesOf(int world) {
     switch (world) {
         case 1:
             return {{Flat(20), Bumps(24, 1.2f, 1), Bumps(22, -2.2f, 1), Kicker(22, 1.3f),
@@ -236,6 +236,20 @@ WorldShapes ShapesOf(int world) {
                      Peaks({{10, 6}, {14, 11}, {18, 5}, {28, 9}}, 38),
                      Peaks({{6, 5}, {16, 8}, {20, 3}, {30, 10}}, 40)}};
     }
+}
+
+// The same lines for a world every time: worked out once, for every world at once, and kept
+// (every scene load asks for them all).
+const WorldShapes& ShapesOf(int world) {
+    static const std::array<WorldShapes, kWorldCount> all = [] {
+        std::array<WorldShapes, kWorldCount> made;
+        for (int w = 1; w <= kWorldCount; ++w)
+            made[static_cast<size_t>(w - 1)] = MakeShapesOf(w);
+        return made;
+    }();
+    // Any other number has the last world's land, as MakeShapesOf gives it.
+    return all[static_cast<size_t>(world >= 1 && world < kWorldCount ? world - 1
+                                                                     : kWorldCount - 1)];
 }
 
 std::string PieceName(const char* kind, int world, int index) {
@@ -380,7 +394,7 @@ float LongestPiece(int32_t kind) {
             longest = std::max(longest, s.back().x);
     };
     for (int w = 1; w <= kWorldCount; ++w) {
-        WorldShapes shapes = ShapesOf(w);
+        const WorldShapes& shapes = ShapesOf(w);
         consider(kind == kPieceGround   ? shapes.ground
                  : kind == kPieceMiddle ? shapes.middle
                                         : shapes.back);
@@ -389,10 +403,10 @@ float LongestPiece(int32_t kind) {
 }
 
 void FillBuilder(CreatorMundo& b, int world) {
-    WorldShapes shapes = ShapesOf(world);
+    const WorldShapes& shapes = ShapesOf(world);
     int i = 0;
-    for (Surface& s : shapes.ground)
-        b.pfSuelo.push_back(GroundTemplate(world, i++, std::move(s), art::GroundMark::None));
+    for (const Surface& s : shapes.ground)
+        b.pfSuelo.push_back(GroundTemplate(world, i++, s, art::GroundMark::None));
     // A world's last pieces pass into the next world's colours, and the far layer opens a world
     // out of the last one's, so that no layer changes with a cut.
     b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End, NextWorld(world));
@@ -401,16 +415,16 @@ void FillBuilder(CreatorMundo& b, int world) {
         b.opensWithStartGround = true;
     }
     i = 0;
-    for (Surface& s : shapes.middle)
-        b.pfMedio.push_back(MiddleTemplate(world, i++, std::move(s)));
+    for (const Surface& s : shapes.middle)
+        b.pfMedio.push_back(MiddleTemplate(world, i++, s));
     b.pfMedioStart = MiddleTemplate(world, 80, RiseFromClearing(kPassingMiddleWidth, 3.0f));
     b.pfMedioEnd =
         MiddleTemplate(world, 90, SinkIntoClearing(kPassingMiddleWidth, 3.0f), NextWorld(world));
     b.pfAtrasStart =
         BackTemplate(world, 80, Hills(kPassingBackWidth, {2.5f}), PreviousWorld(world));
     i = 0;
-    for (Surface& s : shapes.back)
-        b.pfAtras.push_back(BackTemplate(world, i++, std::move(s)));
+    for (const Surface& s : shapes.back)
+        b.pfAtras.push_back(BackTemplate(world, i++, s));
 }
 
 Surface FirstGroundSurface() {

@@ -222,7 +222,7 @@ GameObject& Host::Spawn(const Template& t, Vec3 position, float rotation, Node* 
 }
 
 void Host::OnComponentAdded(GameObject& obj, Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = ComponentAs<Behaviour>(&c)) {
         behaviours_.push_back(b);
         unstarted_.push_back(b);
         frameTickers_.push_back(b);
@@ -257,7 +257,7 @@ void Host::FlushCreation(std::vector<GameObject*>& list) {
 void Host::CreateBehaviours(GameObject& obj) {
     for (size_t i = 0; i < obj.components_.size(); ++i) {
         if (obj.Destroyed() || !obj.ActiveInHierarchy()) return;
-        auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+        auto* b = ComponentAs<Behaviour>(obj.components_[i].get());
         if (b && !b->created_) {
             b->created_ = true;
             b->OnCreate();

@@ -195,13 +195,29 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 bool GameObject::SendOperation(const std::string& name) {
     bool any = false;
     for (size_t i = 0; i < components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        auto* b = ComponentAs<Behaviour>(components_[i].get());
         if (b && b->HasOperation(name)) {
             b->Call(name);
             any = true;
         }
     }
     return any;
+}
+
+void detail::CastTable::Add(const std::type_info* type, std::ptrdiff_t offset) {
+    // Kept at most half full, so that a search soon meets an empty slot.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.type) Add(s.type, s.offset);
+    }
+    size_t i = Hash(type);
+    while (slots_[i].type && slots_[i].type != type)
+        i = (i + 1) & (slots_.size() - 1);
+    if (!slots_[i].type) ++used_;
+    slots_[i] = {type, offset};
 }
 
 }  // namespace kb

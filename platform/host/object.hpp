@@ -1,11 +1,13 @@
 // Scene objects, their nodes (transform hierarchy) and components.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -176,6 +178,59 @@ private:
 
 class Behaviour;
 
+namespace detail {
+
+// Where a T sits inside components of each concrete type, as a cast found it: with no virtual
+// bases that place is the same for every component of one type. A small open hash keyed by the
+// type's identity.
+class CastTable {
+public:
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;  // not a T
+    const std::ptrdiff_t* Find(const std::type_info* type) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = Hash(type);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].type == type) return &slots_[i].offset;
+            if (!slots_[i].type) return nullptr;
+        }
+    }
+    void Add(const std::type_info* type, std::ptrdiff_t offset);
+
+private:
+    struct Slot {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = kNone;
+    };
+    size_t Hash(const std::type_info* type) const {
+        return (reinterpret_cast<uintptr_t>(type) >> 4) & (slots_.size() - 1);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+}  // namespace detail
+
+// dynamic_cast<T*>(c), with the answer remembered for each concrete type of component: the loop's
+// walks ask it of every component they meet, and a cast that fails, or goes across from one base
+// to another, walks the type's bases comparing their names. T may be const.
+template <class T>
+T* ComponentAs(Component* c) {
+    using U = std::remove_const_t<T>;
+    if constexpr (std::is_base_of_v<U, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        thread_local detail::CastTable table;
+        const std::type_info* type = &typeid(*c);
+        char* at = reinterpret_cast<char*>(c);
+        if (const std::ptrdiff_t* offset = table.Find(type))
+            return *offset == detail::CastTable::kNone ? nullptr
+                                                       : reinterpret_cast<U*>(at + *offset);
+        U* t = dynamic_cast<U*>(c);
+        table.Add(type, t ? reinterpret_cast<char*>(t) - at : detail::CastTable::kNone);
+        return t;
+    }
+}
+
 class GameObject : public Tracked {
 public:
     GameObject(Host& host, std::string name);
@@ -207,7 +262,7 @@ public:
     }
     // The first component of type T, or nullptr. Answers are remembered per type until a
     // component is attached or removed: the game asks the same objects for the same components
-    // every step, and each dynamic_cast that fails compares type names.
+    // every step.
     template <class T>
     T* Get() const {
         const std::type_info* want = &typeid(T);
@@ -215,7 +270,7 @@ public:
             if (f.type == want) return static_cast<T*>(f.component);
         T* t = nullptr;
         for (auto& c : components_)
-            if ((t = dynamic_cast<T*>(c.get()))) break;
+            if ((t = ComponentAs<T>(c.get()))) break;
         found_.push_back({want, t});
         return t;
     }
@@ -226,7 +281,7 @@ public:
     std::vector<T*> GetAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }

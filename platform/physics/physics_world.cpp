@@ -25,7 +25,7 @@ void ForEachBehaviour(GameObject& obj, F&& fn) {
     size_t n = comps.size();  // components added by a callback wait for the next contact
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
         if (!obj.ActiveInHierarchy()) return;
-        if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) fn(*b);
+        if (auto* b = ComponentAs<Behaviour>(comps[i].get())) fn(*b);
     }
 }
 

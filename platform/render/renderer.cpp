@@ -50,10 +50,10 @@ void Renderer::Draw(Host&) {
 
 void Renderer::OnComponentAttached(Component& c) {
     uint64_t object = c.Object().CreationIndex();
-    if (auto* w = dynamic_cast<const WorldDrawable*>(&c)) {
+    if (auto* w = ComponentAs<const WorldDrawable>(&c)) {
         where_[&c] = {true, world_.size()};
         world_.push_back({&c, w, object, ++attached_});
-    } else if (auto* s = dynamic_cast<const ScreenDrawable*>(&c)) {
+    } else if (auto* s = ComponentAs<const ScreenDrawable>(&c)) {
         where_[&c] = {false, screen_.size()};
         screen_.push_back({&c, s, object, ++attached_});
     }
@@ -69,7 +69,13 @@ void Renderer::Forget(std::vector<Entry<D>>& list, size_t at) {
     list.pop_back();
 }
 
+void Renderer::BeforeEachPicture(const Component& owner, std::function<void()> work) {
+    beforePicture_.emplace_back(&owner, std::move(work));
+}
+
 void Renderer::OnComponentDestroyed(Component& c) {
+    if (!beforePicture_.empty())
+        std::erase_if(beforePicture_, [&c](const auto& w) { return w.first == &c; });
     auto it = where_.find(&c);
     if (it == where_.end()) return;
     auto [world, at] = it->second;
@@ -82,6 +88,8 @@ void Renderer::OnComponentDestroyed(Component& c) {
 
 void Renderer::Render() {
     if (!backend_) return;
+    for (size_t i = 0; i < beforePicture_.size(); ++i)
+        beforePicture_[i].second();
     IntSize size = backend_->OutputSize();
     Camera* cam = Camera::Main(*host_);
     backend_->Clear(cam ? cam->backgroundColor : Color{0, 0, 0, 1});

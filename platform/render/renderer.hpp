@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,11 @@ public:
     // look save the time); screenshots draw on demand either way.
     void SetDrawing(bool on) { drawing_ = on; }
     bool Drawing() const { return drawing_; }
+    // Work whose only product is what a picture shows (where a shot would throw the gun, say):
+    // while frames are not drawn its owner puts it off, and `work` catches up before each
+    // picture that is made all the same (a screenshot). It runs at the start of every picture,
+    // outside the logic frame, until `owner` is destroyed.
+    void BeforeEachPicture(const Component& owner, std::function<void()> work);
 
     void BeginFrame(Host& host) override;
     void Draw(Host& host) override;
@@ -88,6 +94,7 @@ private:
     // Where each drawable's entry is (true: world_), for removal without a search.
     std::unordered_map<const Component*, std::pair<bool, size_t>> where_;
     uint64_t attached_ = 0;
+    std::vector<std::pair<const Component*, std::function<void()>>> beforePicture_;
 };
 
 // Adds the renderer service: a software surface when headless, otherwise a window. When the window

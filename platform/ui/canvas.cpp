@@ -94,7 +94,7 @@ void Canvas::DrawScreen(DrawList& list, IntSize viewport) const {
     float s = ScaleFor(viewport);
     Walk(viewport, [&](const Visit& v) {
         for (const auto& c : v.object->Components()) {
-            if (auto* g = dynamic_cast<const UiGraphic*>(c.get()))
+            if (auto* g = ComponentAs<const UiGraphic>(c.get()))
                 g->DrawUi({&list, v.rect, v.toPixels, v.tint, s});
         }
     });
@@ -118,7 +118,7 @@ Canvas::PointerHit Canvas::RaycastPointer(Host& host, Vec2 pixels) {
             ++order;
             bool target = false, captures = false;
             for (const auto& c : v.object->Components())
-                if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && g->raycastTarget) {
+                if (auto* g = ComponentAs<const UiGraphic>(c.get()); g && g->raycastTarget) {
                     target = true;
                     captures = captures || g->capturesPointer;
                 }

@@ -8,6 +8,7 @@
 #include "game/art/art.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/throw_preview.hpp"
+#include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "tests/support/game_run.hpp"
 
@@ -101,6 +102,34 @@ TEST(ThrowPreview, TheDotsAreThePathTheShotThrowsTheGunAlong) {
             EXPECT_NEAR(flown.y, drawn[i].y, 0.02f) << "dot " << i;
         }
     }
+}
+
+// Headless, with no frame drawn, the path waits for a picture: a screenshot taken then shows the
+// dots where a game drawing every frame has them, and taking none leaves the run as it was.
+TEST(ThrowPreview, AScreenshotWithoutDrawnFramesShowsTheSamePath) {
+    GameRun drawn(TestGameOptions{.draw = true});
+    GameRun headless(TestGameOptions{.draw = true});
+    auto* renderer = headless.game.Host().FindService<kb::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetDrawing(false);
+    for (GameRun* r : {&drawn, &headless}) {
+        r->game.Tap();
+        r->game.RunFrames(20);
+        r->game.Tap();  // the second shot, while the first throw still rises
+        r->game.RunFrames(5);
+    }
+    const Preview a(drawn), b(headless);
+    ASSERT_TRUE(a.Visible());
+    ASSERT_TRUE(b.Visible());
+    EXPECT_EQ(headless.Body().Position(), drawn.Body().Position());
+    ASSERT_FALSE(renderer->Capture().Empty());
+    for (size_t i = 0; i < a.dots.size(); ++i) {
+        SCOPED_TRACE("dot " + std::to_string(i));
+        EXPECT_EQ(b.dots[i]->GetNode().Position(), a.dots[i]->GetNode().Position());
+        EXPECT_EQ(b.dots[i]->GetNode().Rotation(), a.dots[i]->GetNode().Rotation());
+        EXPECT_EQ(b.dots[i]->sprite, a.dots[i]->sprite);
+    }
+    EXPECT_EQ(b.arrow->sprite, a.arrow->sprite);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <bit>
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/host/numbers.hpp"
@@ -405,6 +407,46 @@ TEST(Objects, GetFindsTheFirstComponentOfATypeAsComponentsComeAndGo) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// An interface beside Component, as the drawables are: a cast to it moves the pointer.
+struct Marked {
+    virtual ~Marked() = default;
+    int mark = 0;
+};
+struct MarkedBox final : Shape, Marked {};
+struct MarkedLogger final : Logger, Marked {
+    MarkedLogger() : Logger(nullptr) {}
+};
+template <int N>
+struct Many final : Shape, Marked {};
+
+// The remembered casts answer as dynamic_cast does, for every kind of component and every
+// object of a kind, across to an interface as well as down, however many kinds have been asked.
+TEST(Objects, ComponentCastsAnswerAsDynamicCastDoes) {
+    Host host;
+    GameObject& o = host.Create("o");
+    std::vector<Component*> all{&o.Add<Circle>(),    &o.Add<Box>(),          &o.Add<MarkedBox>(),
+                                &o.Add<MarkedBox>(), &o.Add<MarkedLogger>(), &o.Add<Finder>()};
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        (all.push_back(&o.Add<Many<N>>()), ...);
+    }
+    (std::make_integer_sequence<int, 80>{});
+    for (int round = 0; round < 2; ++round) {  // the second round from what was remembered
+        for (Component* c : all) {
+            SCOPED_TRACE(typeid(*c).name());
+            EXPECT_EQ(ComponentAs<Marked>(c), dynamic_cast<Marked*>(c));
+            EXPECT_EQ(ComponentAs<const Marked>(c), dynamic_cast<const Marked*>(c));
+            EXPECT_EQ(ComponentAs<Behaviour>(c), dynamic_cast<Behaviour*>(c));
+            EXPECT_EQ(ComponentAs<Shape>(c), dynamic_cast<Shape*>(c));
+            EXPECT_EQ(ComponentAs<Box>(c), dynamic_cast<Box*>(c));
+            EXPECT_EQ(ComponentAs<Component>(c), c);
+        }
+    }
+    EXPECT_NE(static_cast<void*>(ComponentAs<Marked>(all[2])), static_cast<void*>(all[2]))
+        << "the interface sits elsewhere in the object";
+    EXPECT_EQ(ComponentAs<Marked>(nullptr), nullptr);
+    EXPECT_EQ(o.GetAll<Marked>().size(), 83u);
 }
 
 struct OtherProbe final : HostService {};
