@@ -145,6 +145,7 @@ std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& 
     setup.headless = headless;
     setup.width = o.width;
     setup.height = o.height;
+    setup.insets = o.insets;
     // A replay sends nothing anywhere.
     if (!replay) setup.boardUrl = o.board;
     windowOk = kickback::InstallGame(*host, setup);

@@ -4,6 +4,17 @@
 //   kickback-pictures OUTDIR [FILE...]   draws every picture of the table (or the named ones)
 //   kickback-pictures --list              the table: file, size and caption, one a line
 //
+// and, to hold every screen against a phone's limits (scripts/touch-areas, tests/CMakeLists):
+//
+//   --size WxH          every picture at this window size instead of its own
+//   --insets L,T,R,B    with these safe-area insets (a phone's notch), window pixels
+//   --survey FILE       write every reachable button's touch area and every text's size, per
+//                       picture, one a line (tab-separated: picture, kind, name, width, height)
+//   --check             fail when a button or a text reaches into the insets' bands or two
+//                       buttons' touch areas overlap, and say where
+//   --min-touch N       with --check: also when a touch area is under N pixels either way
+//   --min-text N        with --check: also when a text is drawn under N pixels
+//
 // A new picture is one more row of kShots: its file, its window size, the record it starts from,
 // and what to play before the frame that becomes the picture. The README names its pictures by
 // the same files (scripts/pictures refuses one the table does not make).
@@ -47,6 +58,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/system/system.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/survey.hpp"
 
 namespace kickback {
 namespace {
@@ -113,7 +125,7 @@ CannedBoard* gBoard = nullptr;  // the running game's, while a board picture is 
 class Game {
 public:
     Game(const std::string& scene, int width, int height, uint64_t seed, const GameData& record,
-         bool board = false)
+         bool board = false, std::optional<kb::Insets> insets = std::nullopt)
         : folder_(TempFolderOrExit() /
                   ("kickback-pictures-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(folder_);
@@ -124,6 +136,7 @@ public:
         setup.headless = true;
         setup.width = width;
         setup.height = height;
+        setup.insets = insets;
         setup.audio = std::make_shared<kb::NullAudioBackend>();
         setup.adSeed = seed;
         if (board) {
@@ -703,6 +716,106 @@ std::vector<Shot> Shots() {
 }  // namespace
 }  // namespace kickback
 
+namespace kickback {
+namespace {
+
+struct PictureOptions {
+    std::filesystem::path out;
+    std::vector<std::string> wanted;
+    std::optional<std::pair<int, int>> size;
+    std::optional<kb::Insets> insets;
+    std::string survey;
+    bool check = false;
+    kb::SurveyLimits limits;
+};
+
+// "A,B,…" as `count` numbers from 0 to 8192, or nothing.
+std::optional<std::vector<float>> Numbers(const std::string& text, char sep, size_t count) {
+    std::vector<float> v;
+    size_t from = 0;
+    while (v.size() < count) {
+        const size_t end = std::min(text.find(sep, from), text.size());
+        const std::string item = text.substr(from, end - from);
+        char* stop = nullptr;
+        const float f = std::strtof(item.c_str(), &stop);
+        if (item.empty() || *stop != '\0' || !(f >= 0 && f <= 8192)) return std::nullopt;
+        v.push_back(f);
+        if (end == text.size()) break;
+        from = end + 1;
+    }
+    if (v.size() != count || from > text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<PictureOptions> Parse(const std::vector<std::string>& args, std::string& error) {
+    PictureOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--check") {
+            o.check = true;
+        } else if (a == "--size" || a == "--insets" || a == "--survey" || a == "--min-touch" ||
+                   a == "--min-text") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (a == "--survey") {
+                o.survey = *v;
+            } else if (a == "--size") {
+                auto n = Numbers(*v, 'x', 2);
+                if (!n || (*n)[0] < 64 || (*n)[1] < 64) {
+                    error = "--size needs WxH, like 844x390";
+                    return std::nullopt;
+                }
+                o.size = std::pair{static_cast<int>((*n)[0]), static_cast<int>((*n)[1])};
+            } else if (a == "--insets") {
+                auto n = Numbers(*v, ',', 4);
+                if (!n) {
+                    error = "--insets needs L,T,R,B in pixels, like 47,0,47,21";
+                    return std::nullopt;
+                }
+                o.insets = kb::Insets{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
+            } else {
+                auto n = Numbers(*v, ',', 1);
+                if (!n) {
+                    error = a + " needs a number of pixels";
+                    return std::nullopt;
+                }
+                (a == "--min-touch" ? o.limits.minTouch : o.limits.minText) = (*n)[0];
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return std::nullopt;
+        } else if (o.out.empty()) {
+            o.out = a;
+        } else {
+            o.wanted.push_back(a);
+        }
+    }
+    if (o.out.empty()) {
+        error = "no OUTDIR";
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The survey's lines of one picture.
+void WriteSurvey(std::FILE* f, const std::string& picture, const kb::Survey& s) {
+    for (const kb::SurveyedButton& b : s.buttons)
+        std::fprintf(f, "%s\tbutton\t%s\t%.1f\t%.1f\n", picture.c_str(), b.name.c_str(),
+                     b.touch.Width(), b.touch.Height());
+    for (const kb::SurveyedText& t : s.texts)
+        std::fprintf(f, "%s\ttext\t%s\t\t%.1f\n", picture.c_str(), t.name.c_str(), t.height);
+}
+
+}  // namespace
+}  // namespace kickback
+
 int main(int argc, char** argv) {
     using namespace kickback;
     const std::vector<Shot> shots = Shots();
@@ -712,16 +825,27 @@ int main(int argc, char** argv) {
             std::printf("%s %dx%d %s\n", s.file.c_str(), s.width, s.height, s.caption.c_str());
         return 0;
     }
-    if (args.empty() || args[0].empty() || args[0][0] == '-') {
-        std::fprintf(stderr, "usage: kickback-pictures OUTDIR [FILE...] | --list\n");
+    std::string error;
+    const std::optional<PictureOptions> options = Parse(args, error);
+    if (!options) {
+        std::fprintf(
+            stderr,
+            "kickback-pictures: %s\nusage: kickback-pictures OUTDIR [FILE...] [--size WxH] "
+            "[--insets L,T,R,B] [--survey FILE] [--check [--min-touch N] [--min-text N]]"
+            " | --list\n",
+            error.c_str());
         return 2;
     }
-    const std::filesystem::path out = args[0];
+    const PictureOptions& o = *options;
     std::error_code ec;
-    std::filesystem::create_directories(out, ec);
-    std::vector<std::string> wanted(args.begin() + 1, args.end());
-    int failed = 0, made = 0;
-    for (const std::string& w : wanted) {
+    std::filesystem::create_directories(o.out, ec);
+    std::FILE* survey = nullptr;
+    if (!o.survey.empty() && !(survey = std::fopen(o.survey.c_str(), "w"))) {
+        std::fprintf(stderr, "kickback-pictures: cannot write %s\n", o.survey.c_str());
+        return 1;
+    }
+    int failed = 0, made = 0, faulty = 0;
+    for (const std::string& w : o.wanted) {
         bool known = false;
         for (const Shot& s : shots)
             known = known || w == s.file;
@@ -731,11 +855,13 @@ int main(int argc, char** argv) {
         }
     }
     for (const Shot& s : shots) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), s.file) == wanted.end())
+        if (!o.wanted.empty() &&
+            std::find(o.wanted.begin(), o.wanted.end(), s.file) == o.wanted.end())
             continue;
-        Game game(s.scene, s.width, s.height, 1, s.record(), s.board);
+        Game game(s.scene, o.size ? o.size->first : s.width, o.size ? o.size->second : s.height, 1,
+                  s.record(), s.board, o.insets);
         const bool shown = s.play(game);
-        const std::string file = (out / s.file).string();
+        const std::string file = (o.out / s.file).string();
         if (!shown || !game.Save(file)) {
             std::fprintf(stderr, "kickback-pictures: %s: %s\n", s.file.c_str(),
                          shown ? "could not be written" : "what it shows never came");
@@ -744,7 +870,18 @@ int main(int argc, char** argv) {
         }
         ++made;
         std::printf("%s\n", file.c_str());
+        if (!survey && !o.check) continue;
+        const kb::Survey seen = kb::SurveyScreen(game.Host());
+        if (survey) WriteSurvey(survey, s.file, seen);
+        if (!o.check) continue;
+        const std::vector<std::string> faults = kb::SurveyFaults(seen, o.limits);
+        for (const std::string& f : faults)
+            std::fprintf(stderr, "kickback-pictures: %s: %s\n", s.file.c_str(), f.c_str());
+        faulty += faults.empty() ? 0 : 1;
     }
-    std::fprintf(stderr, "kickback-pictures: %d drawn, %d failed\n", made, failed);
-    return failed ? 1 : 0;
+    if (survey) std::fclose(survey);
+    std::fprintf(stderr, "kickback-pictures: %d drawn, %d failed", made, failed);
+    if (o.check) std::fprintf(stderr, ", %d with faults", faulty);
+    std::fprintf(stderr, "\n");
+    return failed || faulty ? 1 : 0;
 }

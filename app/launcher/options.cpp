@@ -51,7 +51,7 @@ CLI::Validator SecondsValidator() {
 
 // The parser, bound to `o`. Options keep the spellings testers' scripts already use.
 void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string& taps,
-              std::string& size, std::string& autoplayAs) {
+              std::string& size, std::string& autoplayAs, std::string& insets) {
     app.set_help_flag("-h,--help", "show this help and exit");
     // A flag given twice takes its last value, as scripts that append options expect.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -101,6 +101,10 @@ void Describe(CLI::App& app, LaunchOptions& o, std::string& seconds, std::string
         ->type_name("FILE")
         ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
     app.add_option("--size", size, "window or headless frame size")->type_name("WxH");
+    app.add_option("--insets", insets,
+                   "keep buttons and texts clear of these bands at the window's left, top, right "
+                   "and bottom edges, in pixels, as a phone's notch and home bar (47,0,47,21)")
+        ->type_name("L,T,R,B");
     app.add_option("--replay", o.replay,
                    "play back a recorded run (last.kbrun, best.kbrun in the data folder); in a "
                    "window taps are ignored, Esc leaves, and it ends on REPLAY AGAIN and LEAVE")
@@ -143,6 +147,24 @@ bool ParseSize(const std::string& v, LaunchOptions& o) {
     return whole(v.substr(0, x), o.width) && whole(v.substr(x + 1), o.height) &&
            o.width >= kMinSize && o.height >= kMinSize && o.width <= kMaxSize &&
            o.height <= kMaxSize;
+}
+
+// Four whole numbers of pixels from 0 to the largest window, L,T,R,B.
+std::optional<kb::Insets> ParseInsets(const std::string& v) {
+    int n[4] = {};
+    size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? v.find(',', from) : v.size();
+        if (comma == std::string::npos) return std::nullopt;
+        const char* begin = v.data() + from;
+        const char* end = v.data() + comma;
+        auto r = std::from_chars(begin, end, n[i]);
+        if (begin == end || r.ec != std::errc() || r.ptr != end || n[i] < 0 || n[i] > kMaxSize)
+            return std::nullopt;
+        from = comma + 1;
+    }
+    return kb::Insets{static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+                      static_cast<float>(n[3])};
 }
 
 // Times must be finite, in range and in order: a tap scheduled before the one ahead of it
@@ -216,17 +238,17 @@ std::string OneLine(std::string text) {
 std::string LaunchUsage() {
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
     LaunchOptions o;
-    std::string seconds, taps, size, autoplayAs;
-    Describe(app, o, seconds, taps, size, autoplayAs);
+    std::string seconds, taps, size, autoplayAs, insets;
+    Describe(app, o, seconds, taps, size, autoplayAs, insets);
     return app.help();
 }
 
 ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
     LaunchOptions o;
     o.board = BuiltInBoardUrl();
-    std::string seconds, taps, size, autoplayAs;
+    std::string seconds, taps, size, autoplayAs, insets;
     CLI::App app{"Kickback, the one-thumb physics arcade game", "kickback"};
-    Describe(app, o, seconds, taps, size, autoplayAs);
+    Describe(app, o, seconds, taps, size, autoplayAs, insets);
     auto fail = [](std::string msg) { return ParseResult{std::nullopt, OneLine(std::move(msg))}; };
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -255,6 +277,8 @@ ParseResult ParseLaunchOptions(const std::vector<std::string>& args) {
     if (app.count("--size") && !ParseSize(size, o)) {
         return fail("--size needs WxH between 64 and 8192, like 1280x720");
     }
+    if (app.count("--insets") && !(o.insets = ParseInsets(insets)))
+        return fail("--insets needs L,T,R,B in whole pixels, like 47,0,47,21");
     if (std::string why = CheckTapPlaces(o); !why.empty()) return fail(why);
     o.sizeGiven = app.count("--size") > 0;
     if (!o.replay.empty() && !o.replayCode.empty())

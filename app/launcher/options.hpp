@@ -36,6 +36,9 @@ struct LaunchOptions {
     std::string screenshot;
     int width = 1280, height = 720;
     bool sizeGiven = false;
+    // Lay out clear of these bands at the window's edges, window pixels, as on a phone with a
+    // notch (a desktop window reports none).
+    std::optional<kb::Insets> insets;
     std::string replay;       // a .kbrun file to play back
     std::string replayCode;   // a shared replay code to play back
     std::string shareReplay;  // a .kbrun file whose replay code is printed

@@ -34,6 +34,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/survey.hpp"
 #include "platform/web/backend_web.hpp"
 
 namespace {
@@ -154,6 +155,19 @@ void Start(bool storageOk) {
         return;
     }
     g.host->MeasureFrames(true);  // the page reads the frame times through Module.state()
+    // The bands of a notch as the page has them now (env(safe-area-inset-*), or ?insets=); it
+    // tells each change after this through kb_web_insets.
+    if (auto* renderer = g.host->FindService<kb::Renderer>()) {
+        // clang-format off
+        auto side = [](int i) {
+            return static_cast<float>(EM_ASM_DOUBLE({
+                var v = window.kickbackPage && window.kickbackPage.insets;
+                return v && v.length === 4 ? +v[$0] || 0 : 0;
+            }, i));
+        };
+        // clang-format on
+        renderer->SetDeviceInsets({side(0), side(1), side(2), side(3)});
+    }
     if (!g.host->LoadSceneNow(kickback::kFirstScene)) {
         std::fprintf(stderr, "kickback: unknown scene: %s\n", kickback::kFirstScene);
         return;
@@ -218,6 +232,55 @@ std::string BoardState(kb::Host& host) {
 extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_back() {
     WebGame& g = Game();
     if (g.host) g.host->Input().backPressed = true;
+}
+
+// The bands the device keeps at the window's edges changed (a turn of the phone, a window moved
+// to another screen): left, top, right, bottom in CSS pixels, from env(safe-area-inset-*) or the
+// page's ?insets=.
+extern "C" EMSCRIPTEN_KEEPALIVE void kb_web_insets(double left, double top, double right,
+                                                   double bottom) {
+    WebGame& g = Game();
+    auto* renderer = g.host ? g.host->FindService<kb::Renderer>() : nullptr;
+    if (!renderer) return;
+    renderer->SetDeviceInsets({static_cast<float>(left), static_cast<float>(top),
+                               static_cast<float>(right), static_cast<float>(bottom)});
+}
+
+// What a finger and an eye meet on the screen now, in CSS pixels from the canvas's corner (see
+// platform/ui/survey.hpp): {"window":[w,h], "bands":[l,t,r,b], "safe":[l,t,r,b],
+// "buttons":[{"name","picture":[l,t,r,b],"touch":[…]}…], "texts":[{"name","box":[…],"height"}…],
+// "faults":[…]} with the faults against a thumb's 44 pixels and an eye's 12.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_survey() {
+    Answer() = "null";
+    WebGame& g = Game();
+    if (!g.host) return Answer().c_str();
+    const kb::Survey s = kb::SurveyScreen(*g.host);
+    auto box = [](const kb::WindowBox& b) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f,%.2f]", b.left, b.top, b.right, b.bottom);
+        return std::string(buf);
+    };
+    char head[160];
+    std::snprintf(head, sizeof head, "{\"window\":[%.2f,%.2f],\"bands\":[%.2f,%.2f,%.2f,%.2f],",
+                  s.window.x, s.window.y, s.bands.left, s.bands.top, s.bands.right, s.bands.bottom);
+    std::string out = head;
+    out += "\"safe\":" + box(s.safe) + ",\"buttons\":[";
+    for (size_t i = 0; i < s.buttons.size(); ++i)
+        out += (i ? "," : "") + std::string("{\"name\":\"") + Escaped(s.buttons[i].name) +
+               "\",\"picture\":" + box(s.buttons[i].picture) +
+               ",\"touch\":" + box(s.buttons[i].touch) + "}";
+    out += "],\"texts\":[";
+    for (size_t i = 0; i < s.texts.size(); ++i)
+        out += (i ? "," : "") + std::string("{\"name\":\"") + Escaped(s.texts[i].name) +
+               "\",\"box\":" + box(s.texts[i].box) +
+               ",\"height\":" + std::to_string(s.texts[i].height) + "}";
+    out += "],\"faults\":[";
+    const auto faults = kb::SurveyFaults(s, {.minTouch = 44, .minText = 12});
+    for (size_t i = 0; i < faults.size(); ++i)
+        out += (i ? ",\"" : "\"") + Escaped(faults[i]) + "\"";
+    out += "]}";
+    Answer() = out;
+    return Answer().c_str();
 }
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,

@@ -95,9 +95,11 @@ void UiOutScreen::Place(float viewportX, bool snap) {
         canvas = n->Object().Get<kb::Canvas>();
     const float scale = canvas ? canvas->Scale() : 1.0f;
 
-    // Over the gun, but never cut by the view's sides.
-    const float lo = half.x + kMarkerMargin, hi = span.x - half.x - kMarkerMargin;
-    const float x = area.min.x + (lo < hi ? std::clamp(viewportX * span.x, lo, hi) : span.x * 0.5f);
+    // Over the gun (the view spans the whole window), but never cut by the sides of the safe
+    // area it is laid out in.
+    const float across = canvas ? canvas->ScreenRect().Size().x : span.x;
+    const float lo = area.min.x + half.x + kMarkerMargin, hi = area.max.x - half.x - kMarkerMargin;
+    const float x = lo < hi ? std::clamp(viewportX * across, lo, hi) : area.min.x + span.x * 0.5f;
     // Just under the top edge, then below each HUD element the marker would cover there.
     float y = area.max.y - kMarkerMargin - half.y;
     for (size_t pass = 0; pass <= keepClearOf.size(); ++pass) {

@@ -75,7 +75,13 @@ void GhostTag::FrameTick() {
         canvas_->ScreenToCanvas(camera_->WorldToScreen(ghost_->GetNode().Position()));
     tag->anchorMin = tag->anchorMax = {0, 0};
     tag->pivot = {0.5f, 0};
-    tag->anchoredPosition = {at.x, at.y + rise};
+    // From the corner of the safe area it is laid out in, and never into the bands at its sides.
+    const kb::Node* parent = tag->GetNode().Parent();
+    const kb::UiBox area = parent ? kb::CanvasBoxOf(*parent) : kb::UiBox{};
+    const float half = tag->sizeDelta.x * 0.5f;
+    float x = at.x - area.min.x;
+    if (area.Size().x > 2 * half) x = std::clamp(x, half, area.Size().x - half);
+    tag->anchoredPosition = {x, at.y - area.min.y + rise};
 }
 
 // ---- the day's loadout as the run starts ----

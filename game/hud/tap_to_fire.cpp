@@ -53,7 +53,10 @@ void TapToFire::FrameTick() {
     kb::Vec2 at = canvas_->ScreenToCanvas(camera_->WorldToScreen(gun_->GetNode().Position()));
     prompt->anchorMin = prompt->anchorMax = {0, 0};
     prompt->pivot = {0, 0.5f};
-    prompt->anchoredPosition = {at.x + gap, at.y - drop};
+    // From the corner of the box it is laid out in (the safe area's, not the window's).
+    const kb::Node* parent = prompt->GetNode().Parent();
+    const kb::Vec2 corner = parent ? kb::CanvasBoxOf(*parent).min : kb::Vec2{};
+    prompt->anchoredPosition = {at.x - corner.x + gap, at.y - corner.y - drop};
     // A gentle pulse, so the eye finds it without it shouting.
     float s = 1.0f + 0.07f * std::sin(static_cast<float>(Time()) * 6.0f);
     prompt->GetNode().SetLocalScale({s, s, 1});

@@ -50,9 +50,11 @@ std::string LockedNeed(const kb::Host& host, int arma) {
     return "GUN " + std::to_string(arma - 1);
 }
 
-// The best says what a run has flown with this gun; a gun never flown shows no figure.
-std::string BestText(float metres) {
-    return metres > 0 ? "BEST " + kb::FormatWhole(metres) + "m" : "NOT FLOWN YET";
+// The best says what a run has flown with this gun; a gun never flown shows no figure (on the
+// small card, in fewer words: a phone's smallest text leaves room for no more).
+std::string BestText(float metres, bool card = false) {
+    if (metres > 0) return "BEST " + kb::FormatWhole(metres) + "m";
+    return card ? "NOT FLOWN" : "NOT FLOWN YET";
 }
 
 // The gun's own marks, read from beside the save (none for a gun outside the table).
@@ -98,7 +100,7 @@ void TarjetaChicaScript::ShowMarks(bool won) {
     const GunMarks m = MarksOf(nArma);
     if (txtBest) {
         Show(kb::Ref<kb::GameObject>(&txtBest->Object()), won);
-        txtBest->SetText(BestText(m.best));
+        txtBest->SetText(BestText(m.best, true));
     }
     if (imgMedal) {
         Show(kb::Ref<kb::GameObject>(&imgMedal->Object()), won && m.medal != Medal::None);

@@ -78,7 +78,7 @@ BoardPanel& DailyBoardPanel(ui::Builder& b, kb::GameObject& canvas) {
     p.bullets = Label(b, box, "Bullets", "x3", {0.5f, 1}, {kRightX + 200, -270}, 48, 120,
                       kb::TextAlign::Left)
                     .Get<kb::Text>();
-    p.powers = Label(b, box, "Powers", "", {0.5f, 1}, {kRightX, -380}, 32, 540).Get<kb::Text>();
+    p.powers = Label(b, box, "Powers", "", {0.5f, 1}, {kRightX, -380}, 32, 600).Get<kb::Text>();
 
     kb::GameObject& play = Button(b, box, "BtnPlayDaily", {0.5f, 1}, {kRightX, -520}, {440, 120},
                                   kGreen, &p, "PlayDaily");

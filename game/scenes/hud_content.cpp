@@ -228,13 +228,14 @@ kb::GameObject& BuildResultsPanel(ui::Builder& b, kb::GameObject& canvas) {
         b.Label(chart, "ChartCaption", "LAST RUNS", {0.5f, 0}, {0, kChartBase - 26}, 32);
     caption.Get<kb::Text>()->color = kb::Color::Rgb(0xffffff, 0.6f);
     caption.Get<kb::UiRect>()->sizeDelta.x = 400;
+    caption.Get<kb::UiRect>()->anchoredPosition.x = -60;
     history.caption = caption.Get<kb::Text>();
     // This run's metres, under its bar (moved there when the chart is drawn); right of the
     // caption, so that the two never meet.
     kb::GameObject& current =
         b.Label(chart, "TxtRunMetres", "", {0.5f, 0}, {0, kChartBase - 26}, 32);
     current.Get<kb::Text>()->color = HistoryChart::kCurrent;
-    current.Get<kb::UiRect>()->sizeDelta.x = 230;
+    current.Get<kb::UiRect>()->sizeDelta.x = 290;
     history.txtCurrent = current.Get<kb::Text>();
 
     auto& script = results.Add<GameOverScript>();
@@ -347,7 +348,7 @@ void BuildTapToFire(ui::Builder& b, kb::GameObject& canvas) {
     // Under it, the one thing a new player cannot guess: the kick throws the gun the other way.
     kb::GameObject& hint = b.Label(prompt, "TxtKickHint", "IT FLIES AWAY FROM WHERE IT POINTS",
                                    {0, 0}, {4, -22}, 34, kb::TextAlign::Left);
-    hint.Get<kb::UiRect>()->sizeDelta = {720, 48};
+    hint.Get<kb::UiRect>()->sizeDelta = {820, 48};
     holder.Add<TapToFire>().prompt = prompt.Get<kb::UiRect>();
 }
 

@@ -21,15 +21,15 @@ void BuildSaveNotice(kb::Host& host) {
     ui::Builder b(host);
     kb::GameObject& canvas = b.Canvas("SaveNotice", 200);
     auto& notice = canvas.Add<SaveNotice>();
-    const kb::Vec2 size{1100, 44};
+    const kb::Vec2 size{1400, 56};
     kb::GameObject& panel = b.Bar(canvas, "SaveNoticePanel", {0.5f, 0}, {0, 4 + size.y * 0.5f},
                                   size, kb::Color::Rgb(0x1d2b44, 0.8f));
-    kb::GameObject& label = b.Label(panel, "TxtSaveNotice", "", {0.5f, 0.5f}, {0, 0}, 26);
+    kb::GameObject& label = b.Label(panel, "TxtSaveNotice", "", {0.5f, 0.5f}, {0, 0}, 32);
     label.Get<kb::UiRect>()->sizeDelta = {size.x - 40, size.y};
     label.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     // A reason may name a long folder: the line shrinks to stay inside the strip.
     label.Get<kb::Text>()->bestFit = true;
-    label.Get<kb::Text>()->minFontSize = 14;
+    label.Get<kb::Text>()->minFontSize = 24;
     panel.SetActive(false);  // until a save fails
     notice.panel = &panel;
     notice.txtNotice = label.Get<kb::Text>();

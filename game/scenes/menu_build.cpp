@@ -78,6 +78,7 @@ Transition& AddTransition(kb::Host& host) {
     ui::Builder b(host);
     kb::GameObject& canvas = b.Canvas("Transition", 100);
     kb::GameObject& cover = b.Panel(canvas, "Image");
+    cover.Get<kb::UiRect>()->reachesScreenEdges = true;  // the notch's bands too
     auto& img = cover.Add<kb::Image>();
     img.color = kCover;
     img.raycastTarget = true;  // covered while the scene opens

@@ -66,6 +66,7 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
         rc.maxAspect = 64.0f / 27.0f;
         kb::Renderer& renderer = kb::AddRenderer(host, rc);
         ok = renderer.Ok();
+        renderer.ForceInsets(setup.insets);
         // The text pictures' budget counts the renderer's own copy of each, where it keeps one.
         kb::fonts::SetPixelCopies(renderer.TexturesInMemory() ? 2 : 1);
     }

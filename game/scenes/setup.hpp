@@ -3,12 +3,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ads/ad_sdk.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/host/host.hpp"
 #include "platform/net/http.hpp"
+#include "platform/render/draw.hpp"
 
 namespace kickback {
 
@@ -16,6 +18,9 @@ struct GameSetup {
     bool headless = true;  // software drawing, recorded device
     bool draw = true;      // draw frames at all (tests may skip it)
     int width = 1280, height = 720;
+    // Safe-area insets to lay out for in place of the device's, window units (a test, a phone's
+    // notch on a desktop: --insets).
+    std::optional<kb::Insets> insets;
     std::string title = "Kickback";
     // The audio device; the mixer (or silence when no device opens) when left empty.
     std::shared_ptr<kb::AudioBackend> audio;

@@ -11,6 +11,7 @@
 #include "game/scenes/templates.hpp"
 #include "platform/ui/animator.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/fit_in_parent.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
 #include "platform/ui/ui_rect.hpp"
@@ -88,7 +89,7 @@ void Card(ui::Builder& b, kb::GameObject& grid, int number, kb::Vec2 at) {
     inner.Get<kb::Image>()->cornerRadius = 22;
 
     kb::GameObject& title = menu::Label(b, card, "Titulo", "", {0.5f, 1}, {0, -42}, 38, 250);
-    kb::GameObject& tipo = menu::Label(b, card, "Tipo", "", {0.5f, 1}, {0, -84}, 28, 250);
+    kb::GameObject& tipo = menu::Label(b, card, "Tipo", "", {0.5f, 1}, {0, -84}, 31, 250);
     kb::GameObject& arma = b.Icon(card, "Arma", g.sprite, {0.5f, 0.5f}, {0, 0}, {232, 128});
     kb::GameObject& silueta =
         b.Icon(card, "Silueta", g.silhouette, {0.5f, 0.5f}, {0, 0}, {232, 128});
@@ -106,14 +107,16 @@ void Card(ui::Builder& b, kb::GameObject& grid, int number, kb::Vec2 at) {
         t.items.push_back(&item);
     }
     kb::GameObject& percent =
-        menu::Label(b, card, "Percent", BouncePercent(number), {0.5f, 0}, {0, 36}, 28, 130);
+        menu::Label(b, card, "Percent", BouncePercent(number), {0.5f, 0}, {0, 36}, 31, 130);
     percent.Get<kb::Text>()->color = menu::kCaption;
 
-    // The gun's own best under its picture, its highest medal beside it.
-    kb::GameObject& best = menu::Label(b, card, "Best", "", {0.5f, 0.5f}, {14, -46}, 22, 190);
+    // The gun's own best under its picture, its highest medal beside it: at the size a phone's
+    // smallest text may have, in the lighter face, so that "BEST 2310m" fits beside the medal.
+    kb::GameObject& best = menu::Label(b, card, "Best", "", {0.5f, 0.5f}, {23, -46}, 31, 212);
     best.Get<kb::Text>()->color = menu::kCaption;
+    best.Get<kb::Text>()->bold = false;
     kb::GameObject& medal =
-        b.Icon(card, "Medal", art::IconMedal(0), {0.5f, 0.5f}, {-96, -44}, {40, 40});
+        b.Icon(card, "Medal", art::IconMedal(0), {0.5f, 0.5f}, {-106, -44}, {38, 38});
     t.txtBest = best.Get<kb::Text>();
     t.imgMedal = medal.Get<kb::Image>();
 
@@ -199,7 +202,7 @@ kb::GameObject& InfoPanel(ui::Builder& b, kb::GameObject& canvas, UIShopScript& 
                                          {0.5f, 0.5f}, {x, -28}, {58, 58})
                                       .Get<kb::Image>());
         kb::GameObject& at = menu::Label(b, marks, "MedalMetres" + std::to_string(k), "",
-                                         {0.5f, 0.5f}, {x, -70}, 26, 124);
+                                         {0.5f, 0.5f}, {x, -70}, 31, 128);
         at.Get<kb::Text>()->color = menu::kCaption;
         shop.medalMetresInfo.push_back(at.Get<kb::Text>());
     }
@@ -234,6 +237,9 @@ void BuildShopScene(kb::Host& host) {
     gridAnim.AddState("ArmasShopIn", Slide(-kSlide, 0));
     gridAnim.AddState("ArmasShopOut", Slide(0, -kSlide));
     shop.animArmas = &gridAnim;
+    // Five cards of 318 across, 310 apart: on a 4:3 screen with bands at both sides the safe
+    // area is narrower than that, and the grid shrinks to stay inside it.
+    grid.Add<kb::FitInParent>().content = {310 * 4 + 318 + 40, 0};
     for (int n = 1; n <= art::GunCount(); ++n) {
         int row = (n - 1) / 5, col = (n - 1) % 5;
         // Five on top, four centred below.

@@ -54,19 +54,22 @@ kb::AnimationClip Bought() {
 // gold) and the buy button with the price.
 kb::GameObject& UpgradeCard(ui::Builder& b, kb::GameObject& parent, UiUpdateScript& screen,
                             const SlotLook& look, int slot, float x) {
+    // 400 tall, their tops where they were at 440 (the new-version note keeps its gap over
+    // them), so that on the least tall screen (a phone held sideways less its notch's bands:
+    // 905 units) the DAILY button's whole touch area fits under them.
     kb::GameObject& card = b.Bar(parent, std::string("Update") + std::to_string(slot), {0.5f, 0.5f},
-                                 {x, 50}, {320, 440}, menu::kPanel);
+                                 {x, 70}, {320, 400}, menu::kPanel);
     card.Get<kb::Image>()->cornerRadius = 36;
     kb::GameObject& level =
-        menu::Label(b, card, "Level", "LV 0/20", {0.5f, 0.5f}, {0, 182}, 32, 280);
+        menu::Label(b, card, "Level", "LV 0/20", {0.5f, 0.5f}, {0, 164}, 32, 280);
     level.Get<kb::Text>()->color = menu::kCaption;
-    b.Icon(card, "Icon", look.icon, {0.5f, 0.5f}, {0, 108}, {100, 100});
-    menu::Label(b, card, "Name", look.name, {0.5f, 0.5f}, {0, 28}, 40, 296);
-    kb::GameObject& value = menu::Label(b, card, "Value", "", {0.5f, 0.5f}, {0, -32}, 44, 296);
+    b.Icon(card, "Icon", look.icon, {0.5f, 0.5f}, {0, 98}, {92, 92});
+    menu::Label(b, card, "Name", look.name, {0.5f, 0.5f}, {0, 26}, 40, 296);
+    kb::GameObject& value = menu::Label(b, card, "Value", "", {0.5f, 0.5f}, {0, -30}, 44, 296);
     value.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
 
     kb::GameObject& buy =
-        menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -145}, {270, 104}, menu::kGreen, &screen,
+        menu::Button(b, card, "BtnBuy", {0.5f, 0.5f}, {0, -130}, {270, 112}, menu::kGreen, &screen,
                      kPurchases[static_cast<size_t>(slot)].operation);
     kb::GameObject& coin = b.Icon(buy, "Coin", art::IconCoin(), {0.5f, 0.5f}, {-82, 0}, {64, 64});
     kb::GameObject& price = menu::Label(b, buy, "TxtPrecio", "", {0.5f, 0.5f}, {30, 0}, 50, 170);
@@ -173,7 +176,7 @@ void BuildUpdateScene(kb::Host& host) {
     kb::GameObject& strip =
         b.Bar(newVersion, "Strip", {0.5f, 0}, {0, 23}, {580, 46}, kb::Color::Rgb(0x000000, 0.45f));
     kb::GameObject& newVersionText =
-        menu::Label(b, strip, "TxtNewVersion", UpdateNote::kText, {0.5f, 0.5f}, {0, 0}, 30, 540);
+        menu::Label(b, strip, "TxtNewVersion", UpdateNote::kText, {0.5f, 0.5f}, {0, 0}, 31, 560);
     newVersionText.Get<kb::Text>()->color = kb::Color::Rgb(0xffd23f);
     updateNote.note = &newVersion;
     updateNote.sharesPlaceWith = &payout;
@@ -197,17 +200,18 @@ void BuildUpdateScene(kb::Host& host) {
     screen.maxUpdates = kMaxUpdates;
 
     // ---- the daily world: the same world for every player today, with the day's best ---------
-    // Between the cards and PLAY: at 21:9 the cards come down to 300 units above the bottom and
-    // PLAY reaches up to 205, so the button keeps a clear gap to both (224 to 288).
-    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 256}, {460, 64},
+    // Between the cards and PLAY: on the least tall screen the cards come down to 322 units
+    // above the bottom and PLAY reaches up to 205, so the button's touch area (210 to 322, its
+    // picture 224 to 308) keeps clear of both.
+    kb::GameObject& daily = menu::Button(b, uiObj, "BtnDaily", {0.5f, 0}, {0, 266}, {460, 84},
                                          menu::kBlue, &screen, "OpenDaily");
     // The gun every player flies today.
     kb::GameObject& dailyGun =
-        b.Icon(daily, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-175, 0}, {80, 50});
+        b.Icon(daily, "Gun", art::Gun(1).sprite, {0.5f, 0.5f}, {-175, 0}, {96, 60});
     dailyGun.Get<kb::Image>()->preserveAspect = true;
     screen.imgDailyGun = dailyGun.Get<kb::Image>();
     kb::GameObject& dailyText =
-        menu::Label(b, daily, "TxtDaily", "DAILY", {0.5f, 0.5f}, {30, 0}, 38, 370);
+        menu::Label(b, daily, "TxtDaily", "DAILY", {0.5f, 0.5f}, {30, 0}, 44, 370);
     screen.txtDaily = dailyText.Get<kb::Text>();
 
     // ---- bottom row: armory, play, more games -------------------------------------------------
@@ -235,7 +239,7 @@ void BuildUpdateScene(kb::Host& host) {
     kb::GameObject& more = menu::Button(b, uiObj, "BtnMoreGames", {0.5f, 0}, {490, 125}, {380, 136},
                                         menu::kPurple, &screen, "MoreGames");
     b.Icon(more, "Glyph", art::GlyphMoreGames(), {0.5f, 0.5f}, {-145, 0}, {60, 60});
-    menu::Label(b, more, "Label", "MORE GAMES", {0.5f, 0.5f}, {40, 0}, 30, 260);
+    menu::Label(b, more, "Label", "MORE GAMES", {0.5f, 0.5f}, {40, 0}, 34, 260);
     // Where this build has no link to open (the desktop), the button says so by its look.
     if (auto* sys = host.FindService<kb::SystemService>())
         more.Get<kb::Button>()->interactable =

@@ -232,7 +232,9 @@ void LocalAdSdk::BuildCard() {
     cardRoot_ = &root;
 
     GameObject& backdrop = host.Create("AdCardBackdrop", &root.GetNode());
-    backdrop.Add<UiRect>().Stretch();
+    auto& backdropRect = backdrop.Add<UiRect>();
+    backdropRect.Stretch();
+    backdropRect.reachesScreenEdges = true;  // over the whole window, the notch's bands too
     auto& bi = backdrop.Add<Image>();
     bi.color = kBackdrop;
     bi.capturesPointer = true;  // nothing under the card sees a press

@@ -58,9 +58,13 @@ void Rigidbody::SetType(BodyType type) {
     }
 }
 
+// The motion is read as it stands, without Body(): a reading that realised the world's pending
+// shapes or pushed a node's pose would change the order Box2D is given its work in, and so the
+// steps after it. A run must step the same whoever looks at it (the bot does, a replay does not).
+// Before the body exists it is what the body will start with.
 Vec2 Rigidbody::Velocity() const {
-    if (b2Body* b = Body()) return FromB2(b->GetLinearVelocity());
-    return velocity_;
+    if (body_) return FromB2(body_->GetLinearVelocity());
+    return drivenByTransform_ ? Vec2{} : velocity_;
 }
 
 void Rigidbody::SetVelocity(Vec2 v) {
@@ -70,8 +74,8 @@ void Rigidbody::SetVelocity(Vec2 v) {
 }
 
 float Rigidbody::AngularVelocity() const {
-    if (b2Body* b = Body()) return b->GetAngularVelocity() * kRadToDeg;
-    return angularVelocity_;
+    if (body_) return body_->GetAngularVelocity() * kRadToDeg;
+    return drivenByTransform_ ? 0.0f : angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(float degPerSecond) {

@@ -29,6 +29,8 @@ public:
     BodyType Type() const { return type_; }
     void SetType(BodyType type);
 
+    // The motion reads as the body stands and changes nothing in the world (no pending body is
+    // created, no node pose pushed), whoever reads it: a run steps the same looked at or not.
     Vec2 Velocity() const;
     void SetVelocity(Vec2 v);
     // Degrees per second, positive counter-clockwise.
@@ -70,9 +72,9 @@ public:
     Vec2 Position() const;
     float Rotation() const;
 
-    // The body as the last step left it, for what only draws or looks: unlike the readers
-    // above, it creates no pending body and pushes no node pose, so looking changes nothing in
-    // how the world steps. Nothing before the body exists.
+    // The body as the last step left it, for what only draws or looks: unlike the mass, centre
+    // and pose readers above, it creates no pending body and pushes no node pose, so looking
+    // changes nothing in how the world steps. Nothing before the body exists.
     struct Stepped {
         Vec2 velocity;
         Vec2 centreOfMass;

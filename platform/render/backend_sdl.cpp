@@ -91,6 +91,20 @@ public:
         return {(p.x + s.viewOrigin.x) / s.pixelsPerUnitX,
                 (p.y + s.viewOrigin.y) / s.pixelsPerUnitY};
     }
+    Vec2 WindowSize() const override {
+        int w = 0, h = 0;
+        if (window_) {
+            SDL_GetWindowSize(window_, &w, &h);
+        } else {
+            IntSize full = FullSize();
+            w = full.width;
+            h = full.height;
+        }
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    // SDL 2.26 has no safe-area query (SDL 3 brings SDL_GetWindowSafeArea), and no desktop window
+    // has a notch: the desktop reports none. The browser's come from the page
+    // (Renderer::SetDeviceInsets); a test forces its own (Renderer::ForceInsets).
     Vec2 WindowToView(Vec2 p) const override {
         if (!window_) {
             SDL_Rect v = View();

@@ -47,6 +47,14 @@ struct IntSize {
     bool operator==(const IntSize&) const = default;
 };
 
+// How far in from each edge of the window a device keeps a band for itself (a notch, rounded
+// corners, a home indicator), where nothing that is pressed or read should lie.
+struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Insets&) const = default;
+    bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
 // The device side of drawing. Implemented over an SDL_Renderer (window or software surface).
 class RenderBackend {
 public:
@@ -59,6 +67,11 @@ public:
     // included. WindowToView is the way back.
     virtual Vec2 ViewToWindow(Vec2 viewPixels) const { return viewPixels; }
     virtual Vec2 WindowToView(Vec2 windowPoint) const { return windowPoint; }
+    // The window's size in its own units (the view's pixels unless a backend says otherwise).
+    virtual Vec2 WindowSize() const {
+        IntSize s = OutputSize();
+        return {static_cast<float>(s.width), static_cast<float>(s.height)};
+    }
     virtual void Clear(Color c) = 0;
     // A triangle list; every three vertices make one triangle.
     virtual void DrawTriangles(const std::vector<DrawVertex>& vertices,

@@ -29,6 +29,41 @@ Vec2 Renderer::WindowToView(Vec2 p) const {
     return backend_ ? backend_->WindowToView(p) : p;
 }
 
+Vec2 Renderer::WindowSize() const {
+    return backend_ ? backend_->WindowSize() : Vec2{};
+}
+
+Insets Renderer::ViewInsets() const {
+    const Insets in = WindowInsets();
+    const IntSize view = OutputSize();
+    if (!backend_ || !in.Any() || view.width <= 0 || view.height <= 0) return {};
+    const Vec2 window = backend_->WindowSize();
+    const Vec2 a = ViewToWindow({0, 0});
+    const Vec2 b = ViewToWindow({static_cast<float>(view.width), static_cast<float>(view.height)});
+    if (!(b.x > a.x && b.y > a.y)) return {};
+    const float sx = static_cast<float>(view.width) / (b.x - a.x);
+    const float sy = static_cast<float>(view.height) / (b.y - a.y);
+    // A band reaches into the view by as much as it passes the view's edge; insets that are not
+    // numbers or below zero count as none.
+    const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+    auto into = [](float band, float from, float scale, float size) {
+        return band > from ? std::min((band - from) * scale, size) : 0.0f;
+    };
+    Insets out{into(in.left, a.x, sx, w), into(in.top, a.y, sy, h),
+               into(in.right, window.x - b.x, sx, w), into(in.bottom, window.y - b.y, sy, h)};
+    // Never more than half of the view's width or height in all.
+    auto keepHalf = [](float& lo, float& hi, float size) {
+        const float sum = lo + hi, most = size * 0.5f;
+        if (sum > most) {
+            lo *= most / sum;
+            hi *= most / sum;
+        }
+    };
+    keepHalf(out.left, out.right, w);
+    keepHalf(out.top, out.bottom, h);
+    return out;
+}
+
 void Renderer::BeginFrame(Host& host) {
     if (!backend_) return;
 #ifdef __EMSCRIPTEN__

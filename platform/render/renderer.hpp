@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,19 @@ public:
     Vec2 ViewToWindow(Vec2 viewPixels) const;
     // A position in the window's own units (a picture's pixel when headless), in the view's.
     Vec2 WindowToView(Vec2 windowPoint) const;
+    // The window's size in its own units.
+    Vec2 WindowSize() const;
+    // The safe area. The device's insets in the window's own units: what the platform reports
+    // (the browser's env(safe-area-inset-*), pushed by the page as it changes; a desktop window
+    // has none), unless insets are forced (a test, --insets, ?insets=), which then hold instead.
+    void SetDeviceInsets(Insets insets) { device_ = insets; }
+    void ForceInsets(std::optional<Insets> insets) { forced_ = insets; }
+    Insets WindowInsets() const { return forced_ ? *forced_ : device_; }
+    // The same bands in the view's pixels, from each edge of the view: a band that falls on a
+    // black bar is no band of the view's, and the safe area keeps at least half of the view's
+    // width and height whatever the insets say.
+    Insets ViewInsets() const;
+
     // Frames are drawn at the end of every host frame unless switched off (tests that never
     // look save the time); screenshots draw on demand either way.
     void SetDrawing(bool on) { drawing_ = on; }
@@ -88,6 +102,8 @@ private:
     std::string error_;
     bool drawing_ = true;
     bool polled_ = false;  // events taken since the last picture
+    Insets device_;
+    std::optional<Insets> forced_;
     DrawStats stats_;
     std::vector<Entry<WorldDrawable>> world_;
     std::vector<Entry<ScreenDrawable>> screen_;

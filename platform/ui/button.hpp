@@ -26,6 +26,12 @@ public:
     // (the run's pause button, whose press must never fire the gun). Other buttons over the
     // run let the press through, so that a thumb on the HUD still fires.
     bool keepsPressFromWorld = false;
+    // The smallest touch area, canvas units: a smaller picture takes presses over this much,
+    // about its centre (Canvas::TouchArea). 112 is 44 CSS pixels on a phone held sideways
+    // (844x390), the least a thumb can hit surely; a button whose neighbours stand closer than
+    // that gets a smaller one, so that no two buttons' areas overlap.
+    static constexpr float kThumb = 112;
+    Vec2 minTouchSize{kThumb, kThumb};
     float pressedScale = 0.92f;                     // drawn this much smaller while held down
     Color disabledTint{0.62f, 0.62f, 0.62f, 0.7f};  // drawn through this when not interactable
 

@@ -35,9 +35,21 @@ float Canvas::ScaleFor(IntSize screen) const {
     return std::exp2(lw + (lh - lw) * m);
 }
 
-UiBox Canvas::RectFor(IntSize screen) const {
+UiBox Canvas::ScreenRectFor(IntSize screen) const {
     float s = ScaleFor(screen);
     return {{0, 0}, {screen.width / s, screen.height / s}};
+}
+
+UiBox Canvas::RectFor(IntSize screen) const {
+    UiBox box = ScreenRectFor(screen);
+    const auto* r = GetHost().FindService<Renderer>();
+    if (!r || !(r->OutputSize() == screen)) return box;
+    const Insets in = r->ViewInsets();
+    if (!in.Any()) return box;
+    const float s = ScaleFor(screen);
+    box.min = box.min + Vec2{in.left / s, in.bottom / s};
+    box.max = box.max - Vec2{in.right / s, in.top / s};
+    return box;
 }
 
 Vec2 Canvas::ScreenToCanvas(Vec2 pixels) const {
@@ -48,8 +60,24 @@ Vec2 Canvas::ScreenToCanvas(Vec2 pixels) const {
 
 namespace {
 
+// The safe area and the whole window, in canvas units.
+struct Edges {
+    UiBox safe, screen;
+};
+
+// A backdrop's box with each edge that lies on the safe area's edge, or beyond it, carried out
+// by the inset there: it fills the band to the window's edge as it would without insets.
+UiBox ReachScreenEdges(UiBox box, const Edges& e) {
+    constexpr float kOn = 0.5f;  // canvas units: on the edge
+    if (box.min.x <= e.safe.min.x + kOn) box.min.x -= e.safe.min.x - e.screen.min.x;
+    if (box.min.y <= e.safe.min.y + kOn) box.min.y -= e.safe.min.y - e.screen.min.y;
+    if (box.max.x >= e.safe.max.x - kOn) box.max.x += e.screen.max.x - e.safe.max.x;
+    if (box.max.y >= e.safe.max.y - kOn) box.max.y += e.screen.max.y - e.safe.max.y;
+    return box;
+}
+
 void WalkNode(const Node& node, const UiBox& parentBox, const Affine& parentMap, Color parentTint,
-              const std::function<void(const Canvas::Visit&)>& fn) {
+              const Edges& edges, const std::function<void(const Canvas::Visit&)>& fn) {
     GameObject& obj = node.Object();
     if (!obj.ActiveInHierarchy()) return;
     const UiRect* r = obj.Get<UiRect>();
@@ -72,9 +100,12 @@ void WalkNode(const Node& node, const UiBox& parentBox, const Affine& parentMap,
     Affine map = parentMap * Affine::Translate(at) *
                  Affine::RotateScale(node.LocalRotation(), {s.x * press, s.y * press}) *
                  Affine::Translate(-at);
-    fn({&obj, box, map, tint});
+    // A backdrop draws (and catches presses) out to the window's edges; what it holds is laid
+    // out in its own box.
+    fn({&obj, r && r->reachesScreenEdges ? ReachScreenEdges(box, edges) : box, map, tint,
+        edges.safe});
     for (const Node* child : node.Children())
-        WalkNode(*child, box, map, tint, fn);
+        WalkNode(*child, box, map, tint, edges, fn);
 }
 
 }  // namespace
@@ -82,12 +113,44 @@ void WalkNode(const Node& node, const UiBox& parentBox, const Affine& parentMap,
 void Canvas::Walk(IntSize viewport, const std::function<void(const Visit&)>& fn) const {
     if (!Object().ActiveInHierarchy()) return;
     float s = ScaleFor(viewport);
-    UiBox box = RectFor(viewport);
+    const Edges edges{RectFor(viewport), ScreenRectFor(viewport)};
     // Canvas units (y up) to window pixels (y down).
     Affine toPixels{s, 0, 0, -s, 0, static_cast<float>(viewport.height)};
-    fn({&Object(), box, toPixels, Color{}});
+    fn({&Object(), edges.screen, toPixels, Color{}, edges.safe});
     for (const Node* child : GetNode().Children())
-        WalkNode(*child, box, toPixels, Color{}, fn);
+        WalkNode(*child, edges.safe, toPixels, Color{}, edges, fn);
+}
+
+UiBox Canvas::TouchArea(const Visit& v) {
+    UiBox box = v.rect;
+    const Button* b = v.object->Get<Button>();
+    if (!b) return box;
+    const Vec2 size = box.Size(), centre = (box.min + box.max) * 0.5f;
+    const Vec2 half{std::max(size.x, b->minTouchSize.x) * 0.5f,
+                    std::max(size.y, b->minTouchSize.y) * 0.5f};
+    UiBox area{centre - half, centre + half};
+    // Along each axis: slid back inside the safe area where it grew out of it, then cut to it,
+    // but never inside the box. A picture that itself passes the safe area's edge (one slid
+    // away) grows no further out than it on that side, and is not slid.
+    auto fit = [](float& lo, float& hi, float boxLo, float boxHi, float safeLo, float safeHi) {
+        if (boxLo < safeLo || boxHi > safeHi) {
+            lo = std::max(lo, std::min(safeLo, boxLo));
+            hi = std::min(hi, std::max(safeHi, boxHi));
+            return;
+        }
+        if (lo < safeLo) {
+            hi += safeLo - lo;
+            lo = safeLo;
+        } else if (hi > safeHi) {
+            lo -= hi - safeHi;
+            hi = safeHi;
+        }
+        lo = std::min(std::max(lo, safeLo), boxLo);
+        hi = std::max(std::min(hi, safeHi), boxHi);
+    };
+    fit(area.min.x, area.max.x, box.min.x, box.max.x, v.safe.min.x, v.safe.max.x);
+    fit(area.min.y, area.max.y, box.min.y, box.max.y, v.safe.min.y, v.safe.max.y);
+    return area;
 }
 
 void Canvas::DrawScreen(DrawList& list, IntSize viewport) const {
@@ -129,7 +192,8 @@ Canvas::PointerHit Canvas::RaycastPointer(Host& host, Vec2 pixels) {
             }
             Affine inv;
             if (!v.toPixels.Inverse(inv)) return;
-            if (v.rect.Contains(inv.Apply(pixels))) {
+            // A button takes presses over its whole touch area, which may pass its picture.
+            if (TouchArea(v).Contains(inv.Apply(pixels))) {
                 hit = v.object;
                 hitOrder = order;
             }

@@ -21,10 +21,16 @@ public:
 
     // The window size it lays out for: the renderer's output, or the reference size without one.
     IntSize ScreenSize() const;
-    // Window pixels per canvas unit for a window size.
+    // Window pixels per canvas unit for a window size. The whole window's, insets or not: a
+    // button is as large under a finger whatever the device keeps at its edges.
     float ScaleFor(IntSize screen) const;
     float Scale() const { return ScaleFor(ScreenSize()); }
-    // The whole canvas in canvas units: (0, 0) to the window size over the scale.
+    // The whole window in canvas units: (0, 0) to the window size over the scale.
+    UiBox ScreenRect() const { return ScreenRectFor(ScreenSize()); }
+    UiBox ScreenRectFor(IntSize screen) const;
+    // The safe area, where every element is laid out: the whole window less the device's insets
+    // (Renderer::ViewInsets). Only elements that reach the screen's edges (UiRect, backdrops)
+    // draw beyond it.
     UiBox Rect() const { return RectFor(ScreenSize()); }
     UiBox RectFor(IntSize screen) const;
     // Window pixels (y down) to canvas units (y up).
@@ -42,7 +48,12 @@ public:
         UiBox rect;
         Affine toPixels;
         Color tint;
+        UiBox safe;  // the canvas's safe area (Rect), canvas units
     };
+    // Where a button takes presses, in canvas units: its box, grown about its centre to the
+    // button's smallest touch size where the box is smaller, and slid (then cut) off the bands
+    // of the insets and the window's edges, never smaller than the box itself.
+    static UiBox TouchArea(const Visit& v);
     // Every active element below the canvas, parents before children, siblings in order.
     void Walk(IntSize viewport, const std::function<void(const Visit&)>& fn) const;
 

@@ -38,6 +38,10 @@ public:
     Vec2 anchoredPosition;
     // Size beyond the anchors' span (the whole size when both anchors coincide).
     Vec2 sizeDelta{100, 100};
+    // A backdrop (a cover, a dim): the element is laid out in the safe area like any other, but
+    // each of its edges that lies on the safe area's edge is drawn out to the window's, so that
+    // it fills the bands a device keeps at its edges. Its children stay in its own box.
+    bool reachesScreenEdges = false;
 
     // This rectangle inside a parent rectangle (node scale and rotation not applied).
     UiBox RectIn(const UiBox& parent) const;

@@ -62,10 +62,11 @@ Outcome Launch(const std::string& args) {
 }
 
 TEST(LauncherOptions, ParsesEveryFlagAndRefusesBadOnesWithOneLine) {
-    ParseResult ok =
-        ParseLaunchOptions({"--headless", "--data-dir", "d", "--seed", "7", "--scene", "Game",
-                            "--seconds", "2.5", "--frames", "9", "--taps", "1,1.6,2.2",
-                            "--screenshot", "s.png", "--size", "640x360", "--autoplay", "2"});
+    ParseResult ok = ParseLaunchOptions(
+        {"--headless", "--data-dir",   "d",         "--seed",   "7",       "--scene",
+         "Game",       "--seconds",    "2.5",       "--frames", "9",       "--taps",
+         "1,1.6,2.2",  "--screenshot", "s.png",     "--size",   "640x360", "--autoplay",
+         "2",          "--insets",     "47,0,47,21"});
     ASSERT_TRUE(ok.options);
     const LaunchOptions& o = *ok.options;
     EXPECT_TRUE(o.headless);
@@ -77,6 +78,7 @@ TEST(LauncherOptions, ParsesEveryFlagAndRefusesBadOnesWithOneLine) {
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 360);
     EXPECT_EQ(o.autoplay, 2);
+    EXPECT_EQ(o.insets, (kb::Insets{47, 0, 47, 21}));
 
     for (auto bad : std::vector<std::vector<std::string>>{{"--bogus"},
                                                           {"--seed"},
@@ -273,6 +275,11 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
         {{"--size", "nanxnan"}, "--size"},
         {{"--size", "63x100"}, "--size"},
         {{"--size", "100x9000"}, "--size"},
+        {{"--insets", "47,0,47"}, "--insets needs L,T,R,B"},
+        {{"--insets", "47,0,47,21,3"}, "--insets"},
+        {{"--insets", "47,-1,47,21"}, "--insets"},
+        {{"--insets", "47,,47,21"}, "--insets"},
+        {{"--insets", "47,0,47,9000"}, "--insets"},
         {{"--scene", ""}, "--scene"},
         {{"--autoplay-as", "robot"}, "--autoplay-as"},
     };
@@ -304,9 +311,10 @@ TEST(LauncherOptions, NumbersMustBeFiniteInRangeAndTapsInOrder) {
 
 TEST(LauncherOptions, HelpListsEveryFlag) {
     const std::string help = LaunchUsage();
-    for (const char* flag : {"--headless", "--data-dir", "--seed", "--scene", "--seconds",
-                             "--frames", "--taps", "--autoplay", "--autoplay-as", "--goals",
-                             "--medals", "--screenshot", "--size", "--stats", "--help"}) {
+    for (const char* flag :
+         {"--headless", "--data-dir", "--seed", "--scene", "--seconds", "--frames", "--taps",
+          "--autoplay", "--autoplay-as", "--goals", "--medals", "--screenshot", "--size",
+          "--insets", "--stats", "--help"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,6 +103,79 @@ TEST(ReplayLauncher, AHeadlessRunAndItsReplayEndWithTheSameLine) {
     // A replay writes nothing into the player's folder.
     EXPECT_EQ(ReadHistory(f.dir + "/" + kHistoryFile).size(), 1u);
     EXPECT_EQ(ReadGunMarks(f.dir + "/" + kGunMarksFile), marks);
+}
+
+// The number after `key=` in a line of the bot's, -1 without one.
+long Field(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    return at == std::string::npos ? -1
+                                   : std::strtol(line.c_str() + at + key.size() + 2, nullptr, 10);
+}
+
+// Bot runs one after another on one record, each in a process of its own as a player's sessions
+// are: coins spent on upgrades and guns won carry from run to run. Each run's recording, kept
+// beside the save, replays in a fresh process to its recorded frame, metres and pose, although
+// that process never went through the menus, the shop and the earlier runs, and no bot read the
+// run as it flew. Advanced records fly far and long, past many pieces and boxes; so many seeds
+// that such runs are among them.
+TEST(ReplayLauncher, BotRunsOnACarriedRecordEachReplayToTheirFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int runs = 25;  // the sanitizers check what the runs touch; the release build, how far
+#else
+    const int runs = 130;
+#endif
+    Folder f, kept;
+    struct Replay {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe{nullptr, pclose};
+        int seed = 0;
+        long metres = -1;
+    };
+    std::string failed;  // the seeds whose replays parted from their runs
+    std::string firstSaid;
+    // Waits for a replay started earlier: it must end as its run did, with its metres.
+    auto finish = [&](Replay& r) {
+        if (!r.pipe) return;
+        std::string out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, r.pipe.get()))
+            out += buf;
+        const int status = pclose(r.pipe.release());
+        const std::string want = "kickback: this run " + std::to_string(r.metres) + "m in ";
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || RunLineOf(out).rfind(want, 0) != 0) {
+            if (failed.empty()) firstSaid = out;
+            failed += " " + std::to_string(r.seed);
+        }
+    };
+    Replay pending;
+    long guns = 0, spent = 0;
+    for (int seed = 1; seed <= runs; ++seed) {
+        Result live = Game("--headless --data-dir " + f.dir + " --seed " + std::to_string(seed) +
+                           " --autoplay 1");
+        ASSERT_EQ(live.exitCode, 0) << live.out;
+        std::string run, session;  // the run's line, the session's summary
+        for (const std::string& l : Lines(live.out)) {
+            if (l.rfind("run=1 ", 0) == 0) run = l;
+            if (l.rfind("runs=1 ", 0) == 0) session = l;
+        }
+        ASSERT_FALSE(run.empty() || session.empty()) << live.out;
+        guns = std::max(guns, Field(run, "guns"));
+        spent += Field(session, "coins_spent");
+        const std::string recording = kept.dir + "/" + std::to_string(seed) + ".kbrun";
+        fs::copy_file(f.dir + "/last.kbrun", recording);
+        // While the next run plays, this one replays beside it.
+        finish(pending);
+        pending.pipe.reset(
+            popen((kGame + " --headless --replay " + recording + " 2>&1").c_str(), "r"));
+        pending.seed = seed;
+        pending.metres = Field(run, "metres");
+        ASSERT_TRUE(pending.pipe);
+    }
+    finish(pending);
+    EXPECT_EQ(failed, "") << "seeds whose runs did not replay as recorded; the first said:\n"
+                          << firstSaid;
+    // The record went a long way: guns won and upgrades bought.
+    EXPECT_GE(guns, 3);
+    EXPECT_GT(spent, 0);
 }
 
 TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {

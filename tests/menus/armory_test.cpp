@@ -171,20 +171,21 @@ TEST(Armory, AWonGunShowsItsBestAndItsMedals) {
     RecordGunRun(BesideSave(kGunMarksFile), 1, static_cast<float>(pistol[1]) + 12.4f);
     a.game.Host().LoadSceneNow("Shop");  // the cards read the marks as the scene opens
     a.game.RunSeconds(0.6f);
+    const std::string flown = "BEST " + std::to_string(pistol[1] + 12) + "m";
     const struct {
         int gun;
         bool shown;
-        std::string best;
+        std::string best, onCard;
         int medal;  // 0: none shown
-    } cards[] = {{1, true, "BEST " + std::to_string(pistol[1] + 12) + "m", 2},
-                 {2, true, "NOT FLOWN YET", 0},
-                 {4, false, "", 0}};
+    } cards[] = {{1, true, flown, flown, 2},
+                 {2, true, "NOT FLOWN YET", "NOT FLOWN", 0},
+                 {4, false, "", "", 0}};
     for (const auto& c : cards) {
         SCOPED_TRACE("gun " + std::to_string(c.gun));
         TarjetaChicaScript& card = a.Card(c.gun);
         EXPECT_EQ(card.txtBest->Object().ActiveInHierarchy(), c.shown);
         if (c.shown) {
-            EXPECT_EQ(card.txtBest->GetText(), c.best);
+            EXPECT_EQ(card.txtBest->GetText(), c.onCard);
         }
         EXPECT_EQ(card.imgMedal->Object().ActiveInHierarchy(), c.medal > 0);
         if (c.medal > 0) {

@@ -134,6 +134,38 @@ TEST_F(PhysicsTest, BodyStartsAtSpawnPoseEvenIfTheTemplateUsedIt) {
     }
 }
 
+// Reading a body's motion only looks: it realises none of the world's pending shapes and bodies
+// and pushes no node's pose, so that whoever reads a run as it flies (the bot does, a replay
+// does not) leaves the order Box2D is given its work in, and so every step after, as it was.
+// Before its body exists a body reads as it will start.
+TEST_F(PhysicsTest, ReadingABodysMotionChangesNothingInTheWorld) {
+    world.SetGravity({0, 0});
+    GameObject& ball = Ball("ball", {0, 5});
+    auto& rb = *ball.Get<Rigidbody>();
+    rb.SetVelocity({3, 0});
+    rb.SetAngularVelocity(90);
+    Run(1);
+    // The frame's work, left for its step: a shape of its own, a body with a shape, a node moved.
+    GameObject& ground = Ground("ground", {0, -5}, {10, 1});
+    GameObject& box = host.Create("box");
+    auto& late = box.Add<Rigidbody>();
+    box.Add<BoxCollider>(Vec2{1, 1});
+    late.SetGravityScale(0);
+    ball.GetNode().SetPosition({1, 5, 0});
+    const int bodies = world.BodyCount();
+    EXPECT_NEAR(rb.Velocity().x, 3, 1e-5f);
+    EXPECT_NEAR(rb.AngularVelocity(), 90, 1e-3f);
+    EXPECT_EQ(late.Velocity(), (Vec2{0, 0}));
+    EXPECT_EQ(late.AngularVelocity(), 0);
+    EXPECT_EQ(world.BodyCount(), bodies);
+    EXPECT_FALSE(ground.Get<BoxCollider>()->Realised());
+    EXPECT_FALSE(late.Realised());
+    EXPECT_NEAR(rb.AsStepped()->centreOfMass.x, 3 * kFrame, 1e-5f) << "the move waits too";
+    Run(1);
+    EXPECT_EQ(world.BodyCount(), bodies + 2);
+    EXPECT_NEAR(ball.GetNode().Position().x, 1 + 3 * kFrame, 1e-4f);
+}
+
 TEST_F(PhysicsTest, GameMovingANodeMovesItsBody) {
     GameObject& ball = Ball("ball", {0, 5});
     auto& rb = *ball.Get<Rigidbody>();

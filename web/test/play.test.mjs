@@ -691,6 +691,94 @@ test('the pause button and the browser\'s Back pause a run, and Back on the pane
   await c.close();
 });
 
+// A phone held sideways keeps bands at its edges: a notch on one side, rounded corners on the
+// other, the home bar at the bottom (47, 0, 47, 21 CSS pixels). The game reads them from
+// env(safe-area-inset-*) and lays every button and text out clear of them, on every screen a
+// player meets; every touch area is 44 pixels at least either way and every text 12 tall.
+test('on a notched phone no button or text lies in the notch\'s bands, and each is a thumb\'s', async () => {
+  const bands = [47, 0, 47, 21];
+  const [w, h] = [844, 390];
+  const c = await newContext({ viewport: { width: w, height: h }, deviceScaleFactor: 3,
+    isMobile: true });
+  const p = await watchedPage(c, 'notch');
+  // Headless Chromium has no notch: ?insets= gives the page one.
+  await p.goto(`${url}?insets=${bands.join(',')}`);
+  await firstFrame(p);
+  await play(1.0, p);
+  const screens = [];
+  const check = async (what) => {
+    // The panel has slid in (by the clock: under the pause panel the run's time stands still).
+    await p.waitForTimeout(700);
+    const s = await p.evaluate(() => Module.survey());
+    assert.deepEqual(s.bands, bands, `${what}: the game has the page's bands`);
+    assert.deepEqual(s.faults, [], `${what}: ${s.faults.join('; ')}`);
+    // And held here on the page's own terms: every rectangle shown clear of each band.
+    const items = [...s.buttons.map((b) => [b.name, b.picture]),
+      ...s.buttons.map((b) => [`${b.name}'s touch area`, b.touch]),
+      ...s.texts.map((t) => [t.name, t.box])];
+    for (const [name, [l, t, r, b]] of items) {
+      if (r <= 0 || l >= w || b <= 0 || t >= h) continue;  // slid out of the window
+      assert.ok(l >= bands[0] - 0.5 && t >= bands[1] - 0.5 && r <= w - bands[2] + 0.5 &&
+        b <= h - bands[3] + 0.5, `${what}: ${name} [${l}, ${t}, ${r}, ${b}] lies in a band`);
+    }
+    assert.ok(s.buttons.length > 0 && s.texts.length > 0, `${what}: the screen was surveyed`);
+    screens.push(`${what}: ${s.buttons.length} buttons, ${s.texts.length} texts`);
+    await shot(`notch-${what}`, p);
+  };
+  const tap = async (what) => assert.ok(await press(what, { touch: true, p }), `${what} is shown`);
+  await check('menu');
+  await tap('BtnSettings');
+  await untilButton('BtnClose', true, p);
+  await check('settings');
+  await tap('BtnClose');
+  await untilButton('BtnClose', false, p);
+  await tap('ShopButton');
+  await until('the armory', (st) => st.scene === 'Shop', 30000, p);
+  await check('armory');
+  await tap('Ampliar');
+  await untilButton('ShowArmas', true, p);
+  await check('info');
+  await tap('ShowArmas');
+  await tap('BackButton');
+  await until('the menu', (st) => st.scene === 'Update', 30000, p);
+  await play(0.6, p);
+  await tap('PlayGame');
+  await until('the run', (st) => st.scene === 'Game', 30000, p);
+  await play(1.5, p);
+  await check('run');
+  await tap('Pause');
+  await untilButton('Resume', true, p);
+  await check('pause');
+  await tap('EndRun');
+  await untilButton('Collect', true, p);
+  await play(2.0, p);  // the count is over
+  await check('results');
+  timing.notchedScreens = screens;
+
+  // Without ?insets= the page reads env(safe-area-inset-*) off its padded element; here a
+  // style stands in for the phone's, and a turn of the phone (a resize) hands the new ones on.
+  const env = await watchedPage(c, 'notch-env');
+  await env.addInitScript(() => {
+    const style = document.createElement('style');
+    style.id = 'phone';
+    style.textContent = '#safe-area { padding: 0 30px 15px 40px !important; }';
+    document.addEventListener('DOMContentLoaded', () => document.head.appendChild(style));
+  });
+  await p.close();
+  await env.goto(url);
+  await firstFrame(env);
+  await play(0.5, env);
+  const read = () => env.evaluate(() => Module.survey().bands);
+  assert.deepEqual(await read(), [40, 0, 30, 15], 'the game starts with the page\'s bands');
+  await env.evaluate(() => {
+    document.getElementById('phone').textContent = '#safe-area { padding: 47px 0 21px 0 !important; }';
+  });
+  await env.setViewportSize({ width: h, height: w });
+  await play(0.3, env);
+  assert.deepEqual(await read(), [0, 47, 0, 21], 'a turn of the phone brings its new bands');
+  await c.close();
+});
+
 test('the canvas fills the window at any aspect ratio', async () => {
   for (const [name, size] of [['portrait', { width: 540, height: 960 }],
     ['ultrawide', { width: 1680, height: 720 }], ['square', { width: 800, height: 800 }]]) {
