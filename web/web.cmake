@@ -32,9 +32,11 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/fonts/${font})
     # Hinting stays, so FreeType draws the subset exactly as it drew the whole font. The OpenType
     # layout tables go: SDL_ttf without HarfBuzz reads only the old 'kern' table (DejaVu has
-    # none), so they were never used.
+    # none), so they were never used. A character of the game's texts that the font lacks (it
+    # would be drawn as an empty box) fails the build.
     add_custom_command(OUTPUT ${out}
         COMMAND ${KB_PYFTSUBSET} ${kb_font_dir}/${font} --unicodes-file=${kb_glyphs}
+                --no-ignore-missing-unicodes
                 --output-file=${out} --layout-features=* --notdef-outline --name-IDs=*
                 --drop-tables+=FFTM,GPOS,GSUB,GDEF,MATH
         DEPENDS ${kb_glyphs} ${kb_font_dir}/${font}

@@ -405,7 +405,9 @@ namespace {
 // costs more than the rest of the spawn, so the first spawn's picture is kept for the session and
 // every later spawn shares it (a sprite is immutable). The worlds have a fixed set of templates
 // (about 150, 3 MB of triangles in all), so the table fills as the worlds are first reached and
-// then stays; past kKeptPieceLimit pictures a spawn makes its own and nothing more is kept.
+// then stays; past kKeptPieceLimit pictures a spawn makes its own and nothing more is kept. A
+// picture's shapes are made when it is first drawn: a game that draws nothing (headless, a
+// replay being checked) keeps only what it takes to make them.
 struct PieceKey {
     int kind, number, to;  // `to`: the world it passes into (the same for an ordinary piece)
     uint32_t seed;
@@ -428,7 +430,6 @@ struct PieceKey {
 
 struct KeptPieces {
     std::map<PieceKey, kb::Sprite> made;
-    size_t bytes = 0;
 };
 
 KeptPieces& Kept() {
@@ -444,20 +445,19 @@ size_t BytesOf(const PieceKey& key, const kb::VectorSprite& s) {
     return b;
 }
 
-template <class Make>
-kb::Sprite Shared(PieceKey key, Make make) {
+// The kept picture of `key`, or a new one named after its world and `layer`, whose shapes
+// `make` gives when they are first needed.
+kb::Sprite Shared(PieceKey key, const char* layer, kb::VectorSprite::MakeShapes make) {
     KeptPieces& kept = Kept();
     if (auto it = kept.made.find(key); it != kept.made.end()) return it->second;
-    kb::Sprite sprite = make();
-    if (kept.made.size() < kKeptPieceLimit) {
-        kept.bytes += BytesOf(key, *sprite);
-        kept.made.emplace(std::move(key), sprite);
-    }
+    kb::Sprite sprite =
+        kb::MakeLazySprite(std::string(World(key.number).name) + layer, std::move(make));
+    if (kept.made.size() < kKeptPieceLimit) kept.made.emplace(std::move(key), sprite);
     return sprite;
 }
 
-kb::Sprite MakeGroundPiece(int number, int to, const std::vector<Vec2>& surface, float bottom,
-                           uint32_t seed, GroundMark mark) {
+std::vector<kb::VectorShape> GroundShapes(int number, int to, const std::vector<Vec2>& surface,
+                                          float bottom, uint32_t seed, GroundMark mark) {
     const WorldLook& w = World(number);
     Dice d{seed * 2654435761u + static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
@@ -493,11 +493,11 @@ kb::Sprite MakeGroundPiece(int number, int to, const std::vector<Vec2>& surface,
     const float gate = blend.On() ? width * 0.5f - 2.5f : width * 0.35f;
     if (mark == GroundMark::End) EndGate(out, gate, gate + 5.0f, HeightAt(surface, gate), w);
     if (mark == GroundMark::Start) StartSign(out, width * 0.4f, HeightAt(surface, width * 0.4f), w);
-    return kb::MakeSprite(std::string(w.name) + " ground", std::move(out));
+    return out;
 }
 
-kb::Sprite MakeMiddlePiece(int number, int to, const std::vector<Vec2>& skyline, float bottom,
-                           uint32_t seed, float passFrom) {
+std::vector<kb::VectorShape> MiddleShapes(int number, int to, const std::vector<Vec2>& skyline,
+                                          float bottom, uint32_t seed, float passFrom) {
     const WorldLook& w = World(number);
     Dice d{seed * 40503u + 17u * static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
@@ -520,11 +520,11 @@ kb::Sprite MakeMiddlePiece(int number, int to, const std::vector<Vec2>& skyline,
         p.y -= 1.2f;
     Fill(out, lower, blend, &WorldLook::middleDark,
          [bottom](const std::vector<Vec2>& l) { return Under(l, bottom); });
-    return kb::MakeSprite(std::string(w.name) + " middle", std::move(out));
+    return out;
 }
 
-kb::Sprite MakeBackPiece(int number, int to, const std::vector<Vec2>& skyline, float bottom,
-                         uint32_t seed, float passFrom) {
+std::vector<kb::VectorShape> BackShapes(int number, int to, const std::vector<Vec2>& skyline,
+                                        float bottom, uint32_t seed, float passFrom) {
     const WorldLook& w = World(number);
     Dice d{seed * 69069u + 7u * static_cast<uint32_t>(number)};
     std::vector<kb::VectorShape> out;
@@ -556,7 +556,7 @@ kb::Sprite MakeBackPiece(int number, int to, const std::vector<Vec2>& skyline, f
         Add(out, Circle({x - 0.5f, y + 0.35f}, 0.6f, 14), cloud);
         Add(out, Circle({x + 0.4f, y + 0.45f}, 0.75f, 14), cloud);
     }
-    return kb::MakeSprite(std::string(w.name) + " back", std::move(out));
+    return out;
 }
 
 }  // namespace
@@ -576,20 +576,20 @@ kb::Sprite BackPiece(int number, const std::vector<Vec2>& skyline, float bottom,
 
 kb::Sprite GroundBlend(int from, int to, const std::vector<Vec2>& surface, float bottom,
                        uint32_t seed, GroundMark mark) {
-    return Shared({0, from, to, seed, static_cast<int>(mark), bottom, 0, surface},
-                  [&] { return MakeGroundPiece(from, to, surface, bottom, seed, mark); });
+    return Shared({0, from, to, seed, static_cast<int>(mark), bottom, 0, surface}, " ground",
+                  [=] { return GroundShapes(from, to, surface, bottom, seed, mark); });
 }
 
 kb::Sprite MiddleBlend(int from, int to, const std::vector<Vec2>& skyline, float bottom,
                        uint32_t seed, float passFrom) {
-    return Shared({1, from, to, seed, 0, bottom, passFrom, skyline},
-                  [&] { return MakeMiddlePiece(from, to, skyline, bottom, seed, passFrom); });
+    return Shared({1, from, to, seed, 0, bottom, passFrom, skyline}, " middle",
+                  [=] { return MiddleShapes(from, to, skyline, bottom, seed, passFrom); });
 }
 
 kb::Sprite BackBlend(int from, int to, const std::vector<Vec2>& skyline, float bottom,
                      uint32_t seed, float passFrom) {
-    return Shared({2, from, to, seed, 0, bottom, passFrom, skyline},
-                  [&] { return MakeBackPiece(from, to, skyline, bottom, seed, passFrom); });
+    return Shared({2, from, to, seed, 0, bottom, passFrom, skyline}, " back",
+                  [=] { return BackShapes(from, to, skyline, bottom, seed, passFrom); });
 }
 
 size_t KeptPieceCount() {
@@ -597,7 +597,10 @@ size_t KeptPieceCount() {
 }
 
 size_t KeptPieceBytes() {
-    return Kept().bytes;
+    size_t bytes = 0;
+    for (const auto& [key, sprite] : Kept().made)
+        bytes += BytesOf(key, *sprite);
+    return bytes;
 }
 
 kb::Sprite PlainBackground() {

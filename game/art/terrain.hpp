@@ -51,7 +51,8 @@ kb::Sprite MiddleBlend(int from, int to, const std::vector<kb::Vec2>& skyline, f
 kb::Sprite BackBlend(int from, int to, const std::vector<kb::Vec2>& skyline, float bottom,
                      uint32_t seed, float passFrom = 0);
 // The five above make a piece's picture once and keep it for the session, for at most this many
-// pieces (the worlds' templates number about 150); the pictures kept and what they hold.
+// pieces (the worlds' templates number about 150); the pictures kept and what they hold once
+// drawn (asking makes the shapes and triangles of any not drawn yet).
 constexpr size_t kKeptPieceLimit = 256;
 size_t KeptPieceCount();
 size_t KeptPieceBytes();

@@ -127,23 +127,48 @@ size_t MeshVerticesAtMost(const std::vector<VectorShape>& shapes) {
 
 VectorSprite::VectorSprite(std::string name, std::vector<VectorShape> shapes)
     : name_(std::move(name)), shapes_(std::move(shapes)) {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    bounds_ = {{kInf, kInf}, {-kInf, -kInf}};
-    bool any = false;
-    for (const VectorShape& shape : shapes_) {
-        if (shape.points.size() < 3) continue;
-        for (Vec2 p : shape.points) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            bounds_.min = {std::min(bounds_.min.x, p.x), std::min(bounds_.min.y, p.y)};
-            bounds_.max = {std::max(bounds_.max.x, p.x), std::max(bounds_.max.y, p.y)};
-            any = true;
+    Made();
+}
+
+VectorSprite::VectorSprite(MadeLater, std::string name, MakeShapes make)
+    : name_(std::move(name)), make_(std::move(make)) {}
+
+void VectorSprite::Made() const {
+    std::call_once(shapesMade_, [this] {
+        if (make_) {
+            shapes_ = make_();
+            make_ = nullptr;  // what it held (the piece's line, say) goes with it
         }
-    }
-    // An empty sprite has an empty box at the origin rather than an inverted infinite one.
-    if (!any) bounds_ = {{0, 0}, {0, 0}};
+        // The box of every point of every shape that is drawn.
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        bounds_ = {{kInf, kInf}, {-kInf, -kInf}};
+        bool any = false;
+        for (const VectorShape& shape : shapes_) {
+            if (shape.points.size() < 3) continue;
+            for (Vec2 p : shape.points) {
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+                bounds_.min = {std::min(bounds_.min.x, p.x), std::min(bounds_.min.y, p.y)};
+                bounds_.max = {std::max(bounds_.max.x, p.x), std::max(bounds_.max.y, p.y)};
+                any = true;
+            }
+        }
+        // An empty sprite has an empty box at the origin rather than an inverted infinite one.
+        if (!any) bounds_ = {{0, 0}, {0, 0}};
+    });
+}
+
+const std::vector<VectorShape>& VectorSprite::Shapes() const {
+    Made();
+    return shapes_;
+}
+
+const SpriteBounds& VectorSprite::Bounds() const {
+    Made();
+    return bounds_;
 }
 
 const std::vector<MeshVertex>& VectorSprite::Mesh() const {
+    Made();
     std::call_once(meshMade_, [this] {
         // Reserved at the most it can take, so that MeshBytes is what the mesh holds.
         mesh_.reserve(MeshVerticesAtMost(shapes_));
@@ -157,6 +182,7 @@ const std::vector<MeshVertex>& VectorSprite::Mesh() const {
 }
 
 size_t VectorSprite::MeshBytes() const {
+    Made();
     return MeshVerticesAtMost(shapes_) * sizeof(MeshVertex);
 }
 

@@ -2,6 +2,7 @@
 // first drawn.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,33 +29,50 @@ struct SpriteBounds {
 
 class VectorSprite {
 public:
+    using MakeShapes = std::function<std::vector<VectorShape>()>;
+    struct MadeLater {};
+
     // The box is found at once; the shapes are triangulated when the mesh is first asked for,
     // so that a sprite nobody draws (a headless game, a replay being checked) costs no
     // triangulation. Shapes with fewer than three points are skipped.
     VectorSprite(std::string name, std::vector<VectorShape> shapes);
+    // A picture whose very shapes are made when something first asks for them (its shapes, its
+    // box or its mesh): one that is never drawn is never made. `make` runs once, and must give
+    // the same shapes whenever it would run (it draws on no shared state).
+    VectorSprite(MadeLater, std::string name, MakeShapes make);
 
     const std::string& Name() const { return name_; }
-    const std::vector<VectorShape>& Shapes() const { return shapes_; }
+    const std::vector<VectorShape>& Shapes() const;
     // Triangle list: every three vertices make one triangle, in drawing order. Made on the first
     // call (from any thread), the same list every time.
     const std::vector<MeshVertex>& Mesh() const;
-    const SpriteBounds& Bounds() const { return bounds_; }
+    const SpriteBounds& Bounds() const;
     // The bytes the mesh holds once made, whether or not it is made yet: what keeping the
     // sprite costs once it has been drawn.
     size_t MeshBytes() const;
 
 private:
+    void Made() const;
+
     std::string name_;
-    std::vector<VectorShape> shapes_;
+    mutable MakeShapes make_;
+    mutable std::once_flag shapesMade_;
+    mutable std::vector<VectorShape> shapes_;
+    mutable SpriteBounds bounds_;
     mutable std::once_flag meshMade_;
     mutable std::vector<MeshVertex> mesh_;
-    SpriteBounds bounds_;
 };
 
 using Sprite = std::shared_ptr<const VectorSprite>;
 
 inline Sprite MakeSprite(std::string name, std::vector<VectorShape> shapes) {
     return std::make_shared<const VectorSprite>(std::move(name), std::move(shapes));
+}
+
+// A sprite whose shapes `make` gives when they are first needed (see VectorSprite).
+inline Sprite MakeLazySprite(std::string name, VectorSprite::MakeShapes make) {
+    return std::make_shared<const VectorSprite>(VectorSprite::MadeLater{}, std::move(name),
+                                                std::move(make));
 }
 
 // Ear-clipping triangulation of a simple polygon; returns indices into `points`, three per

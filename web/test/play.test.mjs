@@ -547,7 +547,10 @@ const unstored = (p) => p.evaluate(() => new Promise((resolve, reject) => {
   });
   walk('/kickback');
   const open = indexedDB.open('/kickback');
-  open.onerror = () => reject(open.error);
+  // No database at all (cleared): nothing is stored, and none is made here.
+  open.onupgradeneeded = () => open.transaction.abort();
+  open.onerror = () => (open.error.name === 'AbortError' ? resolve(Object.keys(local)) :
+    reject(open.error));
   open.onsuccess = () => {
     const stored = {};
     const tx = open.result.transaction(['FILE_DATA'], 'readonly');
@@ -632,6 +635,34 @@ test('a full storage saves by itself once there is room, with no save after it',
     { timeout: 30000 });
   assert.deepEqual(await unstored(p), [], 'the retry stored it');
   await reloadFinds(p, false, true);
+});
+
+test('storage cleared under the page gets everything back at the next save', async (t) => {
+  // As when the browser evicts the origin's data: it closes the page's database connection.
+  const c = await newContext({ viewport: { width: 844, height: 390 } });
+  t.after(() => c.close());
+  const p = await watchedPage(c, 'evicted');
+  const cdp = await c.newCDPSession(p);
+  await p.goto(url);
+  await firstFrame(p);
+  await play(0.6, p);
+  assert.ok(await press('BtnSettings', { touch: true, p }));
+  await untilButton('BtnClose', true, p);
+  assert.ok(await press('MUSICOff', { touch: true, p }));
+  await p.waitForFunction(() => Module.kbStorage.writes > 0 && !Module.kbStorage.busy, null,
+    { timeout: 30000 });
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin,
+    storageTypes: 'indexeddb' });
+  assert.ok((await unstored(p)).length > 0, 'nothing is stored any more');
+  assert.ok(await press('SoundOff', { touch: true, p }));
+  await until('the sound off', (s) => s.sound === false, 30000, p);
+  await p.waitForFunction(() => !Module.kbStorage.busy && !Module.kbStorage.pending, null,
+    { timeout: 30000 });
+  assert.deepEqual(await unstored(p), [], 'the next save stored the whole folder again');
+  await p.reload();
+  await firstFrame(p);
+  const back = await state(p);
+  assert.deepEqual([back.storage, back.music, back.sound], [true, false, false]);
 });
 
 test('a finger presses the buttons at phone and tablet shapes', async () => {
