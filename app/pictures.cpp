@@ -47,6 +47,7 @@
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
+#include "game/run/throw_preview.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
@@ -312,19 +313,27 @@ bool InView(kb::Camera& cam, kb::Vec3 p) {
     return v.x > 0.05f && v.x < 0.95f && v.y > 0.05f && v.y < 0.8f;
 }
 
-// In flight after the first shot, at a moment when the next shot would throw the gun forwards
-// and up, or back.
+// In flight after the first shot, tumbling low over the ground, at a moment when a tap would throw
+// the gun forwards and up, or back: the arrow shows the throw a reaction time ahead, where the gun
+// will point by then, so the moment chosen is one where that is well round from where it points
+// now.
 bool ThrowShown(Game& g, bool forward) {
     g.Seconds(1.6f);
     g.TapAt({640, 430});
-    // Held low in the view, turning as a shot leaves it, until it points the way asked.
-    for (int i = 0; i < 180; ++i) {
-        g.Hover(kb::kLogicFrameSeconds, 1.0f, -331);
+    for (int i = 0; i < 600; ++i) {
+        g.Frames(1);
         kb::GameObject* gun = g.Gun();
         if (!gun) return false;
-        const float a = gun->GetNode().Rotation() * kb::kDegToRad;
-        if (i > 20 && (forward ? std::cos(a) > 0.6f && std::sin(a) > 0.3f : std::cos(a) < -0.6f))
-            return true;
+        auto* preview = gun->Get<ThrowPreview>();
+        if (!preview || !preview->Shown()) continue;
+        preview->CatchUp();  // frames between pictures are not drawn
+        gun->Get<PlayerScript>()->totBullets = 3;
+        const float shown = preview->ThrowRotation();
+        const float a = shown * kb::kDegToRad;
+        const float ahead = std::abs(std::remainder(shown - gun->GetNode().Rotation(), 360.0f));
+        const bool wanted =
+            forward ? std::cos(a) > 0.6f && std::sin(a) > 0.3f : std::cos(a) < -0.6f;
+        if (i > 30 && wanted && ahead > 70 && gun->GetNode().Position().y < 3) return true;
     }
     return false;
 }
@@ -340,11 +349,11 @@ std::vector<Shot> RunShots() {
              return true;
          }},
         {"game-flight.png",
-         "Game, in flight: the throw a shot now would make, forwards (green chevrons)", 1280, 720,
-         "Game", [] { return Record(); }, [](Game& g) { return ThrowShown(g, true); }},
-        {"game-throw-back.png",
-         "Game, in flight: a shot now would throw the gun back (red crosses)", 1280, 720, "Game",
-         [] { return Record(); }, [](Game& g) { return ThrowShown(g, false); }},
+         "Game, in flight: the throw a tap now makes, a reaction time ahead, forwards (green "
+         "chevrons)",
+         1280, 720, "Game", [] { return Record(); }, [](Game& g) { return ThrowShown(g, true); }},
+        {"game-throw-back.png", "Game, in flight: a tap now would throw the gun back (red crosses)",
+         1280, 720, "Game", [] { return Record(); }, [](Game& g) { return ThrowShown(g, false); }},
         {"game-hud.png", "Game, the bar towards the next gun", 1280, 720, "Game",
          [] { return Record(); },
          [](Game& g) {

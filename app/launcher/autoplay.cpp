@@ -15,6 +15,7 @@
 #include "game/menus/ui_update_script.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
+#include "game/run/throw_preview.hpp"
 #include "game/world/creator_manager.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/input/pointer.hpp"
@@ -359,6 +360,8 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
     // points the way the gun will go), else from the gun's own outline, whose muzzle has to be
     // turned round to give the throw: a slip of the mind leaves it as it is.
     const kb::SpriteRenderer* arrow = nullptr;
+    // Headless no frame is drawn: the arrow is brought to what a drawn frame would show.
+    if (auto* preview = gun.Get<ThrowPreview>()) preview->CatchUp();
     if (kb::Node* a = gun.GetNode().FindChild("ThrowArrow")) {
         const auto* r = a->Object().Get<kb::SpriteRenderer>();
         if (r && a->Object().ActiveInHierarchy() && r->Visible()) arrow = r;
@@ -396,7 +399,10 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
 
     // Judged for the moment the tap will land, a reaction time from now.
     const double reaction = 0.5 * (limits_.reactionMin + limits_.reactionMax);
-    const float expected = aim + spin * static_cast<float>(reaction) * foresight_;
+    // The drawn arrow already shows the throw a reaction time ahead: it is not led again.
+    const float expected = arrow && ThrowPreview::kLeadSeconds > 0
+                               ? aim
+                               : aim + spin * static_cast<float>(reaction) * foresight_;
     if (!WouldFire(now, !personFired_, expected, speed, limits_.aimMargin)) return;
     std::uniform_real_distribution<double> react(limits_.reactionMin, limits_.reactionMax);
     std::normal_distribution<double> finger(0.0, limits_.tapTiming);

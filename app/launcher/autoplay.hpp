@@ -11,8 +11,8 @@
 // which no person can: it is the ceiling of the balance. Person plays with a person's limits:
 // it reads the gun only from what is drawn (the gun's drawn pose, the bullet count's text, and
 // the throw's arrow when the game shows one), misjudges the angle as an eye does, leads the turn
-// it sees only in part, and a tap lands a reaction time after the moment it judged, give or take
-// a finger's timing.
+// it sees only in part (the arrow, drawn a reaction time ahead, it does not lead), and a tap
+// lands a reaction time after the moment it judged, give or take a finger's timing.
 #pragma once
 
 #include <cstdint>

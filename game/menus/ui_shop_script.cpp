@@ -1,5 +1,7 @@
 #include "game/menus/ui_shop_script.hpp"
 
+#include <cmath>
+
 #include "game/art/art.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/data/distances.hpp"
@@ -11,6 +13,7 @@
 #include "platform/ui/animator.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/ui/ui_rect.hpp"
 
 namespace kickback {
 
@@ -102,9 +105,16 @@ void TarjetaChicaScript::ShowMarks(bool won) {
         Show(kb::Ref<kb::GameObject>(&txtBest->Object()), won);
         txtBest->SetText(BestText(m.best, true));
     }
+    const bool medal = won && m.medal != Medal::None;
     if (imgMedal) {
-        Show(kb::Ref<kb::GameObject>(&imgMedal->Object()), won && m.medal != Medal::None);
+        Show(kb::Ref<kb::GameObject>(&imgMedal->Object()), medal);
         imgMedal->sprite = art::IconMedal(static_cast<int>(m.medal));
+    }
+    if (kb::UiRect* r = txtBest ? txtBest->Object().Get<kb::UiRect>() : nullptr) {
+        if (!bestBesideMedal_) bestBesideMedal_ = std::pair{r->anchoredPosition.x, r->sizeDelta.x};
+        const auto [x, width] = *bestBesideMedal_;
+        r->anchoredPosition.x = medal || !imgMedal ? x : 0;
+        r->sizeDelta.x = medal || !imgMedal ? width : width + 2 * std::fabs(x);
     }
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.hpp"
@@ -39,7 +41,8 @@ public:
     int32_t nTipo = 0;
     kb::Ref<kb::GameObject> btnInfo;
     std::vector<kb::Ref<kb::GameObject>> items;
-    // The gun's own best and its highest medal, shown once it is won.
+    // The gun's own best and its highest medal, shown once it is won. The best is placed beside
+    // the medal; without one it is centred over the room the two would take.
     kb::Ref<kb::Image> imgMedal;
     kb::Ref<kb::Text> txtBest;
     // Stored with the scene although private in use.
@@ -65,6 +68,7 @@ private:
     void ShowMarks(bool won);
 
     kb::Sprite mySprite;
+    std::optional<std::pair<float, float>> bestBesideMedal_;  // the best's x and width, as placed
 };
 
 class UIShopScript : public kb::Behaviour {

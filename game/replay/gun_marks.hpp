@@ -21,7 +21,9 @@ enum class Medal : uint8_t { None = 0, Bronze = 1, Silver = 2, Gold = 3 };
 
 // The metres of each medal of gun n at entry n - 1: bronze, silver, gold. Set with the person
 // mode of scripts/balance (docs/balance.md): bronze comes to a gun flown a while with the
-// upgrades of its time, gold only to long flights, and the last gun's gold to a rare one.
+// upgrades of its time, gold only to long flights, and the last gun's gold to a rare one (about a
+// third, a tenth and one in two hundred and fifty of the last gun's runs, with the throw's arrow
+// drawn a reaction time ahead).
 inline constexpr std::array<std::array<int, 3>, kGunCount> kMedalMetres = {{
     {150, 400, 800},
     {250, 600, 1200},
@@ -31,7 +33,7 @@ inline constexpr std::array<std::array<int, 3>, kGunCount> kMedalMetres = {{
     {1000, 1800, 2800},
     {1200, 2100, 3200},
     {1400, 2400, 3600},
-    {1600, 3000, 4500},
+    {5600, 6200, 6800},
 }};
 
 struct GunMarks {

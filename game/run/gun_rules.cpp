@@ -1,5 +1,6 @@
 #include "game/run/gun_rules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/data/save_load.hpp"
@@ -75,6 +76,17 @@ void KeepSpinning(kb::Rigidbody& body, float localY) {
     if (0 < w && w < kMinimumSpin) body.SetAngularVelocity(kMinimumSpin);
     w = body.AngularVelocity();
     if (-kMinimumSpin < w && w < 0) body.SetAngularVelocity(-kMinimumSpin);
+}
+
+void LimitSpin(float& w, int32_t angularSpeedLimit) {
+    const float limit = static_cast<float>(angularSpeedLimit);
+    w = std::clamp(w, -limit, limit);
+}
+
+void KeepSpinning(kb::Vec2 v, float& w, float localY) {
+    if (localY < kLowGroundY && -kSlowX < v.x && v.x < kSlowX) w = kGroundSpin;
+    if (0 < w && w < kMinimumSpin) w = kMinimumSpin;
+    if (-kMinimumSpin < w && w < 0) w = -kMinimumSpin;
 }
 
 }  // namespace kickback::gun

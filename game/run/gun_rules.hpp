@@ -59,4 +59,9 @@ void LimitSpin(kb::Rigidbody& body, int32_t limit);
 // raised to a small minimum (an exact 0 stays 0).
 void KeepSpinning(kb::Rigidbody& body, float localY);
 
+// The same two rules on a motion that is only looked ahead at, not flown (the throw preview's):
+// spins in degrees a second.
+void LimitSpin(float& angularVelocity, int32_t limit);
+void KeepSpinning(kb::Vec2 velocity, float& angularVelocity, float localY);
+
 }  // namespace kickback::gun

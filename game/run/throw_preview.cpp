@@ -43,6 +43,11 @@ bool ThrowPreview::Shown() const {
     return FlyingWithABullet(gun.Get());
 }
 
+int ThrowPreview::LeadSteps(float step) {
+    if (!(step > 0)) return 0;
+    return static_cast<int>(std::lround(kLeadSeconds / step));
+}
+
 void ThrowPreview::OnCreate() {
     renderer_ = GetHost().FindService<kb::Renderer>();
     if (renderer_)
@@ -81,22 +86,41 @@ void ThrowPreview::Show() {
     if (!state || !world) return;
 
     const kb::Node& node = GetNode();
-    const kb::Vec2 d = gun::RecoilDirection(node);
+    const float turn = node.Rotation();
+    // A reaction time ahead, under the gun's own rules of spin while it has bullets (no shot in
+    // between: this is the one being shown).
+    const float step = FixedDeltaTime();
+    const int32_t limit = p.angularSpeedLimit;
+    const auto ahead =
+        world->LookAhead(*body, LeadSteps(step), step, [limit](kb::PhysicsWorld::Motion& m) {
+            gun::LimitSpin(m.angularVelocity, limit);
+            gun::KeepSpinning(m.velocity, m.angularVelocity, m.position.y);
+        });
+    throwRotation_ = ahead ? ahead->rotation : turn;
+    kb::Vec2 d;
+    kb::SinCos(throwRotation_ * kb::kDegToRad, d.y, d.x);
     forward_ = d.x >= 0;
-    if (arrow) arrow->sprite = art::ThrowArrow(forward_);
+    // The arrow turns about the gun's origin from where it stands along the gun's own +x.
+    const float offTurn = throwRotation_ - turn;
+    if (arrow) {
+        arrow->sprite = art::ThrowArrow(forward_);
+        kb::Node& an = arrow->GetNode();
+        const kb::Vec2 at = kb::Rotate(arrowAt, offTurn);
+        an.SetLocalPosition({at.x, at.y, an.LocalPosition().z});
+        an.SetLocalRotation(offTurn);
+    }
     ThrowStart s;
-    s.velocity = state->velocity;
+    s.velocity = ahead ? ahead->velocity : state->velocity;
     s.push = d * p.force;
     s.mass = state->mass;
     s.damping = body->Drag();
     s.gravity = world->Gravity() * body->GravityScale();
-    s.step = FixedDeltaTime();
+    s.step = step;
     const std::vector<kb::Vec2> path = PredictThrow(s, kDots * kStepsPerDot);
     if (path.empty()) return;
 
     // The dots are the gun's children: placed in its own frame, they are drawn where the gun is
     // drawn between two steps, never a step behind it.
-    const float turn = node.Rotation();
     const kb::Vec3 scale = node.LossyScale();
     const float inv = scale.x != 0 ? 1.0f / scale.x : 1.0f;
     const kb::Vec3 at3 = node.Position();

@@ -77,11 +77,7 @@ kb::GameObject& Marker(kb::Host& host, const char* name, const char* tag, float 
     // Where the camera keeps it from the first frame on, so that it meets the first pieces at
     // once.
     m.GetNode().SetPosition({x, 0, 0});
-    // Moved by its node every frame; a body that moves by transform so that it meets the
-    // terrain's static triggers.
-    auto& body = m.Add<kb::Rigidbody>();
-    body.SetDrivenByTransform(true);
-    m.Add<kb::BoxCollider>(kb::Vec2{kMarkerWidth, 60.0f}).SetTrigger(true);
+    // Moved by the camera every frame; the terrain layers meet it by position (LayerChain).
     return m;
 }
 
@@ -277,10 +273,13 @@ RunWorld BuildRunWorld(kb::Host& host, const RunCamera& view) {
     kb::GameObject& creator =
         Marker(host, "CrearSuelo", "CrearSuelo", kCameraStartX + kCreatorOffset);
     kb::GameObject& remover = Marker(host, "Remover", "Remover", kCameraStartX + kRemoverOffset);
-    // The layers that move with the camera meet the markers by position (LayerChain), after
-    // their parallax has moved them in the same step.
-    for (kb::GameObject* layer : {&terrain.medios, &terrain.atras})
-        layer->Add<LayerChain>().markers = {&creator, &remover};
+    // Every terrain layer meets the markers by position (LayerChain); those that move with the
+    // camera after their parallax has moved them in the same step.
+    for (kb::GameObject* layer : {&terrain.suelos, &terrain.medios, &terrain.atras}) {
+        auto& chain = layer->Add<LayerChain>();
+        chain.markers = {&creator, &remover};
+        chain.markerSize = {kMarkerWidth, 60.0f};
+    }
     kb::GameObject& gameOverLine = host.Create("GameOverLine");
 
     kb::GameObject& wind = host.Create("Wind");

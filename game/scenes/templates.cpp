@@ -213,7 +213,8 @@ void AddThrowPreview(kb::GameObject& root, PlayerScript& player, int number) {
     for (kb::Vec2 p : art::Gun(number).collider)
         back = std::max(back, p.x);
     kb::GameObject& arrow = root.GetHost().Create("ThrowArrow", &root.GetNode());
-    arrow.GetNode().SetLocalPosition({back + 0.15f, 0, 0});
+    preview.arrowAt = {back + 0.15f, 0};
+    arrow.GetNode().SetLocalPosition({preview.arrowAt.x, preview.arrowAt.y, 0});
     auto& a = arrow.Add<kb::SpriteRenderer>();
     a.sprite = art::ThrowArrow(true);
     a.sortingOrder = 15;

@@ -266,12 +266,10 @@ std::string GroundTag(int world) {
     return tag;
 }
 
-// The trigger strip, the joint and the component that ties them: what every piece carries. Only
-// the ground's strip is a trigger collider: the layers behind move every step, and their layer
-// compares their strips with the markers itself (LayerChain).
+// The trigger strip, the joint and the component that ties them: what every piece carries. The
+// strip is no collider: its layer compares it with the markers itself (LayerChain).
 void AddChainParts(kb::GameObject& root, int32_t kind, float width) {
     const kb::Vec2 size{kTriggerWidth, 30.0f}, center{width - kTriggerWidth * 0.5f, 5.0f};
-    if (kind == kPieceGround) root.Add<kb::BoxCollider>(size, center).SetTrigger(true);
     kb::GameObject& spawner = root.GetHost().Create("Spawner", &root.GetNode());
     spawner.GetNode().SetLocalPosition({width, 0, 0});
     auto& trigger = root.Add<CrearSuelo>();

@@ -116,18 +116,12 @@ void LayerChain::PhysicsTick() {
         const std::string* tag;
         bool creates;  // the creation marker: only the newest piece of the layer can answer it
     };
-    if (boxes_.size() != markers.size()) {
-        boxes_.clear();
-        for (auto& m : markers)
-            boxes_.emplace_back(m ? m->Get<kb::BoxCollider>() : nullptr);
-    }
     Reach reaches[4];
     size_t count = 0;
     for (size_t i = 0; i < markers.size() && count < std::size(reaches); ++i) {
         kb::GameObject* m = markers[i].Get();
-        kb::BoxCollider* box = boxes_[i].Get();
-        if (!m || !box || !m->ActiveInHierarchy()) continue;
-        reaches[count++] = {WorldBox(m->GetNode(), box->Offset(), box->Size()), &m->Tag(),
+        if (!m || !m->ActiveInHierarchy()) continue;
+        reaches[count++] = {WorldBox(m->GetNode(), {0, 0}, markerSize), &m->Tag(),
                             m->Tag() == "CrearSuelo"};
     }
     if (count == 0) return;

@@ -39,13 +39,15 @@ public:
     void PhysicsTick() override;
 };
 
-// On a layer that moves with the camera: each step, after the layer has moved, the trigger strips
-// of its active pieces are compared with the terrain markers' boxes, and a piece whose strip a
-// marker overlaps hears it as the ground's strips hear the markers' contacts. Box2D would need
-// each strip's shape re-placed, and new pairs looked for, on every step.
+// On each terrain layer: each step, after the layer has moved, the trigger strips of its active
+// pieces are compared with the terrain markers' boxes, and a piece whose strip a marker overlaps
+// hears it (CrearSuelo::Reached). Neither the strips nor the markers are in the physics world:
+// the markers move every step, and Box2D would re-place their shapes and look for new pairs in
+// its broad phase on every step, for two boxes that meet one strip a second.
 class LayerChain : public kb::Behaviour {
 public:
-    std::vector<kb::Ref<kb::GameObject>> markers;  // tagged, with a box collider
+    std::vector<kb::Ref<kb::GameObject>> markers;  // tagged; their boxes are markerSize
+    kb::Vec2 markerSize{20, 60};                   // around each marker's node, unturned
 
     void PhysicsTick() override;
 
@@ -59,7 +61,6 @@ private:
     };
     void Refresh();
     std::vector<Piece> pieces_;
-    std::vector<kb::Ref<kb::BoxCollider>> boxes_;
 };
 
 }  // namespace kickback

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 #include "platform/host/behaviour.hpp"
 #include "platform/physics/box2d_convert.hpp"
@@ -454,6 +455,129 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, uin
     world_->RayCast(&cb, ToB2(origin), ToB2(end));
     if (!cb.hit) return std::nullopt;
     return RaycastHit{cb.hit, cb.point, cb.normal, cb.fraction * distance};
+}
+
+// ---- looking ahead --------------------------------------------------------------------------
+
+namespace {
+
+// The shapes a look-ahead copies: fixed or scripted, solid, alive, on a layer the body meets.
+class ShapesOnTheWay : public b2QueryCallback {
+public:
+    explicit ShapesOnTheWay(uint32_t layers) : layers_(layers) {}
+    bool ReportFixture(b2Fixture* f) override {
+        if (f->GetBody()->GetType() == b2_dynamicBody || f->IsSensor()) return true;
+        const Collider* c = ColliderOf(f);
+        if (!c || c->Object().Destroyed() || !LayerMask::Contains(layers_, c->Layer())) return true;
+        if (std::find(found.begin(), found.end(), f) == found.end()) found.push_back(f);
+        return true;
+    }
+    std::vector<b2Fixture*> found;
+
+private:
+    uint32_t layers_;
+};
+
+b2BodyDef CopyDef(const b2Body& b) {
+    b2BodyDef def;
+    def.type = b.GetType();
+    def.position = b.GetPosition();
+    def.angle = b.GetAngle();
+    def.linearVelocity = b.GetLinearVelocity();
+    def.angularVelocity = b.GetAngularVelocity();
+    def.linearDamping = b.GetLinearDamping();
+    def.angularDamping = b.GetAngularDamping();
+    def.gravityScale = b.GetGravityScale();
+    def.bullet = b.IsBullet();
+    def.fixedRotation = b.IsFixedRotation();
+    def.allowSleep = false;
+    return def;
+}
+
+void CopyFixture(const b2Fixture& f, b2Body& to) {
+    b2FixtureDef fd;
+    fd.shape = f.GetShape();
+    fd.density = f.GetDensity();
+    fd.friction = f.GetFriction();
+    fd.restitution = f.GetRestitution();
+    fd.restitutionThreshold = f.GetRestitutionThreshold();
+    to.CreateFixture(&fd);
+}
+
+}  // namespace
+
+std::optional<PhysicsWorld::Motion> PhysicsWorld::LookAhead(
+    const Rigidbody& body, int steps, float step,
+    const std::function<void(Motion&)>& beforeStep) const {
+    const b2Body* from = body.body_;
+    if (!from || world_->GetBodyCount() == 0 || !(step > 0) || !Finite(step)) return std::nullopt;
+    steps = std::max(steps, 0);
+
+    // What the body meets: its own shapes' layers, and the box it can reach meanwhile at its
+    // speed and under its gravity.
+    uint32_t layers = 0;
+    b2AABB box;
+    bool any = false;
+    for (const b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext()) {
+        const Collider* c = ColliderOf(const_cast<b2Fixture*>(f));
+        if (f->IsSensor() || !c) continue;
+        if (IsValidLayer(c->Layer())) layers |= matrix_[c->Layer()];
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+            b2AABB a;
+            f->GetShape()->ComputeAABB(&a, from->GetTransform(), i);
+            if (any) {
+                box.Combine(a);
+            } else {
+                box = a;
+                any = true;
+            }
+        }
+    }
+    const float t = step * static_cast<float>(steps);
+    const b2Vec2 g = world_->GetGravity();
+    const float reach = from->GetLinearVelocity().Length() * t +
+                        0.5f * std::abs(from->GetGravityScale()) * g.Length() * t * t + 1.0f;
+    b2World bare(g);
+    b2BodyDef def = CopyDef(*from);
+    b2Body* copy = bare.CreateBody(&def);
+    for (const b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) CopyFixture(*f, *copy);
+    b2MassData mass;
+    from->GetMassData(&mass);
+    copy->SetMassData(&mass);
+    if (any && layers != 0) {
+        box.lowerBound -= b2Vec2{reach, reach};
+        box.upperBound += b2Vec2{reach, reach};
+        ShapesOnTheWay query(layers);
+        world_->QueryAABB(&query, box);
+        std::unordered_map<const b2Body*, b2Body*> copies;
+        for (const b2Fixture* f : query.found) {
+            b2Body*& to = copies[f->GetBody()];
+            if (!to) {
+                b2BodyDef fixed = CopyDef(*f->GetBody());
+                to = bare.CreateBody(&fixed);
+            }
+            CopyFixture(*f, *to);
+        }
+    }
+
+    auto read = [copy] {
+        return Motion{FromB2(copy->GetPosition()), copy->GetAngle() * kRadToDeg,
+                      FromB2(copy->GetLinearVelocity()), copy->GetAngularVelocity() * kRadToDeg};
+    };
+    for (int i = 0; i < steps; ++i) {
+        if (beforeStep) {
+            const Motion before = read();
+            Motion m = before;
+            beforeStep(m);
+            if (m.velocity != before.velocity && Finite(m.velocity))
+                copy->SetLinearVelocity(ToB2(m.velocity));
+            if (m.angularVelocity != before.angularVelocity && Finite(m.angularVelocity))
+                copy->SetAngularVelocity(m.angularVelocity * kDegToRad);
+        }
+        bare.Step(step, kVelocityIterations, kPositionIterations);
+    }
+    return read();
 }
 
 }  // namespace kb

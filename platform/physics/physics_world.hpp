@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,23 @@ public:
     std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, uint32_t layerMask,
                                       float maxDistance = kUnlimitedRay,
                                       bool includeTriggers = false);
+
+    // A body's motion: where it is and how it moves (rotation in degrees, spin in degrees a
+    // second).
+    struct Motion {
+        Vec2 position;
+        float rotation = 0;
+        Vec2 velocity;
+        float angularVelocity = 0;
+    };
+    // Where `body` would be after `steps` steps of `step` seconds left to itself, for what only
+    // draws: a bare Box2D world holds a copy of the body as the last step left it and of every
+    // fixed or scripted shape it could meet on the way (on a layer it collides with), and steps
+    // it; before each step `beforeStep` may change the motion, as a behaviour's physics tick
+    // does. This world is only read: no body is created, no pose pushed, so looking ahead changes
+    // nothing in how it steps. Nothing before the body exists.
+    std::optional<Motion> LookAhead(const Rigidbody& body, int steps, float step,
+                                    const std::function<void(Motion&)>& beforeStep = {}) const;
 
     // Counts for tests and diagnostics.
     int BodyCount() const;

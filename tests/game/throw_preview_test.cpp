@@ -61,46 +61,101 @@ TEST(ThrowPreview, ShowsOnlyWhileTheGunFliesWithABulletToFire) {
     EXPECT_FALSE(p.Visible());
 }
 
-// The dots stand where the gun's centre then flies when the shot is fired, whatever its speed
-// and whichever way it points; forwards and backwards differ in shape as well as colour.
-TEST(ThrowPreview, TheDotsAreThePathTheShotThrowsTheGunAlong) {
+// The throw shown is the one a tap makes a reaction time later: the arrow points the way the gun
+// will then point, and the dots stand where the gun's centre then flies from where that shot
+// leaves it, whatever its speed, spin and way; forwards and backwards differ in shape as well as
+// colour.
+TEST(ThrowPreview, ShowsTheThrowOfAShotFiredAReactionTimeAhead) {
     const struct {
         float rotation;
         kb::Vec2 velocity;
-    } cases[] = {{40, {0, 0}}, {-30, {25, 8}}, {150, {30, -5}}, {200, {-10, 12}}, {90, {5, 0}}};
+        float spin;
+    } cases[] = {{40, {0, 0}, 0},
+                 {-30, {25, 8}, -300},
+                 {150, {30, -5}, 120},
+                 {200, {-10, 12}, -60},
+                 {90, {5, 0}, -700}};
+    const int lead = ThrowPreview::LeadSteps(1.0f / 60.0f);
+    ASSERT_GT(lead, 10);
     for (const auto& c : cases) {
         SCOPED_TRACE("rotation " + std::to_string(c.rotation));
         GameRun r;
         r.game.Tap();  // the first shot, out of the way
         r.Player().totBullets = 3;
-        // High in an empty sky, with the gun's own mass, damping and gravity.
+        // High in an empty sky, with the gun's own mass, damping, spin and gravity.
         r.Launch(c.velocity);
         r.Gun().GetNode().SetPosition({30, 60, 0});
         r.Gun().GetNode().SetRotation(c.rotation);
         r.Body().SetGravityScale(2.5f);
         r.Body().SetDrag(0.05f);
-        r.Body().SetAngularVelocity(0);
+        r.Body().SetAngularVelocity(c.spin);
         r.Body().SetVelocity(c.velocity);
         r.game.RunFrames(1);
         Preview p(r);
         ASSERT_TRUE(p.Visible());
-        const float rotation = r.Gun().GetNode().Rotation();
-        const bool forward = std::cos(rotation * kb::kDegToRad) >= 0;
-        EXPECT_EQ(p.arrow->sprite, art::ThrowArrow(forward));
-        EXPECT_NEAR(std::remainder(p.arrow->GetNode().Rotation() - rotation, 360.0f), 0, 1e-3f);
+        const float shownTurn = p.arrow->GetNode().Rotation();
+        const kb::Sprite shownArrow = p.arrow->sprite;
+        const kb::Vec2 from = r.Body().CenterOfMass();
         std::vector<kb::Vec2> drawn;
+        std::vector<kb::Sprite> looks;
         for (const kb::SpriteRenderer* d : p.dots) {
-            EXPECT_EQ(d->sprite, forward ? art::ThrowMark() : art::ThrowMiss());
             kb::Vec3 at = d->GetNode().Position();
-            drawn.push_back({at.x, at.y});
+            drawn.push_back(kb::Vec2{at.x, at.y} - from);
+            looks.push_back(d->sprite);
+        }
+        r.game.RunFrames(lead);
+        const float rotation = r.Gun().GetNode().Rotation();
+        EXPECT_NEAR(std::remainder(shownTurn - rotation, 360.0f), 0, 0.05f);
+        const bool forward = std::cos(rotation * kb::kDegToRad) >= 0;
+        EXPECT_EQ(shownArrow, art::ThrowArrow(forward));
+        for (const kb::Sprite& look : looks)
+            EXPECT_EQ(look, forward ? art::ThrowMark() : art::ThrowMiss());
+        if (c.spin != 0) {
+            EXPECT_GT(std::abs(std::remainder(rotation - c.rotation, 360.0f)), 5);
         }
         r.Player().Shoot(true);
+        const kb::Vec2 shotFrom = r.Body().CenterOfMass();
         for (size_t i = 0; i < drawn.size(); ++i) {
             r.game.RunFrames(ThrowPreview::kStepsPerDot);
-            const kb::Vec2 flown = r.Body().CenterOfMass();
-            EXPECT_NEAR(flown.x, drawn[i].x, 0.02f) << "dot " << i;
-            EXPECT_NEAR(flown.y, drawn[i].y, 0.02f) << "dot " << i;
+            const kb::Vec2 flown = r.Body().CenterOfMass() - shotFrom;
+            EXPECT_NEAR(flown.x, drawn[i].x, 0.1f) << "dot " << i;
+            EXPECT_NEAR(flown.y, drawn[i].y, 0.1f) << "dot " << i;
         }
+    }
+}
+
+// Tumbling onto the ground the gun is tripped and turned, and on low ground it is set spinning
+// the other way: the arrow shows where it will point all the same.
+TEST(ThrowPreview, LooksAheadOverTheGroundAndTheSpinRules) {
+    const struct {
+        float height;
+        kb::Vec2 velocity;
+        float spin;
+    } cases[] = {{2.5f, {24, -15}, -450}, {4.5f, {6, -20}, -600}, {1.0f, {10, -5}, -200}};
+    const int lead = ThrowPreview::LeadSteps(1.0f / 60.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("height " + std::to_string(c.height));
+        GameRun r;
+        r.game.Tap();
+        r.game.RunFrames(1);  // the first shot's push spent
+        r.Player().totBullets = 3;
+        r.Launch(c.velocity);
+        r.Gun().GetNode().SetPosition({-3.5f, c.height, 0});
+        r.Gun().GetNode().SetRotation(20);
+        r.Body().SetGravityScale(2.5f);
+        r.Body().SetAngularVelocity(c.spin);
+        r.Body().SetVelocity(c.velocity);
+        r.game.RunFrames(1);
+        Preview p(r);
+        ASSERT_TRUE(p.Visible());
+        const float shown = p.arrow->GetNode().Rotation();
+        // Where the spin it was thrown with would have turned it by itself.
+        const float free = 20 + c.spin * static_cast<float>(lead + 1) / 60.0f;
+        r.game.RunFrames(lead);
+        const float rotation = r.Gun().GetNode().Rotation();
+        EXPECT_NEAR(std::remainder(shown - rotation, 360.0f), 0, 2.0f);
+        EXPECT_GT(std::abs(std::remainder(free - rotation, 360.0f)), 30.0f)
+            << "the ground mattered";
     }
 }
 
@@ -130,6 +185,8 @@ TEST(ThrowPreview, AScreenshotWithoutDrawnFramesShowsTheSamePath) {
         EXPECT_EQ(b.dots[i]->sprite, a.dots[i]->sprite);
     }
     EXPECT_EQ(b.arrow->sprite, a.arrow->sprite);
+    EXPECT_EQ(b.arrow->GetNode().Position(), a.arrow->GetNode().Position());
+    EXPECT_EQ(b.arrow->GetNode().Rotation(), a.arrow->GetNode().Rotation());
 }
 
 }  // namespace

@@ -74,16 +74,8 @@ TEST(WorldPieces, EveryWorldHasItsPiecesAndEveryPieceJoinsWithoutAStep) {
             EXPECT_FLOAT_EQ(100 + at.x + size.x / 2, joint.x) << t.name;
             EXPECT_LT(-2 + at.y - size.y / 2, -5) << t.name;
             EXPECT_GT(-2 + at.y + size.y / 2, 5) << t.name;
-            // The ground's strip is a trigger collider, the same rectangle; the layers that move
-            // every step have none (their layer compares the strips with the markers).
-            auto* strip = p.Get<kb::BoxCollider>();
-            if (kind == kPieceGround) {
-                ASSERT_TRUE(strip && strip->IsTrigger()) << t.name;
-                EXPECT_EQ(strip->Offset(), at) << t.name;
-                EXPECT_EQ(strip->Size(), size) << t.name;
-            } else {
-                EXPECT_FALSE(strip) << t.name;
-            }
+            // No strip is a collider: each layer compares its strips with the markers itself.
+            EXPECT_FALSE(p.Get<kb::BoxCollider>()) << t.name;
             EXPECT_EQ(p.Layer(), layers::kScenery) << t.name;
             if (kind == kPieceGround) {
                 std::string tag = "suelo" + std::to_string(w);
@@ -540,8 +532,8 @@ TEST(Parallax, TheMovingLayersChainAndRetireTheirPiecesWithoutMovingAShapeInTheP
                 << kind;
         EXPECT_FALSE(newest->Get<kb::Collider>()) << kind;
     }
-    // Each step syncs a handful of bodies (the gun, the two markers, boxes and shells), nothing
-    // of the layers' pieces: a dozen of their strips would be re-placed on every step.
+    // Each step syncs a handful of bodies (the gun, boxes and shells; the markers have none),
+    // nothing of the layers' pieces: a dozen of their strips would be re-placed on every step.
     EXPECT_LE(r.World().PosesSynced() - synced, 8 * frames);
 }
 
