@@ -20,11 +20,14 @@ using NewClient = HttpClient* (*)();
 // is part of the game.
 std::string ModulePath() {
     char exe[PATH_MAX];
+    // A bare name would send dlopen down the library search path: without the program's own
+    // folder there is no module.
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return KB_HTTP_MODULE;
+    if (n <= 0) return {};
     std::string path(exe, static_cast<size_t>(n));
     const size_t slash = path.rfind('/');
-    return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + KB_HTTP_MODULE;
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash + 1) + KB_HTTP_MODULE;
 }
 
 struct Module {
@@ -37,12 +40,14 @@ const Module& TheModule() {
     static const Module module = [] {
         Module m;
         const std::string path = ModulePath();
-        void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* lib = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (lib) m.make = reinterpret_cast<NewClient>(::dlsym(lib, "KbNewDesktopHttp"));
         if (!m.make) {
-            const char* why = ::dlerror();
-            m.error = "the network module " + path + " could not be opened" +
-                      (why ? std::string(": ") + why : std::string());
+            const char* why = path.empty() ? nullptr : ::dlerror();
+            m.error = path.empty() ? "the game's own folder, where its network module lies, "
+                                     "could not be found"
+                                   : "the network module " + path + " could not be opened" +
+                                         (why ? std::string(": ") + why : std::string());
             std::fprintf(stderr, "kickback: %s; the board cannot be reached\n", m.error.c_str());
         }
         return m;

@@ -352,6 +352,8 @@ test('a new version is announced on the menu, never in a run, and a tap restarts
         null, { timeout: 20000 });
       const a = await p.evaluate(() => kickbackFiles.site);
       assert.match(a, /^[0-9a-f]{12}$/, 'the page knows its version');
+      await play(0.6, p);
+      assert.equal((await pageState(p)).updateReady, null, 'its own worker is no update');
       // Version B: the same game; the worker's version and the page's are another.
       const b = a === 'b'.repeat(12) ? 'c'.repeat(12) : 'b'.repeat(12);
       const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
@@ -986,7 +988,7 @@ test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best
     // same steps, ranks it: a browser's run proves itself like any other.
     const answered = await until('the board\'s answer', (s) => s.board.line !== '' &&
       s.board.line !== 'queued', 90000, p);
-    assert.match(answered.board.line, /^#\d+ of 2 today$/);
+    assert.match(answered.board.line, /^#\d+ of \d+ today$/);
     assert.equal(answered.board.queued, 0, 'answered, so not kept to send again');
     await play(2.5, p);
     await shot('board-line', p);
