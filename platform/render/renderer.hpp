@@ -101,6 +101,7 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::string error_;
     bool drawing_ = true;
+    bool polled_ = false;  // events taken since the last picture
     Insets device_;
     std::optional<Insets> forced_;
     DrawStats stats_;
