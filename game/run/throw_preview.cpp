@@ -58,8 +58,9 @@ void ThrowPreview::OnCreate() {
 }
 
 void ThrowPreview::FrameTick() {
-    // With no frame drawn the path is nobody's to see: it waits for a picture, if one comes.
-    if (renderer_ && !renderer_->Drawing()) {
+    // With no frame drawn (or no renderer at all) the path is nobody's to see: it waits for a
+    // picture, if one comes, or for a reader's CatchUp.
+    if (!renderer_ || !renderer_->Drawing()) {
         stale_ = ShowOrHide();
         return;
     }

@@ -107,6 +107,7 @@ private:
     std::string error_;
     bool drawing_ = true;
     bool noPictures_ = false;
+    bool polled_ = false;  // events taken since the last picture
     Insets device_;
     std::optional<Insets> forced_;
     DrawStats stats_;

@@ -15,8 +15,11 @@
 namespace kickback {
 namespace {
 
+// The preview as a player reads it: brought up to what a drawn frame shows (these games draw
+// nothing), unless `read` is false.
 struct Preview {
-    explicit Preview(GameRun& r) {
+    explicit Preview(GameRun& r, bool read = true) {
+        if (auto* preview = r.Gun().Get<ThrowPreview>(); preview && read) preview->CatchUp();
         for (kb::Node* c : r.Gun().GetNode().Children()) {
             if (c->Object().Name() == "ThrowDot")
                 dots.push_back(c->Object().Get<kb::SpriteRenderer>());
@@ -173,7 +176,7 @@ TEST(ThrowPreview, AScreenshotWithoutDrawnFramesShowsTheSamePath) {
         r->game.Tap();  // the second shot, while the first throw still rises
         r->game.RunFrames(5);
     }
-    const Preview a(drawn), b(headless);
+    const Preview a(drawn), b(headless, false);
     ASSERT_TRUE(a.Visible());
     ASSERT_TRUE(b.Visible());
     EXPECT_EQ(headless.Body().Position(), drawn.Body().Position());
