@@ -37,7 +37,12 @@ self.addEventListener('fetch', (event) => {
   event.respondWith(
     caches.has(CACHE)
       .then((has) => has && caches.open(CACHE)
-        .then((cache) => cache.match(key, { ignoreSearch: request.mode === 'navigate' })))
+        .then((cache) => cache.match(key, {
+          ignoreSearch: request.mode === 'navigate',
+          // The cache holds each body decoded, whatever coding it came in: the host's
+          // Vary: Accept-Encoding says nothing about it.
+          ignoreVary: true,
+        })))
       .then((hit) => hit || fetch(request)));
 });
 

@@ -29,6 +29,7 @@
 #include "game/scenes/setup.hpp"
 #include "platform/ads/local_sdk.hpp"
 #include "platform/files/files.hpp"
+#include "platform/host/draw_scale.hpp"
 #include "platform/host/frame_pacer.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
@@ -49,6 +50,9 @@ struct WebGame {
     bool storageOk = false;
     bool inRun = false;  // as the page was last told
     kb::FramePacer pacer;
+    // The drawing buffer's pixels per CSS pixel (the page applies it: Module.kbDrawScale).
+    kb::DrawScale scale{1};
+    double lastFrameAt = -1;  // when the last frame began (ms), as the scale counts real time
 };
 
 WebGame& Game() {
@@ -59,6 +63,29 @@ WebGame& Game() {
 uint64_t PageSeed() {
     return static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^
            (static_cast<uint64_t>(emscripten_random() * 4294967296.0) << 20);
+}
+
+double DeviceRatio() {
+    // clang-format off
+    return EM_ASM_DOUBLE({ return Module.kbDeviceRatio ? Module.kbDeviceRatio() : 1; });
+    // clang-format on
+}
+
+// Sharp where the device can afford it: the game's work on this frame against the display's
+// frame time (60 Hz's at the longest: a display that falls behind is no reason to allow more),
+// and once a second the device's own ratio (another screen, a zoom).
+void FollowDrawScale(WebGame& g, double startMs) {
+    double period = g.pacer.DisplayPeriod();
+    if (!(period > 0) || period > kb::kLogicFrameSeconds) period = kb::kLogicFrameSeconds;
+    // Real time between frames (the frame clock counts a long gap as one ordinary frame).
+    const double since = g.lastFrameAt >= 0 ? (startMs - g.lastFrameAt) / 1000.0 : period;
+    g.lastFrameAt = startMs;
+    bool changed = g.scale.Frame(g.workMs / 1000.0, period, since);
+    if (g.frames % 60 == 0) changed = g.scale.SetDeviceRatio(DeviceRatio()) || changed;
+    if (!changed) return;
+    // clang-format off
+    EM_ASM({ if (Module.kbDrawScale) Module.kbDrawScale($0); }, g.scale.Scale());
+    // clang-format on
 }
 
 // A page cannot close itself, so a quit request (Back on the main menu) goes unanswered: in a
@@ -83,6 +110,7 @@ void Frame(float dt) {
     }
     g.workMs = emscripten_get_now() - start;
     ++g.frames;
+    FollowDrawScale(g, start);
     // The run's gun where this picture shows it (NaN outside a run): how smooth the motion looks.
     double gunX = std::nan("");
     if (auto* run = kickback::GameManager::instance.Get())
@@ -97,14 +125,19 @@ void Frame(float dt) {
         // clang-format on
     }
     // clang-format off
-    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3); }, g.workMs, logicFrames,
-           g.host->DrawFraction(), gunX);
+    EM_ASM({ if (Module.onFrame) Module.onFrame($0, $1, $2, $3, $4); }, g.workMs, logicFrames,
+           g.host->DrawFraction(), gunX, g.host->LastPictureSeconds() * 1000.0);
     // clang-format on
 }
 
 void Start(bool storageOk) {
     WebGame& g = Game();
     g.storageOk = storageOk;
+    // The device's own pixel ratio, unless the page was asked for one (?scale=N).
+    // clang-format off
+    const double pinned = EM_ASM_DOUBLE({ return Module.kbScalePinned ? Module.kbScalePinned() : 0; });
+    // clang-format on
+    g.scale = pinned > 0 ? kb::DrawScale::Pinned(pinned) : kb::DrawScale(DeviceRatio());
     kb::SetPersistentDataPath(kDataFolder);
     g.host = std::make_unique<kb::Host>(kb::HostConfig{.seed = PageSeed()});
     kickback::GameSetup setup;

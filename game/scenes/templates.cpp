@@ -199,7 +199,7 @@ void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
     rig.trail = &trail;
     rig.pfFogonazo = MuzzleFlashTemplate(number);
     rig.pfCasquillo = CasingTemplate(number);
-    rig.soundFire = AudioOutput::Shot(root.GetHost(), number);
+    if (SoundsHeard(root.GetHost())) rig.soundFire = AudioOutput::Shot(root.GetHost(), number);
 }
 
 namespace {

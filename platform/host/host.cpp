@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace kb {
 
 namespace {
@@ -10,14 +14,22 @@ namespace {
 constexpr double kTimeSlack = 1e-7;
 
 double WallSeconds() {
+#ifdef __EMSCRIPTEN__
+    // The page's own clock, without the C library's conversion to a timespec and back (the frame
+    // stats read it several times a logic frame).
+    return emscripten_get_now() / 1000.0;
+#else
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+#endif
 }
 }  // namespace
 
 template <class F>
 void Host::Timed(FramePhase phase, F&& f) {
-    if (!measure_) {
+    // "Other" is what the named phases leave of the frame, worked out when it closes: most
+    // services are in it, and timing each of them would only add clock reads to every frame.
+    if (!measure_ || phase == FramePhase::Other) {
         f();
         return;
     }
@@ -108,12 +120,15 @@ void Host::RunLogicFrame(float dt) {
 void Host::DrawFrame(float fraction) {
     BusyScope busy(*this);
     OpenFrameStats();
+    const double pictureStart = measure_ ? WallSeconds() : 0;
     drawFraction_ = std::clamp(fraction, 0.0f, 1.0f);
     for (size_t i = 0; i < services_.size(); ++i)
         Timed(services_[i]->Phase(), [&] { services_[i]->Draw(*this); });
     statsOpen_ = false;
     if (measure_) {
-        const double total = WallSeconds() - statsStart_;
+        const double end = WallSeconds();
+        lastPicture_ = end - pictureStart;
+        const double total = end - statsStart_;
         // Whatever the four named phases did not take is "other": the remaining services,
         // destroying, loading a scene, the loop itself.
         double named = 0;

@@ -216,6 +216,8 @@ public:
     void MeasureFrames(bool on) { measure_ = on; }
     bool MeasuringFrames() const { return measure_; }
     const FrameStats& FrameTimes() const { return frameStats_; }
+    // While measuring: the wall time the last picture took (DrawFrame), seconds.
+    double LastPictureSeconds() const { return lastPicture_; }
 
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
@@ -321,6 +323,7 @@ private:
     bool measure_ = false;
     bool statsOpen_ = false;  // a logic frame has run since the last picture was counted
     double statsStart_ = 0;
+    double lastPicture_ = 0;
     FrameStats frameStats_;
     std::array<double, kFramePhases> phaseTime_{};
 };

@@ -65,10 +65,19 @@ Insets Renderer::ViewInsets() const {
 }
 
 void Renderer::BeginFrame(Host& host) {
-    if (backend_) backend_->PollEvents(host);
+    if (!backend_) return;
+#ifdef __EMSCRIPTEN__
+    // In the browser, events come in between the page's callbacks, never during one: the first
+    // logic frame after a picture takes them all, and the others a late callback runs would
+    // only find the queue empty.
+    if (polled_) return;
+    polled_ = true;
+#endif
+    backend_->PollEvents(host);
 }
 
 void Renderer::Draw(Host&) {
+    polled_ = false;
     if (!backend_ || !drawing_) return;
     Render();
     backend_->Present();

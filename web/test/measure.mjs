@@ -7,62 +7,34 @@
 //   KICKBACK_MEASURE_OUT   where measure.json and the screenshots go (default build/web/measure)
 //   KICKBACK_CROPS         a folder for the crops of the title (drawn at 1x, 2x, 3x on a 3x screen)
 //   KICKBACK_RUNS          runs for the memory figure (default 20)
-//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,pacing,memory,crops (default
-//                          all)
+//   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,pacing,late,work,memory,
+//                          crops (default all)
 //   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
+//   KICKBACK_AGAINST       another build's site, measured in turn with this one (parts late,
+//                          work)
+//   KICKBACK_ROUNDS        rounds of the parts late and work (default 3)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { serveWeb, stopServeWeb } from './site.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
 const out = path.resolve(process.env.KICKBACK_MEASURE_OUT || path.join(root, 'build/web/measure'));
 const runs = Number(process.env.KICKBACK_RUNS || 20);
-const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,pacing,memory,crops').split(',');
+const only = (process.env.KICKBACK_ONLY || 'sizes,load,frames,pacing,late,work,memory,crops').split(',');
 fs.mkdirSync(out, { recursive: true });
-
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-
-// Served as a real host would: gzip where the browser takes it, the versioned files cached for
-// good, the page and the worker revalidated.
-function serve() {
-  const files = new Map();
-  for (const name of fs.readdirSync(site)) {
-    const body = fs.readFileSync(path.join(site, name));
-    files.set(name, { body, gz: zlib.gzipSync(body, { level: 9 }) });
-  }
-  const server = http.createServer((req, res) => {
-    let name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
-    const f = files.get(name);
-    if (!f) { res.writeHead(404).end(); return; }
-    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !name.endsWith('.png');
-    const versioned = /^kickback\.[0-9a-f]+\./.test(name) || name.endsWith('.png');
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(name)] || 'application/octet-stream',
-      'Cache-Control': versioned ? 'public, max-age=31536000, immutable' : 'no-cache',
-      ...(gzip ? { 'Content-Encoding': 'gzip' } : {}),
-      'Content-Length': (gzip ? f.gz : f.body).length,
-    });
-    res.end(gzip ? f.gz : f.body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 function percentiles(values) {
   const v = [...values].sort((a, b) => a - b);
   if (!v.length) return null;
   const at = (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
   const r = (x) => Math.round(x * 100) / 100;
-  return { frames: v.length, p50: r(at(0.5)), p95: r(at(0.95)), p99: r(at(0.99)), max: r(v[v.length - 1]) };
+  return { frames: v.length, p25: r(at(0.25)), p50: r(at(0.5)), p95: r(at(0.95)), p99: r(at(0.99)),
+    max: r(v[v.length - 1]) };
 }
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
@@ -71,8 +43,12 @@ const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium || command -
 const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
-const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/`;
+// Served by scripts/serve-web, as a good host serves it (the precompressed copies, the versioned
+// files cached for good, the page and the worker revalidated); `plain` sends the files as they
+// are, for the first frames without compression.
+const server = await serveWeb(site);
+const plain = only.includes('load') ? await serveWeb(site, '--plain') : null;
+const url = server.url;
 const result = { when: new Date().toISOString(), chromium: browser.version() };
 const save = () => fs.writeFileSync(path.join(out, 'measure.json'), JSON.stringify(result, null, 2) + '\n');
 const say = (...a) => console.log('measure:', ...a);
@@ -151,15 +127,18 @@ async function oneRun(p) {
 
 if (only.includes('sizes')) {
   const files = {};
-  let raw = 0, gz = 0;
+  let raw = 0, gz = 0, br = 0;
+  // The files and the sizes of their precompressed copies (the icons have none: PNG).
   for (const name of fs.readdirSync(site).sort()) {
-    const body = fs.readFileSync(path.join(site, name));
-    const z = zlib.gzipSync(body, { level: 9 }).length;
-    files[name] = { raw: body.length, gzip: z };
-    raw += body.length;
-    gz += z;
+    if (/\.(br|gz)$/.test(name)) continue;
+    const size = (n) => (fs.existsSync(path.join(site, n)) ? fs.statSync(path.join(site, n)).size : null);
+    const f = { raw: size(name), gzip: size(name + '.gz') ?? size(name), brotli: size(name + '.br') ?? size(name) };
+    files[name] = f;
+    raw += f.raw;
+    gz += f.gzip;
+    br += f.brotli;
   }
-  result.sizes = { files, total: { raw, gzip: gz } };
+  result.sizes = { files, total: { raw, gzip: gz, brotli: br } };
   say('sizes', JSON.stringify(result.sizes.total));
   save();
 }
@@ -181,19 +160,23 @@ if (only.includes('load')) {
   }
   load.coldMs = cold;
   load.warmMs = warm;
+  // Each link cold (a new profile), compressed and plain in turn, three times each.
   for (const [name, mbps, rtt] of [['1.6 Mb/s, 150 ms', 1.6, 150], ['9 Mb/s, 150 ms', 9, 150],
     ['9 Mb/s, 40 ms', 9, 40]]) {
-    const times = [];
-    for (let i = 0; i < 2; i++) {
-      const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
-      const p = await c.newPage();
-      const cdp = await c.newCDPSession(p);
-      await cdp.send('Network.enable');
-      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: rtt,
-        downloadThroughput: (mbps * 1e6) / 8, uploadThroughput: (0.75e6) / 8 });
-      await p.goto(url);
-      times.push(await firstFrame(p));
-      await c.close();
+    const times = { compressed: [], plain: [] };
+    for (let i = 0; i < 3; i++) {
+      for (const [kind, at] of [['compressed', url], ['plain', plain.url]]) {
+        const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
+        const p = await c.newPage();
+        const cdp = await c.newCDPSession(p);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: rtt,
+          downloadThroughput: (mbps * 1e6) / 8, uploadThroughput: (0.75e6) / 8 });
+        await p.goto(at);
+        times[kind].push(await firstFrame(p));
+        await c.close();
+      }
     }
     load[name] = times;
     say('load', name, JSON.stringify(times));
@@ -314,6 +297,106 @@ if (only.includes('pacing')) {
   save();
 }
 
+// One run's flight at 844x390 on a 3x phone with the CPU slowed `slow` times, from the page at
+// `at`: per callback, the work and the logic frames it ran (null where a build does not say).
+async function flight(at, { slow = 4, hz = 0, query = '' } = {}) {
+  const c = await browser.newContext({ viewport: { width: 844, height: 390 },
+    deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  try {
+    const p = await c.newPage();
+    if (hz) await p.addInitScript(displayAt, hz);
+    await p.goto(at + query);
+    await firstFrame(p);
+    const cdp = await c.newCDPSession(p);
+    if (slow > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: slow });
+    await play(p, 0.6);
+    await tap(p, 'PlayGame');
+    await until(p, (s) => s.scene === 'Game');
+    await closeAds(p);
+    await play(p, 1.3);
+    const from = await p.evaluate(() => window.kickbackTiming.workMs.length);
+    const { width, height } = p.viewportSize();
+    for (let i = 0; i < 3; i++) {
+      await p.touchscreen.tap(width * 0.5, height * 0.55);
+      await play(p, 1.2);
+    }
+    return await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
+      logic: window.kickbackTiming.logicFrames ? window.kickbackTiming.logicFrames.slice(f) : null,
+      picture: window.kickbackTiming.pictureMs ? window.kickbackTiming.pictureMs.slice(f) : null,
+      buffer: document.getElementById('canvas').width + 'x' + document.getElementById('canvas').height }), from);
+  } finally {
+    await c.close();
+  }
+}
+
+// The site to hold this one against (KICKBACK_AGAINST: another build's site folder), served
+// the same way; its runs are taken in turn with this one's.
+const against = process.env.KICKBACK_AGAINST ? await serveWeb(path.resolve(process.env.KICKBACK_AGAINST)) : null;
+const sites = [['this', url], ...(against ? [['against', against.url]] : [])];
+const rounds = Number(process.env.KICKBACK_ROUNDS || 3);
+
+// Late callbacks: the same flight with the display at 60, 30 and 20 Hz (an init script), so
+// that every callback runs 1, 2 or 3 logic frames over the very same pictures, at 4x slow-down.
+if (only.includes('late')) {
+  const late = {};
+  const r2 = (x) => Math.round(x * 100) / 100;
+  for (let round = 0; round < rounds; round++) {
+    for (const [name, at] of sites) {
+      // Each round in another order, so that no display rate always comes first.
+      const order = [[60, 30, 20], [30, 20, 60], [20, 60, 30]][round % 3];
+      for (const hz of order) {
+        const t = await flight(at, { hz, query: '?scale=2' });
+        const key = `${name}, ${hz} Hz`;
+        const l = late[key] = late[key] || { work: [], picture: [], logicEach: [] };
+        l.work.push(...t.work);
+        if (t.picture) {
+          l.picture.push(...t.picture);
+          // What one logic frame cost in each callback: the work but the picture, per frame.
+          t.work.forEach((w, i) => { if (t.logic[i] > 0) l.logicEach.push((w - t.picture[i]) / t.logic[i]); });
+        }
+      }
+    }
+    say('late', `round ${round + 1}`);
+  }
+  result.late = {};
+  for (const [name] of sites) {
+    const one = late[`${name}, 60 Hz`];
+    result.late[name] = Object.fromEntries([60, 30, 20].map((hz) => {
+      const l = late[`${name}, ${hz} Hz`];
+      const row = { callbacks: l.work.length, workMs: percentiles(l.work),
+        ratioToOne: r2(median(l.work) / median(one.work)) };
+      if (l.picture.length) {
+        row.pictureMsP50 = r2(median(l.picture));
+        row.logicFrameMsP50 = r2(median(l.logicEach));
+      }
+      return [`${hz} Hz (${60 / hz} logic frames a callback)`, row];
+    }));
+    say('late', name, JSON.stringify(result.late[name]));
+  }
+  save();
+}
+
+// The work per callback through a run's flight at 4x slow-down, at each build's own drawing
+// scale and at 2x for both, the builds in turn.
+if (only.includes('work')) {
+  const work = {};
+  for (let round = 0; round < rounds; round++) {
+    for (const query of ['', '?scale=2']) {
+      for (const [name, at] of sites) {
+        const t = await flight(at, { query });
+        const key = `${name}${query ? ', ' + query : ', own scale'}`;
+        work[key] = work[key] || { work: [], buffer: t.buffer };
+        work[key].work.push(...t.work);
+      }
+    }
+    say('work', `round ${round + 1}`);
+  }
+  result.work = Object.fromEntries(Object.entries(work).map(([k, v]) =>
+    [k, { buffer: v.buffer, ...percentiles(v.work) }]));
+  say('work', JSON.stringify(result.work));
+  save();
+}
+
 if (only.includes('memory')) {
   const c = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true });
   const p = await c.newPage();
@@ -366,5 +449,7 @@ if (only.includes('crops')) {
 }
 
 await browser.close();
-server.close();
+await stopServeWeb(server);
+await stopServeWeb(plain);
+await stopServeWeb(against);
 say(`written to ${path.join(out, 'measure.json')}`);

@@ -831,7 +831,7 @@ test('the canvas fills the window at any aspect ratio', async () => {
   }
 });
 
-test('on a 3x phone it draws at twice the page\'s pixels and plays on through turning', async () => {
+test('on a 3x phone it draws at the screen\'s own pixels and plays on through turning', async () => {
   const phone = await newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
     isMobile: true });
   const p = await watchedPage(phone, 'phone');
@@ -841,8 +841,8 @@ test('on a 3x phone it draws at twice the page\'s pixels and plays on through tu
     await play(0.6, p);
     const size = await p.evaluate(() => [document.getElementById('canvas').width,
       document.getElementById('canvas').height, window.kickbackPage.scale]);
-    // The screen's own pixels, up to the page's cap of 2 per CSS pixel.
-    assert.deepEqual(size, [844 * 2, 390 * 2, 2], 'the drawing buffer is sharp');
+    // The screen's own pixels, 3 per CSS pixel (the machine has time for them).
+    assert.deepEqual(size, [844 * 3, 390 * 3, 3], 'the drawing buffer is sharp');
     assert.ok(await shot('phone-3x', p) > 50);
     assert.ok(await press('PlayGame', { touch: true, p }), 'Play is pressed with a finger');
     await until('the run', (s) => s.scene === 'Game', 30000, p);

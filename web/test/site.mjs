@@ -1,9 +1,38 @@
 // What the browser tests share: a static file server for the built site on the loopback
 // address, and the Chromium on PATH with the flags a headless run here needs.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const serveWebScript = path.resolve(path.dirname(fileURLToPath(import.meta.url)),
+  '../../scripts/serve-web');
+
+// scripts/serve-web for `folder` on a free port (`flags`: --plain, …): { url, child }.
+export async function serveWeb(folder, ...flags) {
+  const child = spawn(serveWebScript, ['--port', '0', '--quiet', ...flags, folder],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let said = '';
+    child.stdout.on('data', (d) => {
+      said += d;
+      const m = /at (http:\/\/\S+)/.exec(said);
+      if (m) resolve(m[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`serve-web ended (${code}): ${said}`)));
+  });
+  return { url, child };
+}
+
+// Ends a serveWeb server; resolves once it is gone.
+export function stopServeWeb(s) {
+  return new Promise((resolve) => {
+    if (!s || s.child.exitCode !== null) { resolve(); return; }
+    s.child.on('exit', () => resolve());
+    s.child.kill();
+  });
+}
 
 const types = {
   '.html': 'text/html; charset=utf-8',

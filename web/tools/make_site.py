@@ -7,15 +7,19 @@ BUILD holds kickback.js, kickback.wasm and kickback.data; ICONS the PNGs that ki
 drew; the page (index.html) and the offline worker (sw.js) come from the web folder beside this
 script. Each of the game's three files gets its content's hash in its name, so a
 cached copy can never be taken for another version's. index.html learns the names and sizes (for
-its progress bar); sw.js, the offline copy, learns the version and the whole set. Prints each
-file's size, raw and gzipped.
+its progress bar); sw.js, the offline copy, learns the version and the whole set. Every file
+but the icons (PNG, compressed already) gets precompressed copies beside it, name.gz (gzip -9)
+and name.br (brotli at its best), for a host that serves them (scripts/serve-web, and the host
+settings in docs/porting.md). Prints each file's size, raw, gzipped and in brotli.
 """
 import gzip
 import hashlib
 import json
+import os
 import pathlib
 import re
 import shutil
+import subprocess
 import sys
 
 ICONS = ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png']
@@ -84,13 +88,31 @@ def main(build, icons, site):
     cached = ['./', 'manifest.webmanifest', names['js'], names['wasm'], names['data'], *ICONS]
     worker = worker.replace("'__VERSION__'", json.dumps(version)).replace('__FILES__', json.dumps(cached))
     (site / 'sw.js').write_text(worker, encoding='utf-8')
-    raw = packed = 0
+    raw = packed = brotli = 0
     for f in sorted(site.iterdir()):
         body = f.read_bytes()
-        z = len(gzip.compress(body, 9))
-        raw, packed = raw + len(body), packed + z
-        print(f'  {f.name:34} {len(body):>9} bytes  {z:>8} gzipped')
-    print(f'  {"in all":34} {raw:>9} bytes  {packed:>8} gzipped; version {version}')
+        z, br = compress(f) if f.suffix != '.png' else (len(body), len(body))
+        raw, packed, brotli = raw + len(body), packed + z, brotli + br
+        print(f'  {f.name:34} {len(body):>9} bytes  {z:>8} gzip  {br:>8} brotli')
+    print(f'  {"in all":34} {raw:>9} bytes  {packed:>8} gzip  {brotli:>8} brotli; version {version}')
+
+
+def compress(f):
+    """Writes f.gz and f.br beside f, with f's time (a host serves a copy only while it is as new
+    as its file); returns their sizes."""
+    gz = f.with_name(f.name + '.gz')
+    # mtime 0 and no name inside: the same input makes the same bytes.
+    with open(gz, 'wb') as out, gzip.GzipFile(filename='', mode='wb', fileobj=out,
+                                              compresslevel=9, mtime=0) as z:
+        z.write(f.read_bytes())
+    br = f.with_name(f.name + '.br')
+    subprocess.run(['brotli', '--best', '--force', '--no-copy-stat', '-o', str(br), str(f)],
+                   check=True)
+    stat = f.stat()
+    for copy in (gz, br):
+        os.chmod(copy, stat.st_mode & 0o777)
+        os.utime(copy, ns=(stat.st_atime_ns, stat.st_mtime_ns))
+    return gz.stat().st_size, br.stat().st_size
 
 
 if __name__ == '__main__':
