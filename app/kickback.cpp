@@ -356,7 +356,11 @@ std::optional<int> Prepare(const std::vector<std::string>& args, Session& s) {
 
     // Headless, only the frame that becomes the screenshot is drawn.
     auto* renderer = host->FindService<kb::Renderer>();
-    if (renderer && o.headless) renderer->SetDrawing(false);
+    if (renderer && o.headless) {
+        renderer->SetDrawing(false);
+        // With no screenshot asked for, no picture is ever made.
+        renderer->SetNoPictures(o.screenshot.empty());
+    }
 
     if (o.autoplay >= 0) {
         const uint64_t botSeed = kickback::BotSeedOf(o.seedGiven ? o.seed : ClockSeed());

@@ -8,7 +8,6 @@
 #include "game/data/save_load.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 
@@ -31,10 +30,13 @@ std::vector<RunRecord> BotRuns(int32_t day, int runs, uint64_t seed, bool daily)
         kb::Host host(kb::HostConfig{.seed = seed});
         GameSetup setup;
         setup.headless = true;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
         setup.adSeed = seed ^ 0x9e3779b97f4a7c15ull;
+        // Heard by nobody (the game makes its own null backend), and never drawn.
         InstallGame(host, setup);
-        if (auto* renderer = host.FindService<kb::Renderer>()) renderer->SetDrawing(false);
+        if (auto* renderer = host.FindService<kb::Renderer>()) {
+            renderer->SetDrawing(false);
+            renderer->SetNoPictures(true);
+        }
         RunDirector& director = *RunDirector::Of(host);
         director.onRunEnded = [&](const RunRecord& r) {
             if (r.ended) out.push_back(r);

@@ -4,7 +4,6 @@
 
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 
@@ -32,9 +31,13 @@ PlayBackResult PlayBack(const RunRecord& run) {
         // asks of the view is there as it was, at no cost.
         setup.width = run.viewWidth;
         setup.height = run.viewHeight;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
+        // Heard by nobody (the game makes its own null backend), and never drawn: no clip is
+        // built, no particle made.
         InstallGame(host, setup);
-        if (auto* renderer = host.FindService<kb::Renderer>()) renderer->SetDrawing(false);
+        if (auto* renderer = host.FindService<kb::Renderer>()) {
+            renderer->SetDrawing(false);
+            renderer->SetNoPictures(true);
+        }
         RunDirector* director = RunDirector::Of(host);
         director->PlanReplay(run);
         host.LoadSceneNow("Game");

@@ -7,9 +7,15 @@ namespace kickback {
 
 kb::Ref<SoundManager> SoundManager::instance;
 
+bool SoundsHeard(kb::Host& host) {
+    const auto* out = host.FindService<AudioOutput>();
+    return !out || out->Heard();
+}
+
 void SoundManager::OnCreate() {
     if (!kb::RegisterKeptSingleton(*this)) return;
     suelo = true;
+    heard_ = SoundsHeard(GetHost());
 
     std::shared_ptr<kb::AudioBackend> backend;
     if (auto* out = GetHost().FindService<AudioOutput>()) backend = out->Backend();

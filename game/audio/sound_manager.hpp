@@ -15,9 +15,13 @@ namespace kickback {
 // The audio device of a host: the mixer when a device opens, the recording null backend otherwise.
 class AudioOutput : public kb::HostService {
 public:
-    explicit AudioOutput(std::shared_ptr<kb::AudioBackend> backend)
-        : backend_(std::move(backend)) {}
+    // `heard`: whether what is played reaches anyone, a device or whoever holds the backend (a
+    // test reading what was played). A headless game that made its own null backend is heard by
+    // nobody, and builds no clip.
+    explicit AudioOutput(std::shared_ptr<kb::AudioBackend> backend, bool heard = true)
+        : backend_(std::move(backend)), heard_(heard) {}
     const std::shared_ptr<kb::AudioBackend>& Backend() const { return backend_; }
+    bool Heard() const { return heard_; }
     kb::FramePhase Phase() const override { return kb::FramePhase::Audio; }
 
     // The backend's clock: without it a backend with no device never ends a one-shot, and a long
@@ -30,7 +34,12 @@ public:
 
 private:
     std::shared_ptr<kb::AudioBackend> backend_;
+    bool heard_;
 };
+
+// Whether the host's sounds reach anyone (see AudioOutput): when not, no clip need be built. A
+// host without an audio output plays to a null backend of the sound manager's, as before.
+bool SoundsHeard(kb::Host& host);
 
 class SoundManager : public kb::Behaviour {
 public:
@@ -84,8 +93,9 @@ private:
     using Set = sounds::GameClips;
     // A field left empty plays the synthesised clip, fetched when first played: the clips are
     // built in the background meanwhile, so the first frame does not wait for all of them.
-    static const kb::Clip& Resolve(kb::Clip& slot, kb::Clip Set::*synthesised) {
-        if (!slot) slot = sounds::NamedClip(synthesised);
+    // Heard by nobody, a clip is never built: an empty one plays nothing.
+    const kb::Clip& Resolve(kb::Clip& slot, kb::Clip Set::*synthesised) const {
+        if (!slot && heard_) slot = sounds::NamedClip(synthesised);
         return slot;
     }
     void ResetSueloSound() { suelo = true; }
@@ -96,6 +106,7 @@ private:
     void ApplyMutes();
 
     bool suelo = true;
+    bool heard_ = true;
     bool musicPlaying = false;
     bool paused_ = false;
     bool audible_ = false;                       // the backend has a device

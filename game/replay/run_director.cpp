@@ -302,19 +302,29 @@ void RunDirector::TakeSnapshot() {
     const auto now = static_cast<uint32_t>(frame_ + 1);
     const SnapshotKey key{current_.presses.size(), current_.views.size(), current_.pauses.size(),
                           current_.pauses.empty() ? 0 : current_.pauses.back().count};
-    if (!snapshot_.empty() && key == snapshotKey_) {
-        spare_.assign(snapshot_.begin(), snapshot_.end());
-        if (PatchRunFrames(spare_, now)) {
-            snapshot_.swap(spare_);
-            return;
-        }
+    if (!snapshot_.empty() && key == snapshotKey_ &&
+        RunFramesBytes(now) == RunFramesBytes(snapshotFrames_)) {
+        // Written in when the bytes are asked for: the same bytes as a new encoding then.
+        snapshotDue_ = now;
+        return;
     }
     const uint32_t frames = current_.frames;
     current_.frames = now;
     EncodeRunInto(current_, false, spare_);
-    snapshot_.swap(spare_);
     current_.frames = frames;
+    snapshotDue_ = snapshotFrames_ = now;
+    snapshot_.swap(spare_);
     snapshotKey_ = key;
+}
+
+const std::vector<uint8_t>& RunDirector::Snapshot() const {
+    if (snapshotDue_ != snapshotFrames_ && !snapshot_.empty()) {
+        // In place: the count takes as many bytes as before (TakeSnapshot sees to it), and a
+        // crash handler that comes in the middle of this writes the same bytes again.
+        PatchRunFrames(snapshot_, snapshotDue_);
+        snapshotFrames_ = snapshotDue_;
+    }
+    return snapshot_;
 }
 
 void RunDirector::EndRunAsAsked() {
@@ -398,8 +408,9 @@ void RunDirector::KeepFinishedRun() {
 
 std::string RunDirector::WriteBugReport(const std::string& name) const {
     const std::string path = BesideSave(name);
-    if (path.empty() || snapshot_.empty()) return {};
-    return kb::ReplaceKeptFile(path, snapshot_, ReadKeptRun(path).ours) ? path : std::string();
+    const std::vector<uint8_t>& bytes = Snapshot();
+    if (path.empty() || bytes.empty()) return {};
+    return kb::ReplaceKeptFile(path, bytes, ReadKeptRun(path).ours) ? path : std::string();
 }
 
 }  // namespace kickback

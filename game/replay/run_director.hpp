@@ -116,9 +116,11 @@ public:
     const std::string& GhostName() const { return ghostName_; }
 
     // ---- bug reports ----
-    // The run so far, ready to be written by a crash handler that may not allocate: updated
-    // every frame of a recorded run, empty outside one.
-    const std::vector<uint8_t>& Snapshot() const { return snapshot_; }
+    // The run so far, ready to be written by a crash handler that may not allocate: whole
+    // after every frame of a recorded run, empty outside one. A frame that adds nothing but
+    // itself only notes its count, which this writes into the bytes (without allocating) when
+    // they are asked for.
+    const std::vector<uint8_t>& Snapshot() const;
     // Writes the run so far beside the save under `name`; the path, or empty when it could not.
     std::string WriteBugReport(const std::string& name) const;
 
@@ -156,7 +158,11 @@ private:
     kb::Host* host_ = nullptr;
     kb::Random pieces_[3];
     kb::Random boxes_;
-    std::vector<uint8_t> snapshot_, spare_;
+    mutable std::vector<uint8_t> snapshot_;
+    std::vector<uint8_t> spare_;
+    // The frame count the snapshot's bytes hold, and the one they are to hold.
+    mutable uint32_t snapshotFrames_ = 0;
+    uint32_t snapshotDue_ = 0;
     // What the last whole encoding of the snapshot held besides its frame count: while these
     // stand, a frame only rewrites the count.
     struct SnapshotKey {

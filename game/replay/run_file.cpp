@@ -75,17 +75,25 @@ bool PatchRunFrames(std::vector<uint8_t>& bytes, uint32_t frames) {
     while (at + old < bytes.size() && (bytes[at + old] & 0x80))
         ++old;
     ++old;
-    ByteWriter w;
-    w.Var(frames);
-    if (bytes.size() < at + old + 4 || w.bytes.size() != old ||
+    if (bytes.size() < at + old + 4 || RunFramesBytes(frames) != old ||
         std::memcmp(bytes.data(), kMagic, 4) != 0)
         return false;
-    std::memcpy(bytes.data() + at, w.bytes.data(), old);
+    // As ByteWriter::Var and ByteWriter::U32 write them, on the spot.
+    uint64_t v = frames;
+    for (size_t i = 0; i < old; ++i, v >>= 7)
+        bytes[at + i] = static_cast<uint8_t>(i + 1 < old ? (v & 0x7f) | 0x80 : v);
     const size_t body = bytes.size() - 4;
-    ByteWriter crc;
-    crc.U32(Crc32(std::span<const uint8_t>(bytes.data(), body)));
-    std::memcpy(bytes.data() + body, crc.bytes.data(), 4);
+    const uint32_t crc = Crc32(std::span<const uint8_t>(bytes.data(), body));
+    for (size_t i = 0; i < 4; ++i)
+        bytes[body + i] = static_cast<uint8_t>(crc >> (8 * i));
     return true;
+}
+
+size_t RunFramesBytes(uint32_t frames) {
+    size_t n = 1;
+    for (uint64_t v = frames; v >= 0x80; v >>= 7)
+        ++n;
+    return n;
 }
 
 void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& out) {

@@ -96,7 +96,10 @@ void EncodeRunInto(const RunRecord& run, bool withTrack, std::vector<uint8_t>& o
 // false (and the bytes untouched) when the new count needs another number of bytes, or the
 // bytes are not an encoded run. What a recording's snapshot needs every frame, when nothing
 // but its frame count has moved on.
+// It allocates nothing (a crash handler may call it).
 bool PatchRunFrames(std::vector<uint8_t>& bytes, uint32_t frames);
+// How many bytes a frame count takes in an encoded run.
+size_t RunFramesBytes(uint32_t frames);
 
 // Frames the run stood paused, and the frames it ran (its physics steps): the ghost flies by
 // these, so that a pause holds it too.

@@ -41,6 +41,9 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
     host.AddService<kb::SystemService>(setup.headless);
 
     std::shared_ptr<kb::AudioBackend> audio = setup.audio;
+    // A backend that was handed in is somebody's to read; one made here is heard only through a
+    // device.
+    bool heard = audio != nullptr;
     if (!audio) {
         if (setup.headless)
             audio = std::make_shared<kb::NullAudioBackend>();
@@ -48,10 +51,11 @@ bool InstallGame(kb::Host& host, const GameSetup& setup) {
             audio = kb::CreateAudioBackend();
     }
     // The sounds are built in the background while the first scene comes up. Without a device
-    // nothing is heard: a clip is built when it is first played, and one never played (a short
-    // headless run, a replay on a server) costs nothing.
+    // a clip is built when it is first played, and one never played costs nothing; heard by
+    // nobody at all (headless, the backend made here), none is built.
     if (audio->IsAudible()) sounds::StartSynthesis();
-    host.AddService<AudioOutput>(audio);
+    heard = heard || audio->IsAudible();
+    host.AddService<AudioOutput>(audio, heard);
 
     bool ok = true;
     if (setup.draw) {

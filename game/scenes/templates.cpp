@@ -4,6 +4,7 @@
 #include <array>
 
 #include "game/art/art.hpp"
+#include "game/audio/sound_manager.hpp"
 #include "game/run/debris.hpp"
 #include "game/run/player_script.hpp"
 #include "game/run/throw_preview.hpp"
@@ -199,7 +200,7 @@ void BuildGun(kb::GameObject& root, int number, gun::Rig& rig) {
     rig.trail = &trail;
     rig.pfFogonazo = MuzzleFlashTemplate(number);
     rig.pfCasquillo = CasingTemplate(number);
-    rig.soundFire = sounds::ShotClip(number);
+    if (SoundsHeard(root.GetHost())) rig.soundFire = sounds::ShotClip(number);
 }
 
 namespace {

@@ -1,6 +1,11 @@
 #include "platform/physics/collider.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/host/host.hpp"
 #include "platform/physics/box2d_convert.hpp"
@@ -14,15 +19,57 @@ namespace {
 // One Box2D polygon per convex piece of the points (already in body space); degenerate pieces,
 // which Box2D would assert on, are dropped by SplitConvex.
 void AddPolygons(std::span<const Vec2> points, std::vector<std::unique_ptr<b2Shape>>& out) {
+    static_assert(kMaxPolygonVertices <= b2_maxPolygonVertices);
     for (auto& piece : SplitConvex(points)) {
-        std::vector<b2Vec2> v;
-        for (Vec2 p : piece)
-            v.push_back(ToB2(p));
+        b2Vec2 v[kMaxPolygonVertices];
+        const size_t n = std::min(piece.size(), std::size(v));
+        for (size_t i = 0; i < n; ++i)
+            v[i] = ToB2(piece[i]);
         auto shape = std::make_unique<b2PolygonShape>();
-        shape->Set(v.data(), static_cast<int32>(v.size()));
+        shape->Set(v, static_cast<int32>(n));
         out.push_back(std::move(shape));
     }
 }
+
+// The convex pieces of an outline, split once for every copy of it: each piece of ground of one
+// kind has the very same outline. The split is a function of the points alone, so a copy kept
+// is the split made again. Kept for a few thousand outlines, after that split each time.
+class SplitOutlines {
+public:
+    const std::vector<std::vector<Vec2>>& Of(const std::vector<Vec2>& outline) {
+        auto it = kept_.find(outline);
+        if (it != kept_.end()) return it->second;
+        if (kept_.size() >= kLimit) {
+            unkept_ = SplitConvex(outline);
+            return unkept_;
+        }
+        return kept_.emplace(outline, SplitConvex(outline)).first->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const std::vector<Vec2>& points) const {
+            size_t h = points.size();
+            for (Vec2 p : points)
+                for (float f : {p.x, p.y})
+                    h = (h ^ std::bit_cast<uint32_t>(f)) * 0x100000001b3ull;
+            return h;
+        }
+    };
+    // Bit for bit: -0 and 0 are two outlines here, as their pieces' points would differ.
+    struct Same {
+        bool operator()(const std::vector<Vec2>& a, const std::vector<Vec2>& b) const {
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(), [](Vec2 p, Vec2 q) {
+                       return std::bit_cast<uint32_t>(p.x) == std::bit_cast<uint32_t>(q.x) &&
+                              std::bit_cast<uint32_t>(p.y) == std::bit_cast<uint32_t>(q.y);
+                   });
+        }
+    };
+    static constexpr size_t kLimit = 4096;
+    std::unordered_map<std::vector<Vec2>, std::vector<std::vector<Vec2>>, Hash, Same> kept_;
+    std::vector<std::vector<Vec2>> unkept_;
+};
 
 }  // namespace
 
@@ -229,14 +276,18 @@ void PolygonCollider::MakeShapes(const Frame& frame,
                                  std::vector<std::unique_ptr<b2Shape>>& out) const {
     if (!Finite(offset_)) return;
     std::vector<Vec2> local;
+    local.reserve(points_.size());
     for (Vec2 p : points_)
         local.push_back(p + offset_);
     // Split in the node's own space (where the outline was drawn), then map every piece: the map
     // is affine, so pieces stay convex; mirrored scales only flip their winding.
-    for (auto& piece : SplitConvex(local)) {
-        for (Vec2& p : piece)
-            p = frame.ToBody(p);
-        AddPolygons(piece, out);
+    thread_local SplitOutlines split;
+    Vec2 mapped[kMaxPolygonVertices];
+    for (const auto& piece : split.Of(local)) {
+        const size_t n = std::min(piece.size(), std::size(mapped));
+        for (size_t i = 0; i < n; ++i)
+            mapped[i] = frame.ToBody(piece[i]);
+        AddPolygons(std::span<const Vec2>(mapped, n), out);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/host/behaviour.hpp"
 #include "platform/physics/box2d_convert.hpp"
@@ -195,7 +196,9 @@ void PhysicsWorld::Register(Collider& c) {
 
 void PhysicsWorld::Unregister(Collider& c) {
     c.Unrealise();
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    // Each is in the list once: found from the front, where the oldest (the first to go) are.
+    if (auto it = std::find(colliders_.begin(), colliders_.end(), &c); it != colliders_.end())
+        colliders_.erase(it);
     pending_.erase(std::remove(pending_.begin(), pending_.end(), &c), pending_.end());
     c.pending_ = false;
     c.world_ = nullptr;
@@ -307,8 +310,10 @@ void PhysicsWorld::PushNodePoses() {
     // broad phase pairs up moved shapes in the order they moved, so the order is part of what
     // makes a run repeat exactly.
     auto byOrder = [](const auto* a, const auto* b) { return a->order_ < b->order_; };
+    // The lists are taken whole, and what they held handed back empty, so that no step
+    // allocates (a sync started from within this one takes fresh lists).
     if (!movedBodies_.empty()) {
-        std::vector<Rigidbody*> moved;
+        std::vector<Rigidbody*> moved = std::exchange(spareBodies_, {});
         moved.swap(movedBodies_);
         std::sort(moved.begin(), moved.end(), byOrder);
         posesSynced_ += moved.size();
@@ -317,9 +322,11 @@ void PhysicsWorld::PushNodePoses() {
             if (!rb->body_) CreateBody(*rb);
             PushNodePose(*rb);
         }
+        moved.clear();
+        spareBodies_.swap(moved);
     }
     if (movedColliders_.empty()) return;
-    std::vector<Collider*> moved;
+    std::vector<Collider*> moved = std::exchange(spareColliders_, {});
     moved.swap(movedColliders_);
     std::sort(moved.begin(), moved.end(), byOrder);
     posesSynced_ += moved.size();
@@ -334,6 +341,8 @@ void PhysicsWorld::PushNodePoses() {
         c->syncedNodePos_ = pos;
         c->syncedNodeRot_ = rot;
     }
+    moved.clear();
+    spareColliders_.swap(moved);
 }
 
 void PhysicsWorld::HoldDrivenBodies() {

@@ -148,6 +148,8 @@ private:
     std::vector<Collider*> pending_;
     std::vector<Rigidbody*> movedBodies_;    // bodies whose nodes moved since the last sync
     std::vector<Collider*> movedColliders_;  // own static bodies whose nodes moved since then
+    std::vector<Rigidbody*> spareBodies_;    // the last sync's lists, kept for their room
+    std::vector<Collider*> spareColliders_;
     uint64_t nextOrder_ = 1;
     std::vector<PendingContact> contacts_;
     int delivered_ = 0;

@@ -230,8 +230,12 @@ private:
     }
 
     IntSize FullSize() const {
+        // A memory surface keeps its size: asked for every time the view is placed, it is read
+        // once.
+        if (!window_ && fixedSize_.width > 0) return fixedSize_;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (!window_) fixedSize_ = {w, h};
         return {w, h};
     }
 
@@ -294,6 +298,7 @@ private:
     SDL_Window* window_;
     SDL_Surface* surface_;
     void* pixels_ = nullptr;
+    mutable IntSize fixedSize_;  // a memory surface's, once read
     SDL_Renderer* renderer_;
     bool videoInit_;
     std::vector<SDL_Vertex> sdl_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
 
 namespace kb {
@@ -13,6 +14,7 @@ constexpr float kGravity = 9.81f;
 }
 
 void ParticleSystem::OnCreate() {
+    renderer_ = GetHost().FindService<Renderer>();
     if (playOnAwake) Play();
 }
 
@@ -109,6 +111,12 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::FrameTick() {
+    // With no picture to come the particles are nobody's to see: none is made. (Nothing else
+    // reads them: their generator is their own, and they touch no body.)
+    if (renderer_ && renderer_->NoPictures()) {
+        particles_.clear();
+        return;
+    }
     Simulate(DeltaTime());
 }
 

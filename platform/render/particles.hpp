@@ -10,6 +10,8 @@
 
 namespace kb {
 
+class Renderer;
+
 // A value drawn uniformly from [min, max] for each particle.
 struct FloatRange {
     float min = 0, max = 0;
@@ -90,8 +92,9 @@ private:
     Particle Drawn(const Particle& p) const;
 
     std::vector<Particle> particles_;
-    float simulatedDt_ = 0;        // the last Simulate's dt
-    uint64_t simulatedFrame_ = 0;  // the logic frame it ran in
+    const Renderer* renderer_ = nullptr;  // asked whether any picture is to come
+    float simulatedDt_ = 0;               // the last Simulate's dt
+    uint64_t simulatedFrame_ = 0;         // the logic frame it ran in
     std::minstd_rand rng_;
     bool seeded_ = false;
     bool playing_ = false;

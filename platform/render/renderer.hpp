@@ -66,6 +66,11 @@ public:
     // picture that is made all the same (a screenshot). It runs at the start of every picture,
     // outside the logic frame, until `owner` is destroyed.
     void BeforeEachPicture(const Component& owner, std::function<void()> work);
+    // Said by whoever runs the host when it knows that no picture will be made at all (headless,
+    // no screenshot asked for): while frames are not drawn, work whose only product is a picture
+    // (particles, trails) then stops altogether. A picture made all the same lacks what it left.
+    void SetNoPictures(bool none) { noPictures_ = none; }
+    bool NoPictures() const { return noPictures_ && !drawing_; }
 
     void BeginFrame(Host& host) override;
     void Draw(Host& host) override;
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::string error_;
     bool drawing_ = true;
+    bool noPictures_ = false;
     bool polled_ = false;  // events taken since the last picture
     Insets device_;
     std::optional<Insets> forced_;

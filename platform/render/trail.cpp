@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/render/renderer.hpp"
+
 namespace kb {
 
 void TrailRenderer::Sample() {
@@ -23,7 +25,16 @@ void TrailRenderer::Sample() {
     points_.push_back({p, now});
 }
 
+void TrailRenderer::OnCreate() {
+    renderer_ = GetHost().FindService<Renderer>();
+}
+
 void TrailRenderer::FrameTick() {
+    // With no picture to come the ribbon is nobody's to see.
+    if (renderer_ && renderer_->NoPictures()) {
+        points_.clear();
+        return;
+    }
     Sample();
 }
 

@@ -8,6 +8,8 @@
 
 namespace kb {
 
+class Renderer;
+
 class TrailRenderer : public Behaviour, public WorldDrawable {
 public:
     float time = 0.5f;   // seconds a point stays
@@ -22,6 +24,7 @@ public:
     void Clear() { points_.clear(); }
     size_t PointCount() const { return points_.size(); }
 
+    void OnCreate() override;
     void FrameTick() override;
     // A trail switched off and on again starts afresh rather than jumping across the gap.
     void OnActiveChanged(bool active) override {
@@ -41,6 +44,7 @@ private:
     };
     void Sample();
     std::deque<Point> points_;
+    const Renderer* renderer_ = nullptr;  // asked whether any picture is to come
 };
 
 }  // namespace kb

@@ -3,7 +3,6 @@
 #include "platform/ui/ui_rect.hpp"
 
 #include <cmath>
-#include <vector>
 
 #include "platform/ui/canvas.hpp"
 
@@ -66,24 +65,29 @@ UiBox UiRect::Rect() const {
     return CanvasBoxOf(GetNode());
 }
 
+namespace {
+
+// The box of `node` laid out from the canvas above it down; false when no canvas is above it.
+bool BoxFromCanvas(const Node& node, UiBox& box) {
+    if (const Canvas* canvas = node.Object().Get<Canvas>()) {
+        box = canvas->Rect();
+        return true;
+    }
+    const Node* parent = node.Parent();
+    if (!parent || !BoxFromCanvas(*parent, box)) return false;
+    if (const auto* r = node.Object().Get<UiRect>()) box = r->RectIn(box);
+    // As the canvas lays it out: the node's own position moves it (see Canvas::Walk).
+    Vec2 shift = node.LocalPosition().xy();
+    box.min = box.min + shift;
+    box.max = box.max + shift;
+    return true;
+}
+
+}  // namespace
+
 UiBox CanvasBoxOf(const Node& node) {
-    // The chain from the canvas down to this node.
-    std::vector<const Node*> chain;
-    const Canvas* canvas = nullptr;
-    for (const Node* n = &node; n; n = n->Parent()) {
-        if ((canvas = n->Object().Get<Canvas>())) break;
-        chain.push_back(n);
-    }
-    if (!canvas) return {};
-    UiBox box = canvas->Rect();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (const auto* r = (*it)->Object().Get<UiRect>()) box = r->RectIn(box);
-        // As the canvas lays it out: the node's own position moves it (see Canvas::Walk).
-        Vec2 shift = (*it)->LocalPosition().xy();
-        box.min = box.min + shift;
-        box.max = box.max + shift;
-    }
-    return box;
+    UiBox box;
+    return BoxFromCanvas(node, box) ? box : UiBox{};
 }
 
 }  // namespace kb

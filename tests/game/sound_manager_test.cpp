@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/data/save_load.hpp"
+#include "game/run/player_script.hpp"
+#include "game/scenes/setup.hpp"
+#include "platform/files/files.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -75,6 +79,45 @@ TEST(SoundManager, BoxPlaysBothLayersTogetherAndCoinsPickAVariant) {
     EXPECT_GT(c1, 0);
     EXPECT_GT(c2, 0);
     EXPECT_GT(c3, 0);
+}
+
+// A headless game that made its own null backend is heard by nobody: it builds no clip, and its
+// run is the one a game with a backend to read plays.
+TEST(SoundManager, HeardByNobodyNoClipIsBuiltAndTheRunIsTheSame) {
+    struct Played {
+        bool heard;
+        bool shotClip;
+        int shots;
+        kb::Vec2 gunAt;
+    };
+    auto play = [](std::shared_ptr<kb::NullAudioBackend> audio) {
+        kb::SetPersistentDataPath(MakeTempDir("kickback-heard"));
+        kb::Host host(kb::HostConfig{.seed = 3});
+        GameSetup setup;
+        setup.headless = true;
+        setup.draw = false;
+        setup.audio = audio;
+        InstallGame(host, setup);
+        host.LoadSceneNow("Game");
+        for (int frame = 0; frame < 150; ++frame) {
+            host.Input().pointerDown = frame == 60 || frame == 100;
+            host.RunFrame(TestGame::kFrame);
+        }
+        const kb::GameObject* gun = host.FindWithTag("Player");
+        return Played{host.FindService<AudioOutput>()->Heard(),
+                      gun && gun->Get<PlayerScript>()->soundFire != nullptr,
+                      audio ? audio->CountPlayed("shot1") : 0,
+                      gun ? gun->Get<kb::Rigidbody>()->Position() : kb::Vec2{}};
+    };
+    const Played nobody = play(nullptr);
+    const Played read = play(std::make_shared<kb::NullAudioBackend>());
+    EXPECT_FALSE(nobody.heard);
+    EXPECT_FALSE(nobody.shotClip);
+    EXPECT_TRUE(read.heard);
+    EXPECT_TRUE(read.shotClip);
+    EXPECT_EQ(read.shots, 2);
+    EXPECT_EQ(nobody.gunAt, read.gunAt);
+    EXPECT_NE(read.gunAt, kb::Vec2{}) << "a gun that flew";
 }
 
 TEST(SaveLoad, StoredSwitchesMuteFromTheFirstFrame) {

@@ -222,6 +222,37 @@ TEST(Trail, SwitchedBackOnItStartsAfreshInsteadOfBridgingTheGap) {
     EXPECT_EQ(t.PointCount(), 1u);
 }
 
+// Particles and trails only make pictures: told that none will be made (headless, no screenshot
+// to come), they make nothing, and drawing frames again brings them back.
+TEST(Effects, NothingIsMadeWhenNoPictureWillBe) {
+    const struct {
+        const char* what;
+        bool drawing, noPictures, made;
+    } cases[] = {
+        {"drawn frames", true, false, true},
+        {"not drawn, a screenshot may come", false, false, true},
+        {"not drawn, no picture to come", false, true, false},
+        {"drawn frames, though told none would come", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessScene s;
+        s.AddCamera(5);
+        s.Renderer().SetDrawing(c.drawing);
+        s.Renderer().SetNoPictures(c.noPictures);
+        EXPECT_EQ(s.Renderer().NoPictures(), !c.made);
+        auto& ps = AddEmitter(s.Host());
+        ps.burst = 8;
+        auto& t = AddTrail(s.Host());
+        for (int i = 0; i < 5; ++i) {
+            t.GetNode().SetPosition({i * 0.5f, 0, 0});
+            s.Host().RunFrame(kFrame);
+        }
+        EXPECT_EQ(ps.ParticleCount(), c.made ? 8u : 0u);
+        EXPECT_EQ(t.PointCount(), c.made ? 5u : 0u);
+    }
+}
+
 TEST(Trail, DrawsARibbonAlongThePathFadingTowardsTheTail) {
     HeadlessScene s(200, 100);
     kb::Camera& cam = s.AddCamera(5);  // 10 pixels per unit
