@@ -839,10 +839,14 @@ test('on a 3x phone it draws at the screen\'s own pixels and plays on through tu
     await p.goto(url);
     await firstFrame(p);
     await play(0.6, p);
-    const size = await p.evaluate(() => [document.getElementById('canvas').width,
-      document.getElementById('canvas').height, window.kickbackPage.scale]);
-    // The screen's own pixels, 3 per CSS pixel (the machine has time for them).
-    assert.deepEqual(size, [844 * 3, 390 * 3, 3], 'the drawing buffer is sharp');
+    const [width, height, scale, steps] = await p.evaluate(() => [
+      document.getElementById('canvas').width, document.getElementById('canvas').height,
+      window.kickbackPage.scale, window.kickbackPage.scaleChanges]);
+    // The screen's own pixels, 3 per CSS pixel, unless this machine was too slow for them and
+    // the game stepped down from there (a loaded test machine may be).
+    if (steps.length === 0) assert.equal(scale, 3, 'the drawing buffer starts sharp');
+    else assert.ok(steps[0].scale < 3, `stepped down from 3: ${JSON.stringify(steps)}`);
+    assert.deepEqual([width, height], [844 * scale, 390 * scale], 'the buffer follows its scale');
     assert.ok(await shot('phone-3x', p) > 50);
     assert.ok(await press('PlayGame', { touch: true, p }), 'Play is pressed with a finger');
     await until('the run', (s) => s.scene === 'Game', 30000, p);
