@@ -14,16 +14,21 @@
 
 namespace {
 
-void RunGameFrames(benchmark::State& state, bool draw) {
+// The headless game in `host`, in its "Game" scene, with a renderer when asked for one.
+void LoadHeadlessGame(kb::Host& host, bool renderer) {
     kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
-    kb::Host host;
     kickback::GameSetup setup;
     setup.headless = true;
-    setup.draw = true;
+    setup.draw = renderer;
     setup.audio = std::make_shared<kb::NullAudioBackend>();
     kickback::InstallGame(host, setup);
-    host.FindService<kb::Renderer>()->SetDrawing(draw);
     host.LoadSceneNow("Game");
+}
+
+void RunGameFrames(benchmark::State& state, bool draw) {
+    kb::Host host;
+    LoadHeadlessGame(host, true);
+    host.FindService<kb::Renderer>()->SetDrawing(draw);
     for (int i = 0; i < 300; ++i)
         host.RunFrame(1.0f / 60.0f);  // past the intro
     for (auto _ : state)
@@ -45,14 +50,8 @@ BENCHMARK(BM_GameFrameDrawn1280x720);
 // game runs on between samples, untimed). Goal: under 1 % of a 60 Hz frame (167 us; about 25 us
 // here).
 void BM_ThrowLookAhead(benchmark::State& state) {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");
     kb::Host host;
-    kickback::GameSetup setup;
-    setup.headless = true;
-    setup.draw = false;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
-    host.LoadSceneNow("Game");
+    LoadHeadlessGame(host, false);
     for (int i = 0; i < 90; ++i)
         host.RunFrame(1.0f / 60.0f);
     host.Input().pointerDown = true;  // the first shot
