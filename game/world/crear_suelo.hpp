@@ -1,8 +1,7 @@
 // The trigger of every terrain piece: it asks the world creator for the next piece when the
 // camera's creation marker reaches its strip, and switches the piece off when the removal marker
-// does. The ground's strip is a trigger collider that the markers' bodies meet in the physics
-// world; the strips of the layers that move with the camera are compared with the markers by
-// their layer (LayerChain), so that no shape is moved in the physics world on every step.
+// does. No strip is a collider: every layer compares its pieces' strips with the markers itself
+// (LayerChain), so that no shape is moved in the physics world on every step.
 #pragma once
 
 #include <cstdint>
