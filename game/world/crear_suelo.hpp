@@ -1,7 +1,7 @@
 // The trigger of every terrain piece: it asks the world creator for the next piece when the
 // camera's creation marker reaches its strip, and switches the piece off when the removal marker
-// does. No strip is a collider: every layer compares its pieces' strips with the markers itself
-// (LayerChain), so that no shape is moved in the physics world on every step.
+// does. The strip is no shape of the physics world: its layer compares it with the markers by
+// position (LayerChain), so that nothing is moved in the physics world on every step.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@ public:
     int32_t nSuelo = 1;               // 1 ground, 2 middle, 3 back
     kb::Vec2 stripCenter, stripSize;  // the trigger strip, in the piece's own frame
 
-    void OnTriggerContact(kb::Collider& other) override;
     // A marker with this tag reached the strip.
     void Reached(const std::string& markerTag);
 };
