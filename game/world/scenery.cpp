@@ -142,6 +142,8 @@ void LayerChain::PhysicsTick() {
         Box box;
         const std::string* tag;
         bool creates;  // the creation marker: only the newest piece of the layer can answer it
+        // The pieces it may overlap: whatever lies outside cannot.
+        size_t first = 0, last = 0;
     };
     Reach reaches[kMaxMarkers];
     size_t count = 0;
@@ -155,89 +157,88 @@ void LayerChain::PhysicsTick() {
     kb::Node& node = GetNode();
     if (!Unchanged(node.Children())) Refresh(node.Children());
     const kb::Pose& layer = node.World();
-    // Each piece of [begin, end) hears every marker its strip overlaps, in the markers' order. By
-    // index over a list that a successor (joining the layer during the walk) leaves alone until
-    // the next step.
-    auto walk = [&](size_t begin, size_t end) {
-        for (size_t p = begin; p < end; ++p) {
-            CrearSuelo* chain = pieces_[p].chain.Get();
-            if (!chain) continue;
-            kb::GameObject& piece = chain->Object();
-            if (!piece.ActiveInHierarchy()) continue;  // switched off behind the view
-            Box strip = StripBox(layer, *pieces_[p].node, chain->stripCenter, chain->stripSize);
-            for (size_t i = 0; i < count; ++i) {
-                const Reach& r = reaches[i];
-                if (!piece.ActiveInHierarchy()) break;  // the removal marker switched it off
-                if (r.creates && !chain->lastFloor) continue;
-                if (strip.Overlaps(r.box)) chain->Reached(*r.tag);
-            }
-        }
-    };
+    const size_t n = pieces_.size();
     if (!ordered_ || layer.rotation != 0 || layer.scale.x == 0) {
-        walk(0, pieces_.size());
-        return;
+        for (size_t i = 0; i < count; ++i)
+            reaches[i].last = n;
+    } else {
+        // A marker's pieces: those whose strips, in the layer's frame, reach into the marker's x
+        // widened by a margin far above the rounding of the few products that place a strip in
+        // the world.
+        for (size_t i = 0; i < count; ++i) {
+            Reach& r = reaches[i];
+            const float margin = 1.0f + 1e-4f * (std::fabs(r.box.min.x) + std::fabs(r.box.max.x) +
+                                                 std::fabs(layer.position.x));
+            const float u0 = (r.box.min.x - margin - layer.position.x) / layer.scale.x;
+            const float u1 = (r.box.max.x + margin - layer.position.x) / layer.scale.x;
+            const float from = std::min(u0, u1), to = std::max(u0, u1);
+            if (!std::isfinite(from) || !std::isfinite(to)) {
+                r.last = n;
+                continue;
+            }
+            Cursor& c = cursors_[i];
+            if (!(from >= c.fromMin && from < c.fromMax && to > c.toMin && to <= c.toMax)) {
+                const auto at = [&](size_t k, bool low) {
+                    return k >= n ? std::numeric_limits<float>::infinity()
+                                  : (low ? pieces_[k].lo : pieces_[k].hi);
+                };
+                const auto before = [&](size_t k, bool low) {
+                    return k == 0 ? -std::numeric_limits<float>::infinity() : at(k - 1, low);
+                };
+                const size_t first = static_cast<size_t>(
+                    std::partition_point(pieces_.begin(), pieces_.end(),
+                                         [&](const Piece& p) { return p.hi <= from; }) -
+                    pieces_.begin());
+                const size_t last = static_cast<size_t>(
+                    std::partition_point(pieces_.begin(), pieces_.end(),
+                                         [&](const Piece& p) { return p.lo < to; }) -
+                    pieces_.begin());
+                c = {first,
+                     std::max(first, last),
+                     before(first, false),
+                     at(first, false),
+                     before(last, true),
+                     at(last, true)};
+            }
+            r.first = c.first;
+            r.last = c.last;
+        }
     }
-    // The pieces a marker may overlap: those whose strips, in the layer's frame, reach into the
-    // marker's x widened by a margin far above the rounding of the few products that place a
-    // strip in the world. Whatever lies outside it cannot overlap; what lies inside is compared
-    // exactly as above.
-    struct Span {
-        size_t begin, end;
-    };
-    Span spans[std::size(reaches)];
-    size_t spanCount = 0;
+    size_t begin = n, end = 0;
     for (size_t i = 0; i < count; ++i) {
-        const Box& b = reaches[i].box;
-        const float margin =
-            1.0f + 1e-4f * (std::fabs(b.min.x) + std::fabs(b.max.x) + std::fabs(layer.position.x));
-        const float u0 = (b.min.x - margin - layer.position.x) / layer.scale.x;
-        const float u1 = (b.max.x + margin - layer.position.x) / layer.scale.x;
-        const float from = std::min(u0, u1), to = std::max(u0, u1);
-        if (!std::isfinite(from) || !std::isfinite(to)) {
-            walk(0, pieces_.size());
-            return;
-        }
-        Cursor& c = cursors_[i];
-        if (!(from >= c.fromMin && from < c.fromMax && to > c.toMin && to <= c.toMax)) {
-            const auto at = [&](size_t k, bool low) {
-                return k >= pieces_.size() ? std::numeric_limits<float>::infinity()
-                                           : (low ? pieces_[k].lo : pieces_[k].hi);
-            };
-            const auto before = [&](size_t k, bool low) {
-                return k == 0 ? -std::numeric_limits<float>::infinity() : at(k - 1, low);
-            };
-            const size_t first = static_cast<size_t>(
-                std::partition_point(pieces_.begin(), pieces_.end(),
-                                     [&](const Piece& p) { return p.hi <= from; }) -
-                pieces_.begin());
-            const size_t last = static_cast<size_t>(
-                std::partition_point(pieces_.begin(), pieces_.end(),
-                                     [&](const Piece& p) { return p.lo < to; }) -
-                pieces_.begin());
-            c = {first,
-                 std::max(first, last),
-                 before(first, false),
-                 at(first, false),
-                 before(last, true),
-                 at(last, true)};
-        }
-        if (c.first == c.last) continue;
-        Span s{c.first, c.last};
-        // Kept in order of their beginnings, overlapping spans joined: the walk visits the pieces
-        // in the list's order, each once.
-        size_t at = spanCount++;
-        while (at > 0 && spans[at - 1].begin > s.begin) {
-            spans[at] = spans[at - 1];
-            --at;
-        }
-        spans[at] = s;
+        if (reaches[i].first == reaches[i].last) continue;
+        begin = std::min(begin, reaches[i].first);
+        end = std::max(end, reaches[i].last);
     }
-    size_t done = 0;  // every piece before this index has been walked
-    for (size_t i = 0; i < spanCount; ++i) {
-        const size_t begin = std::max(spans[i].begin, done);
-        if (spans[i].end <= begin) continue;
-        walk(begin, spans[i].end);
-        done = spans[i].end;
+    // Each piece hears every marker its strip overlaps, in the markers' order; a marker is
+    // compared only with its own pieces. By index over a list that a successor (joining the layer
+    // during the walk) leaves alone until the next step.
+    for (size_t p = begin, next; p < end; p = next) {
+        next = end;        // past p, the first piece of a marker's that is not p's
+        size_t heard = 0;  // the markers that may reach p and that it may answer
+        CrearSuelo* chain = nullptr;
+        bool alive = true;
+        for (size_t i = 0; i < count; ++i) {
+            const Reach& r = reaches[i];
+            if (p < r.first || p >= r.last) {
+                if (r.first > p && r.first < next) next = r.first;
+                continue;
+            }
+            next = p + 1;
+            if (!chain && alive && !(chain = pieces_[p].chain.Get())) alive = false;
+            if (chain && (!r.creates || chain->lastFloor)) ++heard;
+        }
+        if (heard == 0) continue;
+        kb::GameObject& piece = chain->Object();
+        if (!piece.ActiveInHierarchy()) continue;  // switched off behind the view
+        Box strip = StripBox(layer, *pieces_[p].node, chain->stripCenter, chain->stripSize);
+        for (size_t i = 0; i < count; ++i) {
+            const Reach& r = reaches[i];
+            if (p < r.first || p >= r.last) continue;
+            if (!piece.ActiveInHierarchy()) break;  // the removal marker switched it off
+            if (r.creates && !chain->lastFloor) continue;
+            if (strip.Overlaps(r.box)) chain->Reached(*r.tag);
+        }
     }
 }
 
