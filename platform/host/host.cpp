@@ -38,6 +38,19 @@ void Host::Timed(FramePhase phase, F&& f) {
     phaseTime_[static_cast<int>(phase)] += WallSeconds() - start;
 }
 
+template <class F>
+void Host::ForServices(HostService::Hook hook, F&& call) {
+    // By index: a service may be added while they run (one made on first use).
+    for (size_t i = 0; i < services_.size(); ++i) {
+        HostService& s = *services_[i];
+        if (s.idle_ & hook) continue;
+        if (measure_)
+            Timed(s.Phase(), [&] { call(s); });
+        else
+            call(s);
+    }
+}
+
 Host::Host(HostConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.physicsStep;
     clock_.time = config.startTime;
@@ -75,11 +88,8 @@ void Host::RunLogicFrame(float dt) {
     clock_.deltaTime = dt;
     clock_.time += dt;
 
-    // By index: a service may be added while they run (one made on first use).
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->BeginFrame(*this); });
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->DecideInput(*this); });
+    ForServices(HostService::kBeginFrame, [&](HostService& s) { s.BeginFrame(*this); });
+    ForServices(HostService::kDecideInput, [&](HostService& s) { s.DecideInput(*this); });
 
     Timed(FramePhase::Behaviours, [&] {
         FlushCreation(pendingCreation_);
@@ -95,7 +105,7 @@ void Host::RunLogicFrame(float dt) {
     if (accumulator_ < 0) accumulator_ = 0;
 
     Timed(FramePhase::Behaviours, [&] {
-        TickAll(frameTickers_, &Behaviour::framesTick_, &Behaviour::FrameTick);
+        TickAll<false>(frameTickers_);
         RunRoutines();
         RunDelayedCalls();
     });
@@ -111,8 +121,7 @@ void Host::RunLogicFrame(float dt) {
         std::string name = std::exchange(requestedScene_, {});
         LoadNow(name);
     }
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->EndLogicFrame(*this); });
+    ForServices(HostService::kEndLogicFrame, [&](HostService& s) { s.EndLogicFrame(*this); });
     input_.BeginFrame();
     inLogic_ = false;
 }
@@ -121,9 +130,8 @@ void Host::DrawFrame(float fraction) {
     BusyScope busy(*this);
     OpenFrameStats();
     const double pictureStart = measure_ ? WallSeconds() : 0;
-    drawFraction_ = std::clamp(fraction, 0.0f, 1.0f);
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->Draw(*this); });
+    drawFraction_ = picturesBetween_ ? std::clamp(fraction, 0.0f, 1.0f) : 1.0f;
+    ForServices(HostService::kDraw, [&](HostService& s) { s.Draw(*this); });
     statsOpen_ = false;
     if (measure_) {
         const double end = WallSeconds();
@@ -142,29 +150,31 @@ void Host::DrawFrame(float fraction) {
 void Host::RunPhysicsStep(float step) {
     ++steps_;
     inPhysics_ = true;
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->BeforeStep(*this); });
-    Timed(FramePhase::Behaviours,
-          [&] { TickAll(physicsTickers_, &Behaviour::physicsTicks_, &Behaviour::PhysicsTick); });
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->Step(*this, step); });
+    ForServices(HostService::kBeforeStep, [&](HostService& s) { s.BeforeStep(*this); });
+    Timed(FramePhase::Behaviours, [&] { TickAll<true>(physicsTickers_); });
+    ForServices(HostService::kStep, [&](HostService& s) { s.Step(*this, step); });
     inPhysics_ = false;
 }
 
-void Host::TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has, void (Behaviour::*tick)()) {
+template <bool kPhysics>
+void Host::TickAll(std::vector<Behaviour*>& list) {
     // By index, over the behaviours there were when the walk began: one made by a tick joins
     // the end of the list and ticks from the next walk on.
+    constexpr bool Behaviour::*has = kPhysics ? &Behaviour::physicsTicks_ : &Behaviour::framesTick_;
     const size_t n = list.size();
     bool dropped = false;
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = list[i];
-        if (!(b->*has) || !b->started_ || !b->Running()) continue;
-        (b->*tick)();
-        dropped = dropped || !(b->*has);
+        if (!b->started_ || !b->Running()) continue;
+        if constexpr (kPhysics)
+            b->PhysicsTick();
+        else
+            b->FrameTick();
+        dropped |= !(b->*has);
     }
     if (dropped)
         list.erase(
-            std::remove_if(list.begin(), list.end(), [has](Behaviour* b) { return !(b->*has); }),
+            std::remove_if(list.begin(), list.end(), [](Behaviour* b) { return !(b->*has); }),
             list.end());
 }
 
@@ -228,8 +238,10 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
         frameTickers_.push_back(b);
         physicsTickers_.push_back(b);
     }
+    // Untimed: the calls count to the phase that attached the component.
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->OnComponentAttached(c);
+        if (!(services_[i]->idle_ & HostService::kComponentAttached))
+            services_[i]->OnComponentAttached(c);
     if (obj.built_) {
         if (buildDepth_ == 0)
             CreateBehaviours(obj);
@@ -240,7 +252,8 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
 
 void Host::OnComponentDestroyed(Component& c) {
     for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->OnComponentDestroyed(c);
+        if (!(services_[i]->idle_ & HostService::kComponentDestroyed))
+            services_[i]->OnComponentDestroyed(c);
 }
 
 void Host::FlushCreation(std::vector<GameObject*>& list) {

@@ -53,27 +53,44 @@ namespace kb {
 class HostService {
 public:
     virtual ~HostService() = default;
-    virtual void BeginFrame(Host&) {}
+    virtual void BeginFrame(Host&) { idle_ |= kBeginFrame; }
     // After every service's BeginFrame, when this frame's input is whole: the one place where
     // the frame's press is decided (the UI's press dispatcher, platform/ui/press_dispatcher.hpp).
-    virtual void DecideInput(Host&) {}
+    virtual void DecideInput(Host&) { idle_ |= kDecideInput; }
     // Before the behaviours' physics ticks of each step.
-    virtual void BeforeStep(Host&) {}
-    virtual void Step(Host&, float /*step*/) {}
+    virtual void BeforeStep(Host&) { idle_ |= kBeforeStep; }
+    virtual void Step(Host&, float /*step*/) { idle_ |= kStep; }
     // The end of every logic frame, once what was destroyed has gone and a requested scene has
     // loaded: what the frame did is whole. Runs once per logic frame, where Draw runs once per
     // picture (there may be two logic frames before a picture, or none): keep what a run must
     // note out of Draw.
-    virtual void EndLogicFrame(Host&) {}
-    virtual void Draw(Host&) {}
+    virtual void EndLogicFrame(Host&) { idle_ |= kEndLogicFrame; }
+    virtual void Draw(Host&) { idle_ |= kDraw; }
     // Before a scene's objects are destroyed by a load (they still exist).
     virtual void BeforeSceneLoad(Host&) {}
     // A component was attached to an object, and one is about to be destroyed (still whole):
     // services keep their own lists of what concerns them instead of walking every object.
-    virtual void OnComponentAttached(Component&) {}
-    virtual void OnComponentDestroyed(Component&) {}
+    virtual void OnComponentAttached(Component&) { idle_ |= kComponentAttached; }
+    virtual void OnComponentDestroyed(Component&) { idle_ |= kComponentDestroyed; }
     // The part of the frame statistics its calls count to.
     virtual FramePhase Phase() const { return FramePhase::Other; }
+
+private:
+    friend class Host;
+    // The hooks a service leaves as they are mark themselves here when they first run, and the
+    // host calls them no more: most services use two or three of the eight, and the loop meets
+    // every service at each of them several times a frame.
+    enum Hook : uint8_t {
+        kBeginFrame = 1,
+        kDecideInput = 2,
+        kBeforeStep = 4,
+        kStep = 8,
+        kEndLogicFrame = 16,
+        kDraw = 32,
+        kComponentAttached = 64,
+        kComponentDestroyed = 128,
+    };
+    uint8_t idle_ = 0;
 };
 
 // The game's logic frame: every frame the game runs is this long in game time, on every display,
@@ -140,6 +157,13 @@ public:
     // has come from the poses before the last logic frame towards the poses after it (0 to 1).
     bool InLogicFrame() const { return inLogic_; }
     float DrawFraction() const { return drawFraction_; }
+    // Whether a picture may show the world between two logic frames (DrawFrame with a fraction
+    // below 1: the frame pacer's pictures on a display faster than the logic). Only then does a
+    // logic frame note where what it moves came from (Node::DrawnPose). Whoever runs the host
+    // headless, every picture the newest logic frame as it stands, switches it off: pictures
+    // are then drawn at the fraction 1 whatever they are given. On by default.
+    void SetPicturesBetweenFrames(bool on) { picturesBetween_ = on; }
+    bool PicturesBetweenFrames() const { return picturesBetween_; }
 
     // ---- objects --------------------------------------------------------------------------
     // Creates an empty object. Its behaviours' OnCreate runs once the build under way (a scene's
@@ -265,8 +289,11 @@ private:
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
-    static void TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has,
-                        void (Behaviour::*tick)());
+    // Calls `call` on every service whose `hook` is its own (not the empty one).
+    template <class F>
+    void ForServices(HostService::Hook hook, F&& call);
+    template <bool kPhysics>
+    static void TickAll(std::vector<Behaviour*>& list);
     void RunRoutines();
     void RunDelayedCalls();
     void DestroyPending();
@@ -289,6 +316,7 @@ private:
     bool inPhysics_ = false;
     bool inLogic_ = false;
     float drawFraction_ = 1;
+    bool picturesBetween_ = true;
     std::vector<Node*> movedInFrame_;  // nodes the running logic frame has moved so far
 
     std::vector<std::unique_ptr<GameObject>> objects_;
