@@ -39,15 +39,23 @@ void Host::Timed(FramePhase phase, F&& f) {
 }
 
 template <class F>
-void Host::ForServices(HostService::Hook hook, F&& call) {
+void Host::ForServices(HostService::Hook hook, bool timed, F&& call) {
     // By index: a service may be added while they run (one made on first use).
-    for (size_t i = 0; i < services_.size(); ++i) {
-        HostService& s = *services_[i];
-        if (s.idle_ & hook) continue;
-        if (measure_)
+    std::vector<HostService*>& list = hooked_[hook];
+    const uint8_t bit = static_cast<uint8_t>(1u << hook);
+    ++hookWalks_[hook];
+    for (size_t i = 0; i < list.size(); ++i) {
+        HostService& s = *list[i];
+        if (s.IsIdle(hook)) continue;  // found empty by a walk still under way
+        if (timed && measure_)
             Timed(s.Phase(), [&] { call(s); });
         else
             call(s);
+        if (s.IsIdle(hook)) hooksToPrune_ |= bit;
+    }
+    if (--hookWalks_[hook] == 0 && (hooksToPrune_ & bit)) {
+        hooksToPrune_ &= static_cast<uint8_t>(~bit);
+        std::erase_if(list, [hook](const HostService* s) { return s->IsIdle(hook); });
     }
 }
 
@@ -67,6 +75,8 @@ Host::~Host() {
     physicsTickers_.clear();
     while (!objects_.empty())
         objects_.pop_back();
+    for (auto& list : hooked_)
+        list.clear();
     services_.clear();
 }
 
@@ -88,8 +98,8 @@ void Host::RunLogicFrame(float dt) {
     clock_.deltaTime = dt;
     clock_.time += dt;
 
-    ForServices(HostService::kBeginFrame, [&](HostService& s) { s.BeginFrame(*this); });
-    ForServices(HostService::kDecideInput, [&](HostService& s) { s.DecideInput(*this); });
+    ForServices(HostService::kBeginFrame, true, [&](HostService& s) { s.BeginFrame(*this); });
+    ForServices(HostService::kDecideInput, true, [&](HostService& s) { s.DecideInput(*this); });
 
     Timed(FramePhase::Behaviours, [&] {
         FlushCreation(pendingCreation_);
@@ -121,7 +131,7 @@ void Host::RunLogicFrame(float dt) {
         std::string name = std::exchange(requestedScene_, {});
         LoadNow(name);
     }
-    ForServices(HostService::kEndLogicFrame, [&](HostService& s) { s.EndLogicFrame(*this); });
+    ForServices(HostService::kEndLogicFrame, true, [&](HostService& s) { s.EndLogicFrame(*this); });
     input_.BeginFrame();
     inLogic_ = false;
 }
@@ -131,7 +141,7 @@ void Host::DrawFrame(float fraction) {
     OpenFrameStats();
     const double pictureStart = measure_ ? WallSeconds() : 0;
     drawFraction_ = picturesBetween_ ? std::clamp(fraction, 0.0f, 1.0f) : 1.0f;
-    ForServices(HostService::kDraw, [&](HostService& s) { s.Draw(*this); });
+    ForServices(HostService::kDraw, true, [&](HostService& s) { s.Draw(*this); });
     statsOpen_ = false;
     if (measure_) {
         const double end = WallSeconds();
@@ -150,9 +160,9 @@ void Host::DrawFrame(float fraction) {
 void Host::RunPhysicsStep(float step) {
     ++steps_;
     inPhysics_ = true;
-    ForServices(HostService::kBeforeStep, [&](HostService& s) { s.BeforeStep(*this); });
+    ForServices(HostService::kBeforeStep, true, [&](HostService& s) { s.BeforeStep(*this); });
     Timed(FramePhase::Behaviours, [&] { TickAll<true>(physicsTickers_); });
-    ForServices(HostService::kStep, [&](HostService& s) { s.Step(*this, step); });
+    ForServices(HostService::kStep, true, [&](HostService& s) { s.Step(*this, step); });
     inPhysics_ = false;
 }
 
@@ -239,9 +249,8 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
         physicsTickers_.push_back(b);
     }
     // Untimed: the calls count to the phase that attached the component.
-    for (size_t i = 0; i < services_.size(); ++i)
-        if (!(services_[i]->idle_ & HostService::kComponentAttached))
-            services_[i]->OnComponentAttached(c);
+    ForServices(HostService::kComponentAttached, false,
+                [&](HostService& s) { s.OnComponentAttached(c); });
     if (obj.built_) {
         if (buildDepth_ == 0)
             CreateBehaviours(obj);
@@ -251,9 +260,8 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
 }
 
 void Host::OnComponentDestroyed(Component& c) {
-    for (size_t i = 0; i < services_.size(); ++i)
-        if (!(services_[i]->idle_ & HostService::kComponentDestroyed))
-            services_[i]->OnComponentDestroyed(c);
+    ForServices(HostService::kComponentDestroyed, false,
+                [&](HostService& s) { s.OnComponentDestroyed(c); });
 }
 
 void Host::FlushCreation(std::vector<GameObject*>& list) {

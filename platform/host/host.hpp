@@ -53,43 +53,47 @@ namespace kb {
 class HostService {
 public:
     virtual ~HostService() = default;
-    virtual void BeginFrame(Host&) { idle_ |= kBeginFrame; }
+    virtual void BeginFrame(Host&) { Idle(kBeginFrame); }
     // After every service's BeginFrame, when this frame's input is whole: the one place where
     // the frame's press is decided (the UI's press dispatcher, platform/ui/press_dispatcher.hpp).
-    virtual void DecideInput(Host&) { idle_ |= kDecideInput; }
+    virtual void DecideInput(Host&) { Idle(kDecideInput); }
     // Before the behaviours' physics ticks of each step.
-    virtual void BeforeStep(Host&) { idle_ |= kBeforeStep; }
-    virtual void Step(Host&, float /*step*/) { idle_ |= kStep; }
+    virtual void BeforeStep(Host&) { Idle(kBeforeStep); }
+    virtual void Step(Host&, float /*step*/) { Idle(kStep); }
     // The end of every logic frame, once what was destroyed has gone and a requested scene has
     // loaded: what the frame did is whole. Runs once per logic frame, where Draw runs once per
     // picture (there may be two logic frames before a picture, or none): keep what a run must
     // note out of Draw.
-    virtual void EndLogicFrame(Host&) { idle_ |= kEndLogicFrame; }
-    virtual void Draw(Host&) { idle_ |= kDraw; }
+    virtual void EndLogicFrame(Host&) { Idle(kEndLogicFrame); }
+    virtual void Draw(Host&) { Idle(kDraw); }
     // Before a scene's objects are destroyed by a load (they still exist).
     virtual void BeforeSceneLoad(Host&) {}
     // A component was attached to an object, and one is about to be destroyed (still whole):
     // services keep their own lists of what concerns them instead of walking every object.
-    virtual void OnComponentAttached(Component&) { idle_ |= kComponentAttached; }
-    virtual void OnComponentDestroyed(Component&) { idle_ |= kComponentDestroyed; }
+    virtual void OnComponentAttached(Component&) { Idle(kComponentAttached); }
+    virtual void OnComponentDestroyed(Component&) { Idle(kComponentDestroyed); }
     // The part of the frame statistics its calls count to.
     virtual FramePhase Phase() const { return FramePhase::Other; }
 
 private:
     friend class Host;
     // The hooks a service leaves as they are mark themselves here when they first run, and the
-    // host calls them no more: most services use two or three of the eight, and the loop meets
-    // every service at each of them several times a frame.
+    // host calls them no more (it keeps, per hook, the services that still have it): most
+    // services use two or three of the eight, and the loop meets each hook several times a
+    // frame.
     enum Hook : uint8_t {
-        kBeginFrame = 1,
-        kDecideInput = 2,
-        kBeforeStep = 4,
-        kStep = 8,
-        kEndLogicFrame = 16,
-        kDraw = 32,
-        kComponentAttached = 64,
-        kComponentDestroyed = 128,
+        kBeginFrame,
+        kDecideInput,
+        kBeforeStep,
+        kStep,
+        kEndLogicFrame,
+        kDraw,
+        kComponentAttached,
+        kComponentDestroyed,
+        kHooks
     };
+    void Idle(Hook hook) { idle_ |= static_cast<uint8_t>(1u << hook); }
+    bool IsIdle(Hook hook) const { return (idle_ >> hook) & 1u; }
     uint8_t idle_ = 0;
 };
 
@@ -211,6 +215,8 @@ public:
         T& ref = *s;
         serviceIndex_[typeid(T)] = s.get();
         serviceLookups_.clear();
+        for (auto& list : hooked_)
+            list.push_back(s.get());
         services_.push_back(std::move(s));
         return ref;
     }
@@ -289,9 +295,10 @@ private:
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
-    // Calls `call` on every service whose `hook` is its own (not the empty one).
+    // Calls `call` on every service whose `hook` is its own (not the empty one), in the order
+    // they were added; `timed` counts each call to its service's phase while measuring.
     template <class F>
-    void ForServices(HostService::Hook hook, F&& call);
+    void ForServices(HostService::Hook hook, bool timed, F&& call);
     template <bool kPhysics>
     static void TickAll(std::vector<Behaviour*>& list);
     void RunRoutines();
@@ -343,6 +350,11 @@ private:
     uint64_t sceneLoads_ = 0;
 
     std::vector<std::unique_ptr<HostService>> services_;
+    // Per hook, the services that may have one of their own; a walk of a hook that finds one
+    // empty takes it out once no walk of that hook is under way.
+    std::array<std::vector<HostService*>, HostService::kHooks> hooked_;
+    std::array<int, HostService::kHooks> hookWalks_{};
+    uint8_t hooksToPrune_ = 0;
     std::map<std::type_index, HostService*> serviceIndex_;
     mutable std::vector<std::pair<const std::type_info*, HostService*>> serviceLookups_;
     bool quitRequested_ = false;
