@@ -1,13 +1,8 @@
 #include "game/world/crear_suelo.hpp"
 
 #include "game/world/creator_manager.hpp"
-#include "platform/physics/collider.hpp"
 
 namespace kickback {
-
-void CrearSuelo::OnTriggerContact(kb::Collider& other) {
-    Reached(other.Object().Tag());
-}
 
 void CrearSuelo::Reached(const std::string& tag) {
     if (tag == "CrearSuelo" && lastFloor) {

@@ -1,8 +1,7 @@
 // The trigger of every terrain piece: it asks the world creator for the next piece when the
 // camera's creation marker reaches its strip, and switches the piece off when the removal marker
-// does. The ground's strip is a trigger collider that the markers' bodies meet in the physics
-// world; the strips of the layers that move with the camera are compared with the markers by
-// their layer (LayerChain), so that no shape is moved in the physics world on every step.
+// does. The strip is no shape of the physics world: its layer compares it with the markers by
+// position (LayerChain), so that nothing is moved in the physics world on every step.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +18,6 @@ public:
     int32_t nSuelo = 1;               // 1 ground, 2 middle, 3 back
     kb::Vec2 stripCenter, stripSize;  // the trigger strip, in the piece's own frame
 
-    void OnTriggerContact(kb::Collider& other) override;
     // A marker with this tag reached the strip.
     void Reached(const std::string& markerTag);
 };

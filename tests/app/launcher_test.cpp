@@ -24,7 +24,6 @@
 #include "game/data/gun_count.hpp"
 #include "game/data/save_file.hpp"
 #include "game/replay/gun_marks.hpp"
-#include "game/scenes/setup.hpp"
 #include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/host/host.hpp"
@@ -501,35 +500,24 @@ TEST(Launcher, AStartRemovesTheTemporaryAKilledSaveLeft) {
 
 TEST(LongSession, WithoutASoundDeviceVoicesAndTheRecordStayFlat) {
     // The whole game headless, the bot playing run after run, as `--autoplay` does.
-    const std::string dir = MakeTempDir("kickback-long");
-    kb::SetPersistentDataPath(dir);
-    auto audio = std::make_shared<kb::NullAudioBackend>();
-    {
-        kb::Host host(kb::HostConfig{.seed = 5});
-        GameSetup setup;
-        setup.headless = true;
-        setup.draw = false;
-        setup.audio = audio;
-        InstallGame(host, setup);
-        ASSERT_TRUE(host.LoadSceneNow("Game"));
-        Autoplay bot(1000);
-        int mostPlaying = 0;
-        for (int frame = 0; frame < 60 * 600; ++frame) {
-            bot.BeforeFrame(host);
-            host.RunFrame(1.0f / 60.0f);
-            mostPlaying = std::max(mostPlaying, audio->PlayingCount());
-        }
-        EXPECT_GE(bot.RunsPlayed(), 5);
-        // With whichever gun: the bot takes each new one from the armory.
-        int shots = 0;
-        for (int gun = 1; gun <= kGunCount; ++gun)
-            shots += audio->CountPlayed("shot" + std::to_string(gun));
-        EXPECT_GE(shots, 20) << "the bot fired";
-        EXPECT_LE(mostPlaying, 40) << "finished one-shots are over";
-        EXPECT_LE(audio->Played().size(), kb::NullAudioBackend::kRecordLimit);
+    TestGame game({.seed = 5});
+    kb::NullAudioBackend& audio = game.Audio();
+    ASSERT_EQ(game.Host().SceneName(), "Game");
+    Autoplay bot(1000);
+    int mostPlaying = 0;
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+        bot.BeforeFrame(game.Host());
+        game.RunFrames(1);
+        mostPlaying = std::max(mostPlaying, audio.PlayingCount());
     }
-    kb::SetPersistentDataPath("");
-    fs::remove_all(dir);
+    EXPECT_GE(bot.RunsPlayed(), 5);
+    // With whichever gun: the bot takes each new one from the armory.
+    int shots = 0;
+    for (int gun = 1; gun <= kGunCount; ++gun)
+        shots += audio.CountPlayed("shot" + std::to_string(gun));
+    EXPECT_GE(shots, 20) << "the bot fired";
+    EXPECT_LE(mostPlaying, 40) << "finished one-shots are over";
+    EXPECT_LE(audio.Played().size(), kb::NullAudioBackend::kRecordLimit);
 }
 
 }  // namespace

@@ -12,14 +12,13 @@
 #include "game/data/board_name.hpp"
 #include "game/replay/beside_save.hpp"
 #include "platform/files/files.hpp"
-#include "tests/board_client/fake_http.hpp"
+#include "tests/board_client/board_fixture.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kUrl = "http://127.0.0.1:8600";
 
 struct Board {
     std::string dir = MakeTempDir("kickback-board-client");
@@ -28,7 +27,7 @@ struct Board {
     kb::Host host{kb::HostConfig{}};
     std::unique_ptr<BoardClient> client;
 
-    explicit Board(const std::string& url = kUrl) {
+    explicit Board(const std::string& url = kBoardUrl) {
         kb::SetPersistentDataPath(dir);
         Restart(url);
     }
@@ -39,7 +38,7 @@ struct Board {
         fs::remove_all(dir, ec);
     }
     // The game started again on the same device.
-    void Restart(const std::string& url = kUrl) {
+    void Restart(const std::string& url = kBoardUrl) {
         client.reset();
         client = std::make_unique<BoardClient>(url, std::make_unique<FakeHttp>(net),
                                                [this] { return clock; });
@@ -47,20 +46,6 @@ struct Board {
     void Frame() { client->BeginFrame(host); }
     std::string At(const char* name) const { return dir + "/" + name; }
 };
-
-RunRecord DailyRun(uint64_t seed, int32_t day = UtcToday()) {
-    RunRecord r;
-    r.platform = ThisPlatform();
-    r.version = ThisVersion();
-    r.seed = seed;
-    r.daily = true;
-    r.day = day;
-    r.ended = true;
-    r.frames = 600;
-    r.score = 123.4f;
-    r.presses = {0, 90, 200};
-    return r;
-}
 
 TEST(BoardClient, ARunIsSentWithTheInstallAndNameAndLeavesTheQueueOnceRanked) {
     Board b;
@@ -72,7 +57,7 @@ TEST(BoardClient, ARunIsSentWithTheInstallAndNameAndLeavesTheQueueOnceRanked) {
     ASSERT_EQ(b.net->waiting.size(), 1u);
     const kb::HttpRequest& sent = b.net->waiting.front().request;
     EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.url, std::string(kUrl) + "/v1/daily/" + FormatDay(run.day) + "/runs");
+    EXPECT_EQ(sent.url, std::string(kBoardUrl) + "/v1/daily/" + FormatDay(run.day) + "/runs");
     std::optional<Json> body = ParseJson(sent.body);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->Find("install")->text, id.install);
@@ -221,9 +206,10 @@ TEST(BoardClient, TheDaysBoardAndItsBestFlight) {
     EXPECT_EQ(b.client->Day().state, DayBoard::State::Loading);
     ASSERT_EQ(b.net->waiting.size(), 2u);
     EXPECT_EQ(b.net->waiting[0].request.url,
-              std::string(kUrl) + "/v1/daily/" + FormatDay(today) + "/top?n=10");
-    EXPECT_EQ(b.net->waiting[1].request.url, std::string(kUrl) + "/v1/daily/" + FormatDay(today) +
-                                                 "/around/" + b.client->Identity().install);
+              std::string(kBoardUrl) + "/v1/daily/" + FormatDay(today) + "/top?n=10");
+    EXPECT_EQ(b.net->waiting[1].request.url, std::string(kBoardUrl) + "/v1/daily/" +
+                                                 FormatDay(today) + "/around/" +
+                                                 b.client->Identity().install);
     b.net->Answer(200, R"({"date": "x", "of": 340, "entries": [
         {"rank": 1, "name": "Swift Otter 417", "metres": 1204.5},
         {"rank": 2, "name": null, "metres": 900},
@@ -266,7 +252,7 @@ TEST(BoardClient, TheDaysBoardAndItsBestFlight) {
         b.client->FetchBest(today);
         ASSERT_EQ(b.net->waiting.size(), 1u);
         EXPECT_EQ(b.net->waiting[0].request.url,
-                  std::string(kUrl) + "/v1/daily/" + FormatDay(today) + "/best.kbrun");
+                  std::string(kBoardUrl) + "/v1/daily/" + FormatDay(today) + "/best.kbrun");
         b.net->Answer(c.status, c.body);
         b.Frame();
         EXPECT_EQ(b.client->Best().state, c.state) << c.status << " " << c.body.size();

@@ -15,18 +15,16 @@
 #include "game/run/player_script.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
-#include "tests/board_client/fake_http.hpp"
+#include "tests/board_client/board_fixture.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
 namespace {
 
-constexpr const char* kUrl = "http://127.0.0.1:8600";
-
 struct BoardGame {
     std::shared_ptr<FakeNet> net = std::make_shared<FakeNet>();
     TestGame game;
-    explicit BoardGame(std::unique_ptr<GameData> record, const char* url = kUrl)
+    explicit BoardGame(std::unique_ptr<GameData> record, const char* url = kBoardUrl)
         : game({.scene = "Update",
                 .record = std::move(record),
                 .boardUrl = url,
@@ -116,12 +114,7 @@ TEST(DailyBoard, DailyOpensTheDaysBoardAndRaceOneFliesItsBestAsANamedGhost) {
     EXPECT_TRUE(b.Shown("DailyBoard"));
     EXPECT_EQ(b.Text("Status"), "loading");
     const int32_t today = UtcToday();
-    RunRecord best;
-    best.platform = ThisPlatform();
-    best.version = ThisVersion();
-    best.daily = true;
-    best.day = today;
-    best.ended = true;
+    RunRecord best = DailyRun(0, today);
     best.frames = 300;
     best.score = 900;
     best.finalPose = {600, 4, 0};

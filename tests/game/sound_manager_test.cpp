@@ -4,8 +4,6 @@
 
 #include "game/data/save_load.hpp"
 #include "game/run/player_script.hpp"
-#include "game/scenes/setup.hpp"
-#include "platform/files/files.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "tests/support/test_game.hpp"
 
@@ -108,27 +106,20 @@ TEST(SoundManager, HeardByNobodyNoClipIsBuiltAndTheRunIsTheSame) {
         int shots;
         kb::Vec2 gunAt;
     };
-    auto play = [](std::shared_ptr<kb::NullAudioBackend> audio) {
-        kb::SetPersistentDataPath(MakeTempDir("kickback-heard"));
-        kb::Host host(kb::HostConfig{.seed = 3});
-        GameSetup setup;
-        setup.headless = true;
-        setup.draw = false;
-        setup.audio = audio;
-        InstallGame(host, setup);
-        host.LoadSceneNow("Game");
+    auto play = [](bool read) {
+        TestGame game({.seed = 3, .readAudio = read});
         for (int frame = 0; frame < 150; ++frame) {
-            host.Input().pointerDown = frame == 60 || frame == 100;
-            host.RunFrame(TestGame::kFrame);
+            game.Host().Input().pointerDown = frame == 60 || frame == 100;
+            game.RunFrames(1);
         }
-        const kb::GameObject* gun = host.FindWithTag("Player");
-        return Played{host.FindService<AudioOutput>()->Heard(),
+        const kb::GameObject* gun = game.FindWithTag("Player");
+        return Played{game.Host().FindService<AudioOutput>()->Heard(),
                       gun && gun->Get<PlayerScript>()->soundFire != nullptr,
-                      audio ? audio->CountPlayed("shot1") : 0,
+                      read ? game.Audio().CountPlayed("shot1") : 0,
                       gun ? gun->Get<kb::Rigidbody>()->Position() : kb::Vec2{}};
     };
-    const Played nobody = play(nullptr);
-    const Played read = play(std::make_shared<kb::NullAudioBackend>());
+    const Played nobody = play(false);
+    const Played read = play(true);
     EXPECT_FALSE(nobody.heard);
     EXPECT_FALSE(nobody.shotClip);
     EXPECT_TRUE(read.heard);

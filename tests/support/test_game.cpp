@@ -27,7 +27,7 @@ TestGame::TestGame(TestGameOptions options) {
     dataDir_ = ownsDataDir_ ? MakeTempDir("kickback-test") : options.dataDir;
     kb::SetPersistentDataPath(dataDir_);
     if (options.record) SaveGameData(SavePath(), *options.record);
-    audio_ = std::make_shared<kb::NullAudioBackend>();
+    if (options.readAudio) audio_ = std::make_shared<kb::NullAudioBackend>();
     host_ = std::make_unique<kb::Host>(kb::HostConfig{.seed = options.seed});
     GameSetup setup;
     setup.headless = true;

@@ -19,6 +19,9 @@ struct TestGameOptions {
     std::string scene = "Game";
     uint64_t seed = 1;
     bool draw = false;  // draw every frame into the software backend
+    // A recording backend handed in, which the test reads (Audio()); when false the game makes
+    // its own, as a headless launch does, and is heard by nobody (then Audio() is not to be used).
+    bool readAudio = true;
     // Written as the save file before the scene loads, when set.
     std::unique_ptr<GameData> record = nullptr;
     // The ad network: a scripted one that the test drives, or else the local one.

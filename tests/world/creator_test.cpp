@@ -7,7 +7,6 @@
 
 #include "game/world/crear_suelo.hpp"
 #include "game/world/creator_manager.hpp"
-#include "platform/physics/collider.hpp"
 #include "platform/render/sprite_renderer.hpp"
 
 namespace kickback {
@@ -376,11 +375,6 @@ struct Trigger {
         t->lastFloor = true;
         parent = &layer.GetNode();
     }
-    kb::Collider& Marker(const char* tag) {
-        kb::GameObject& m = c.host.Create(tag);
-        m.SetTag(tag);
-        return m.Add<kb::BoxCollider>();
-    }
     Creator& c;
     kb::GameObject* piece;
     kb::GameObject* spawner;
@@ -391,19 +385,18 @@ struct Trigger {
 TEST(CrearSuelo, APieceAsksForItsSuccessorAtMostOnceAtItsJoint) {
     Creator c({100000});
     Trigger tr(c);
-    kb::Collider& creator = tr.Marker("CrearSuelo");
     size_t before = c.host.ObjectCount();
-    tr.t->OnTriggerContact(creator);
+    tr.t->Reached("CrearSuelo");
     ASSERT_EQ(c.host.ObjectCount(), before + 1);
     kb::GameObject& next = *c.host.Objects().back();
     EXPECT_EQ(next.GetNode().Position(), (kb::Vec3{60, -2, 0}));
     EXPECT_EQ(next.GetNode().Parent(), tr.parent);
     EXPECT_FALSE(tr.t->lastFloor);
-    tr.t->OnTriggerContact(creator);
+    tr.t->Reached("CrearSuelo");
     EXPECT_EQ(c.host.ObjectCount(), before + 1);
     // Other tags do nothing.
     tr.t->lastFloor = true;
-    tr.t->OnTriggerContact(tr.Marker("Player"));
+    tr.t->Reached("Player");
     EXPECT_TRUE(tr.t->lastFloor);
     EXPECT_TRUE(tr.piece->ActiveSelf());
 }
@@ -412,7 +405,7 @@ TEST(CrearSuelo, TheRemovalMarkerSwitchesThePieceOffAndItGoesAtTheFramesEnd) {
     Creator c({100000});
     Trigger tr(c);
     kb::Ref<kb::GameObject> piece(tr.piece);
-    tr.t->OnTriggerContact(tr.Marker("Remover"));
+    tr.t->Reached("Remover");
     EXPECT_FALSE(tr.piece->ActiveSelf());
     EXPECT_TRUE(piece);
     c.host.RunFrame(1.0f / 60);

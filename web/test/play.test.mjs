@@ -10,6 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,8 +23,11 @@ const root = path.resolve(here, '../..');
 const site = path.resolve(process.env.KICKBACK_SITE || path.join(root, 'build/web/site'));
 const out = path.resolve(process.env.KICKBACK_WEB_OUT || path.join(root, 'build/web/test-output'));
 // The daily board the site was built for (scripts/test-web builds it for one on loopback), and
-// the desktop build's board program that serves it there.
+// the desktop build's board program. The board's test serves it on a free port of its own and
+// the browser's requests for the built address are sent there, so that test runs side by side
+// on one machine never meet each other's board (boardAt: where it listens, once started).
 const boardUrl = process.env.KICKBACK_BOARD_URL || '';
+let boardAt = '';
 const boardProgram = path.join(root, 'build/release/kickback-board');
 const boardLoad = path.join(root, 'build/release/kickback-board-load');
 
@@ -64,14 +68,17 @@ before(async () => {
 });
 
 // A browser profile of its own (storage, offline copy), touch on. The page may reach our server
-// only: anything else (a link the game opens) is recorded and stopped here, before it leaves
-// the machine.
+// and our board only: anything else (a link the game opens) is recorded and stopped here, before
+// it leaves the machine. Until the board's test starts a board, nobody answers at its address.
 async function keepToSite(c) {
-  await c.route((u) => !u.href.startsWith(url) && !(boardUrl && u.href.startsWith(boardUrl + '/')),
-    (route) => {
+  const atBoard = (u) => boardUrl && u.href.startsWith(boardUrl + '/');
+  await c.route((u) => !u.href.startsWith(url) && !atBoard(u), (route) => {
     outside.push(route.request().url());
     return route.abort('blockedbyclient');
   });
+  await c.route(atBoard, (route) => boardAt
+    ? route.continue({ url: boardAt + route.request().url().slice(boardUrl.length) })
+    : route.abort('connectionrefused'));
 }
 
 async function newContext(options) {
@@ -923,28 +930,44 @@ test('a failed download says why and a retry starts the game', async () => {
   }
 });
 
-// kickback-board on a scratch SQLite file at the site's board address; started again while the
-// port is still held by another test run on this machine.
+// A loopback port nobody listens on at the moment of asking.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+}
+
+// kickback-board on a scratch SQLite file, on a free loopback port (another one if something
+// takes that port first); sets boardAt.
 async function startBoard(t) {
-  const listen = new URL(boardUrl).host;
   const db = fs.mkdtempSync(path.join(os.tmpdir(), 'kickback-web-board-'));
-  for (let attempt = 0; attempt < 120; attempt++) {
-    const board = spawn(boardProgram, ['--db', path.join(db, 'board.db'), '--listen', listen,
-      '--workers', '2'], { stdio: 'ignore' });
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const at = `http://127.0.0.1:${await freePort()}`;
+    const board = spawn(boardProgram, ['--db', path.join(db, 'board.db'), '--listen',
+      new URL(at).host, '--workers', '2'], { stdio: 'ignore' });
     let exited = false;
     board.on('exit', () => { exited = true; });
     for (let i = 0; i < 40 && !exited; i++) {
-      const up = await fetch(`${boardUrl}/v1/daily/2027-01-01/top`).then(() => true, () => false);
+      const up = await fetch(`${at}/v1/daily/2027-01-01/top`).then(() => true, () => false);
       if (up && !exited) {
-        t.after(() => { board.kill('SIGTERM'); fs.rmSync(db, { recursive: true, force: true }); });
+        boardAt = at;
+        t.after(() => {
+          boardAt = '';
+          board.kill('SIGTERM');
+          fs.rmSync(db, { recursive: true, force: true });
+        });
         return;
       }
       await new Promise((r) => setTimeout(r, 100));
     }
     board.kill('SIGKILL');
-    await new Promise((r) => setTimeout(r, 1000));
   }
-  throw new Error(`no board could be started at ${listen}`);
+  throw new Error('no board could be started on loopback');
 }
 
 test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best', async (t) => {
@@ -957,7 +980,7 @@ test('a daily run goes to a board on loopback, and RACE #1 races the day\'s best
   const today = new Date().toISOString().slice(0, 10);
   const code = execFileSync(boardLoad, ['runs', '--date', today, '--sessions', '1', '--runs', '1'],
     { encoding: 'utf8' }).trim().split('\n')[0];
-  const sent = await fetch(`${boardUrl}/v1/daily/${today}/runs`, {
+  const sent = await fetch(`${boardAt}/v1/daily/${today}/runs`, {
     method: 'POST', headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ install: 'ab'.repeat(16), name: 'Swift Otter 417', code }),
   });
