@@ -2,9 +2,7 @@
 // against the same frame without one. The difference is what deciding a press costs.
 #include <benchmark/benchmark.h>
 
-#include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
-#include "platform/files/files.hpp"
+#include "bench/headless_game.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -12,15 +10,9 @@
 namespace {
 
 void RunArmoryFrames(benchmark::State& state, bool press) {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
     kb::Host host;
-    kickback::GameSetup setup;
-    setup.headless = true;
-    setup.draw = true;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
+    bench::LoadHeadlessGame(host, true, "Shop");
     host.FindService<kb::Renderer>()->SetDrawing(false);
-    host.LoadSceneNow("Shop");
     for (int i = 0; i < 120; ++i)
         host.RunFrame(1.0f / 60.0f);  // past the opening cover
     int buttons = 0;
