@@ -2,11 +2,11 @@
 // and the throw preview's look-ahead, which a drawn frame adds to it while the gun flies.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_setup.hpp"
 #include "game/run/gun_rules.hpp"
 #include "game/run/player_script.hpp"
 #include "game/run/throw_preview.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -17,11 +17,7 @@ namespace {
 // The headless game in `host`, in its "Game" scene, with a renderer when asked for one.
 void LoadHeadlessGame(kb::Host& host, bool renderer) {
     kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
-    kickback::GameSetup setup;
-    setup.headless = true;
-    setup.draw = renderer;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
+    kickback::InstallGame(host, kickback::HeadlessSetup(renderer));
     host.LoadSceneNow("Game");
 }
 

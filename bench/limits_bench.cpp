@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "app/launcher/autoplay.hpp"
+#include "bench/headless_setup.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/sounds/game_clips.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
@@ -55,11 +55,7 @@ struct Run {
     explicit Run(bool draw, std::unique_ptr<kb::RenderBackend> backend = nullptr) {
         kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
         host = std::make_unique<kb::Host>(kb::HostConfig{.seed = 7});
-        kickback::GameSetup setup;
-        setup.headless = true;
-        setup.draw = false;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        kickback::InstallGame(*host, setup);
+        kickback::InstallGame(*host, kickback::HeadlessSetup(false));
         if (draw) renderer = &host->AddService<kb::Renderer>(*host, std::move(backend));
         host->LoadSceneNow("Game");
         Frames(90);  // the intro
@@ -177,10 +173,8 @@ void BM_LimitBotLoopAgainstBox2DStep(benchmark::State& state) {
         std::filesystem::create_directories(dir);
         kb::SetPersistentDataPath(dir.string());
         kb::Host host(kb::HostConfig{.seed = 1});
-        kickback::GameSetup setup;
-        setup.headless = true;
+        kickback::GameSetup setup = kickback::HeadlessSetup(true);
         setup.adSeed = 1 ^ 0x9e3779b97f4a7c15ull;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
         kickback::InstallGame(host, setup);
         host.LoadSceneNow(kickback::kFirstScene);
         if (auto* r = host.FindService<kb::Renderer>()) r->SetDrawing(false);

@@ -2,8 +2,8 @@
 // against the same frame without one. The difference is what deciding a press costs.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_setup.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
@@ -14,11 +14,7 @@ namespace {
 void RunArmoryFrames(benchmark::State& state, bool press) {
     kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
     kb::Host host;
-    kickback::GameSetup setup;
-    setup.headless = true;
-    setup.draw = true;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
+    kickback::InstallGame(host, kickback::HeadlessSetup(true));
     host.FindService<kb::Renderer>()->SetDrawing(false);
     host.LoadSceneNow("Shop");
     for (int i = 0; i < 120; ++i)

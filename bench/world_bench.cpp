@@ -3,10 +3,10 @@
 // should cost about the same.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_setup.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/run/player_script.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
@@ -19,11 +19,7 @@ constexpr float kHeight = 12.0f;
 struct Flight {
     explicit Flight(bool draw) {
         kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
-        kickback::GameSetup setup;
-        setup.headless = true;
-        setup.draw = true;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        kickback::InstallGame(host, setup);
+        kickback::InstallGame(host, kickback::HeadlessSetup(true));
         host.FindService<kb::Renderer>()->SetDrawing(draw);
         host.LoadSceneNow("Game");
         host.RunFrame(1.0f / 60);
