@@ -1,4 +1,5 @@
 // The desktop launcher: a window you can play in, or the whole game headless for tests and demos.
+#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,6 +53,9 @@ void WriteCrashReport() {
     static volatile sig_atomic_t written = 0;
     if (written || !g_director || g_crashPath[0] == 0) return;
     written = 1;
+    // The saves the game made before it died reach the disk first (the writer thread still
+    // runs), in their order: the report comes after them.
+    kb::WaitForSavesAfterCrash();
     const std::vector<uint8_t>& bytes = g_director->Snapshot();
     if (bytes.empty()) return;
     // Nothing here may allocate or follow a link: a link planted at the report's name is left as
@@ -130,6 +134,18 @@ extern "C" void OnStopSignal(int sig) {
     signal(sig, SIG_DFL);
 }
 
+int FlushSavesOnLeaving(void*, SDL_Event* e) {
+    bool leaving = e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_TERMINATING ||
+                   e->type == SDL_QUIT;
+    if (e->type == SDL_WINDOWEVENT) {
+        const auto w = e->window.event;
+        leaving = w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_HIDDEN ||
+                  w == SDL_WINDOWEVENT_MINIMIZED || w == SDL_WINDOWEVENT_CLOSE;
+    }
+    if (leaving) kb::FlushSaves();
+    return 1;
+}
+
 std::unique_ptr<kb::Host> MakeHost(const LaunchOptions& o, bool headless, bool& windowOk,
                                    const kickback::RunRecord* replay) {
     uint64_t seed = o.seedGiven ? o.seed : ClockSeed();
@@ -180,6 +196,11 @@ struct Session {
         }
     } cleanup;
     kb::LockAttempt lock;
+    // Saves still queued reach the disk before the folder's lock is let go and a replay's
+    // scratch folder removed: destroyed after the game, before those.
+    struct SavesAtEnd {
+        ~SavesAtEnd() { kb::StopSaveWriter(); }
+    } savesAtEnd;
     std::unique_ptr<kb::Host> host;
     kickback::RunDirector* director = nullptr;
     // The frame-time report closes the output whichever way the session ends.
@@ -306,6 +327,8 @@ std::optional<int> Prepare(const std::vector<std::string>& args, Session& s) {
         return 2;
     }
 
+    // The saves go to a writer thread from here on, so that no frame waits on the disk.
+    kb::StartSaveWriter();
     bool windowOk = true;
     const kickback::RunRecord* replayed = replay ? &*replay : nullptr;
     std::unique_ptr<kb::Host>& host = s.host;
@@ -321,6 +344,9 @@ std::optional<int> Prepare(const std::vector<std::string>& args, Session& s) {
         o.headless = true;
         host = MakeHost(o, true, windowOk, replayed);
     }
+    // Leaving (to the background, a call, the window closed): what is queued is written first,
+    // as the system may end a backgrounded game without a word.
+    SDL_AddEventWatch(FlushSavesOnLeaving, nullptr);
     s.director = kickback::RunDirector::Of(*host);
     kickback::RunDirector& director = *s.director;
     if (replay) {
@@ -464,6 +490,7 @@ int Report(Session& s) {
     if (g_stopSignal) {
         // Asked to stop: the scratch folder goes, then the process ends by the same signal.
         const int sig = g_stopSignal;
+        kb::StopSaveWriter();
         std::error_code ec;
         std::filesystem::remove_all(s.scratch.path, ec);
         raise(sig);

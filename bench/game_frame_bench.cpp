@@ -2,28 +2,19 @@
 // and the throw preview's look-ahead, which a drawn frame adds to it while the gun flies.
 #include <benchmark/benchmark.h>
 
-#include "bench/headless_setup.hpp"
+#include "bench/headless_game.hpp"
 #include "game/run/gun_rules.hpp"
 #include "game/run/player_script.hpp"
 #include "game/run/throw_preview.hpp"
-#include "game/scenes/setup.hpp"
-#include "platform/files/files.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace {
 
-// The headless game in `host`, in its "Game" scene, with a renderer when asked for one.
-void LoadHeadlessGame(kb::Host& host, bool renderer) {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
-    kickback::InstallGame(host, kickback::HeadlessSetup(renderer));
-    host.LoadSceneNow("Game");
-}
-
 void RunGameFrames(benchmark::State& state, bool draw) {
     kb::Host host;
-    LoadHeadlessGame(host, true);
+    bench::LoadHeadlessGame(host, true);
     host.FindService<kb::Renderer>()->SetDrawing(draw);
     for (int i = 0; i < 300; ++i)
         host.RunFrame(1.0f / 60.0f);  // past the intro
@@ -47,7 +38,7 @@ BENCHMARK(BM_GameFrameDrawn1280x720);
 // here).
 void BM_ThrowLookAhead(benchmark::State& state) {
     kb::Host host;
-    LoadHeadlessGame(host, false);
+    bench::LoadHeadlessGame(host, false);
     for (int i = 0; i < 90; ++i)
         host.RunFrame(1.0f / 60.0f);
     host.Input().pointerDown = true;  // the first shot

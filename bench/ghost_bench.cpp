@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "bench/headless_setup.hpp"
+#include "bench/headless_game.hpp"
 #include "game/replay/ghost_script.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/scenes/setup.hpp"
@@ -22,7 +22,7 @@ void RecordBestRun() {
     std::filesystem::create_directories(kFolder);
     kb::SetPersistentDataPath(kFolder);
     kb::Host host(kb::HostConfig{.seed = 5});
-    kickback::InstallGame(host, kickback::HeadlessSetup(false));
+    kickback::InstallGame(host, bench::HeadlessSetup(false));
     host.LoadSceneNow("Game");
     auto* director = kickback::RunDirector::Of(host);
     for (int f = 0; f < 60 * 60 && !director->Recording().ended; ++f) {
@@ -35,7 +35,7 @@ struct GhostRun {
     kb::Host host;
     explicit GhostRun(bool ghost, bool draw) {
         kb::SetPersistentDataPath(kFolder);
-        kickback::InstallGame(host, kickback::HeadlessSetup(true));
+        kickback::InstallGame(host, bench::HeadlessSetup(true));
         kickback::RunDirector::Of(host)->SetGhostOn(ghost);
         host.FindService<kb::Renderer>()->SetDrawing(draw);
         host.LoadSceneNow("Game");

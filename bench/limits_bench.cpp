@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/launcher/autoplay.hpp"
-#include "bench/headless_setup.hpp"
+#include "bench/headless_game.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/sounds/game_clips.hpp"
@@ -55,7 +55,7 @@ struct Run {
     explicit Run(bool draw, std::unique_ptr<kb::RenderBackend> backend = nullptr) {
         kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
         host = std::make_unique<kb::Host>(kb::HostConfig{.seed = 7});
-        kickback::InstallGame(*host, kickback::HeadlessSetup(false));
+        kickback::InstallGame(*host, bench::HeadlessSetup(false));
         if (draw) renderer = &host->AddService<kb::Renderer>(*host, std::move(backend));
         host->LoadSceneNow("Game");
         Frames(90);  // the intro
@@ -173,7 +173,7 @@ void BM_LimitBotLoopAgainstBox2DStep(benchmark::State& state) {
         std::filesystem::create_directories(dir);
         kb::SetPersistentDataPath(dir.string());
         kb::Host host(kb::HostConfig{.seed = 1});
-        kickback::GameSetup setup = kickback::HeadlessSetup(true);
+        kickback::GameSetup setup = bench::HeadlessSetup(true);
         setup.adSeed = 1 ^ 0x9e3779b97f4a7c15ull;
         kickback::InstallGame(host, setup);
         host.LoadSceneNow(kickback::kFirstScene);

@@ -2,9 +2,7 @@
 // against the same frame without one. The difference is what deciding a press costs.
 #include <benchmark/benchmark.h>
 
-#include "bench/headless_setup.hpp"
-#include "game/scenes/setup.hpp"
-#include "platform/files/files.hpp"
+#include "bench/headless_game.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
@@ -12,11 +10,9 @@
 namespace {
 
 void RunArmoryFrames(benchmark::State& state, bool press) {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
     kb::Host host;
-    kickback::InstallGame(host, kickback::HeadlessSetup(true));
+    bench::LoadHeadlessGame(host, true, "Shop");
     host.FindService<kb::Renderer>()->SetDrawing(false);
-    host.LoadSceneNow("Shop");
     for (int i = 0; i < 120; ++i)
         host.RunFrame(1.0f / 60.0f);  // past the opening cover
     int buttons = 0;

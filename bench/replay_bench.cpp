@@ -18,7 +18,7 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/playback.hpp"
-#include "bench/headless_setup.hpp"
+#include "bench/headless_game.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/replay/run_file.hpp"
 #include "game/scenes/setup.hpp"
@@ -119,7 +119,7 @@ void BM_ReplayPlayedRun(benchmark::State& state) {
     RunRecord longest;
     {
         kb::Host host(kb::HostConfig{.seed = 1});
-        kickback::InstallGame(host, kickback::HeadlessSetup(true));
+        kickback::InstallGame(host, bench::HeadlessSetup(true));
         if (auto* r = host.FindService<kb::Renderer>()) r->SetDrawing(false);
         kickback::RunDirector::Of(host)->onRunEnded = [&](const RunRecord& r) {
             if (r.frames > longest.frames) longest = r;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bench/headless_setup.hpp"
+#include "bench/headless_game.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
@@ -16,10 +16,8 @@
 namespace {
 
 void RunCountFrames(benchmark::State& state, int64_t from) {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");
     kb::Host host;
-    kickback::InstallGame(host, kickback::HeadlessSetup(true));
-    host.LoadSceneNow("Game");
+    bench::LoadHeadlessGame(host, true);
     for (int i = 0; i < 60; ++i)
         host.RunFrame(1.0f / 60.0f);
     kickback::GameManager::instance->GameOver();

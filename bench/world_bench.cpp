@@ -3,11 +3,9 @@
 // should cost about the same.
 #include <benchmark/benchmark.h>
 
-#include "bench/headless_setup.hpp"
+#include "bench/headless_game.hpp"
 #include "game/camera/camera_script.hpp"
 #include "game/run/player_script.hpp"
-#include "game/scenes/setup.hpp"
-#include "platform/files/files.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
 
@@ -18,10 +16,8 @@ constexpr float kHeight = 12.0f;
 
 struct Flight {
     explicit Flight(bool draw) {
-        kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
-        kickback::InstallGame(host, kickback::HeadlessSetup(true));
+        bench::LoadHeadlessGame(host, true);
         host.FindService<kb::Renderer>()->SetDrawing(draw);
-        host.LoadSceneNow("Game");
         host.RunFrame(1.0f / 60);
         gun = host.FindWithTag("Player");
         player = gun->Get<kickback::PlayerScript>();

@@ -56,6 +56,7 @@ PlayBackResult PlayBack(const RunRecord& run) {
         }
     }
     kb::SetPersistentDataPath(before);
+    kb::FlushSaves();  // nothing queued for the scratch folder may land after it is gone
     std::error_code ec;
     std::filesystem::remove_all(scratch.path, ec);
     return result;

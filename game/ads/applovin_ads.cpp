@@ -212,7 +212,8 @@ void ApplovinAds::OnRewardedAdReceivedRewardEvent(const std::string&, const kb::
                 WritePendingPayout(owed, pending.payout);
             }
             d.SetCoins(AddCoins(d.Coins(), cant));
-            if (SaveLoad::instance->SaveData()) RemovePendingPayout(owed);
+            if (SaveLoad::instance->SaveData())
+                RemovePendingPayout(owed, SaveLoad::instance->LastSave());
         }
         premio = RewardKind::None;
         cant = 0;

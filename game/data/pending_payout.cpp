@@ -1,9 +1,5 @@
 #include "game/data/pending_payout.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "game/data/bytes.hpp"
 #include "game/data/game_data.hpp"
 #include "platform/files/files.hpp"
@@ -83,14 +79,13 @@ PendingPayoutFile ReadPendingPayout(const std::string& path) {
     return {PendingRead::Refused, {}};
 }
 
-bool RemovePendingPayout(const std::string& path) {
+bool RemovePendingPayout(const std::string& path, const kb::SaveOutcome& onceSaved) {
     if (path.empty()) return true;
     if (kb::IsLink(path) && !OursOrNothing(path)) {
         kb::LeftAsLink(path);
         return false;
     }
-    kb::RemoveLeftoverTemp(path);
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    return kb::RemoveFile(path, onceSaved);
 }
 
 Settlement Judge(int32_t coinsNow, const PendingPayout& payout) {

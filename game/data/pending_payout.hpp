@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/files.hpp"
+
 namespace kickback {
 
 inline constexpr std::string_view kPendingPayoutFileName = "/pending-payout.dat";
@@ -57,8 +59,10 @@ struct PendingPayoutFile {
     PendingPayout payout;
 };
 PendingPayoutFile ReadPendingPayout(const std::string& path);
-// True when no file is left at the path. A link to something that is not a payout stays.
-bool RemovePendingPayout(const std::string& path);
+// True when no file is left at the path (or its removal is queued after the saves before it). A
+// link to something that is not a payout stays. With `onceSaved`, the file stays when that save
+// failed: the payout it stands for did not reach the record.
+bool RemovePendingPayout(const std::string& path, const kb::SaveOutcome& onceSaved = {});
 
 enum class Settlement {
     Pay,          // the record still holds the balance the run ended with

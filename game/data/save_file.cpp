@@ -198,6 +198,12 @@ bool SaveGameData(const std::string& path, const GameData& data) {
 }
 
 bool SaveGameData(const std::string& path, const GameData& data, std::string& why) {
+    kb::SaveOutcome outcome;
+    return SaveGameData(path, data, why, outcome);
+}
+
+bool SaveGameData(const std::string& path, const GameData& data, std::string& why,
+                  kb::SaveOutcome& outcome) {
     try {
         const std::vector<uint8_t> bytes = EncodeGameData(data);
         // The reader is the judge: a file it would refuse costs the player everything on the
@@ -210,7 +216,7 @@ bool SaveGameData(const std::string& path, const GameData& data, std::string& wh
             why = "the record would not load again (" + check.error() + ")";
             return false;
         }
-        return kb::AtomicReplace(path, bytes, why);
+        return kb::AtomicReplace(path, bytes, why, outcome);
     } catch (const std::bad_alloc&) {
         why = "out of memory";
         return false;
@@ -243,6 +249,8 @@ std::optional<GameData> SaveFileKeeper::Load(int maxGuns) {
     onDisk_.clear();
     whyNotSaving_.clear();
     problem_.clear();
+    last_ = kb::SaveOutcome();
+    unsettled_ = false;
     if (path_.empty() || path_ == kSaveFileName) {
         // No data folder: writing "/test3.dat" or into the current folder would scatter saves.
         Refuse("there is no data folder");
@@ -310,7 +318,21 @@ bool SaveFileKeeper::Failed(std::string why) {
     return false;
 }
 
+void SaveFileKeeper::Settle() {
+    if (!unsettled_ || !last_.Known()) return;
+    unsettled_ = false;
+    if (last_.Ok()) {
+        if (!problem_.empty()) Tell("saved to " + path_ + " again");
+        problem_.clear();
+        return;
+    }
+    // The file keeps what it held before: the next save writes the record whatever it holds.
+    onDisk_.clear();
+    Failed(last_.Why());
+}
+
 bool SaveFileKeeper::Save(const GameData& data) {
+    Settle();
     if (!savingAllowed_) {
         problem_ = whyNotSaving_;
         return false;
@@ -354,11 +376,13 @@ bool SaveFileKeeper::Save(const GameData& data) {
         return true;
     onDisk_.clear();
     std::string why;
-    if (!SaveGameData(path_, data, why)) return Failed(why);
-    if (!problem_.empty()) Tell("saved to " + path_ + " again");
-    problem_.clear();
+    kb::SaveOutcome outcome;
+    if (!SaveGameData(path_, data, why, outcome)) return Failed(why);
     ++writes_;
     onDisk_ = std::move(bytes);
+    last_ = std::move(outcome);
+    unsettled_ = true;
+    Settle();
     return true;
 }
 

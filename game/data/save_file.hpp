@@ -11,6 +11,7 @@
 
 #include "game/data/game_data.hpp"
 #include "game/data/gun_count.hpp"
+#include "platform/files/files.hpp"
 #include "platform/nrbf/result.hpp"
 
 namespace kickback {
@@ -48,6 +49,10 @@ std::optional<GameData> LoadGameData(const std::string& path, int maxGuns = kGun
 bool SaveGameData(const std::string& path, const GameData& data);
 // The same, saying why when nothing was written.
 bool SaveGameData(const std::string& path, const GameData& data, std::string& why);
+// The same, with the write's outcome: with the save writer running, true once it is queued, and
+// `outcome` says later whether it reached the disk (kb::AtomicReplace).
+bool SaveGameData(const std::string& path, const GameData& data, std::string& why,
+                  kb::SaveOutcome& outcome);
 
 // The save file of one running game: loads it once and guards every later save so that no
 // progress is lost.
@@ -59,6 +64,8 @@ bool SaveGameData(const std::string& path, const GameData& data, std::string& wh
 // - No data folder at all (an empty path): the game plays without saving.
 // - A save that fails (a full disk, a read-only folder) is said once, on its first failure, and
 //   tried again at the next save; a data folder deleted while the game runs is made again.
+// - With the save writer running, a save is queued: a failure is learnt once the writer has met
+//   it (at the next Save or Problem), and is then said and tried again as above.
 class SaveFileKeeper {
 public:
     using Say = std::function<void(const std::string& line)>;
@@ -71,19 +78,28 @@ public:
     // Writes the whole record, moving a file that did not load aside first. False when it could
     // not be written. A record whose bytes are those the file already holds (as loaded or as
     // last written, and the file still there at that size) is not written again: a save costs
-    // two fsyncs, and most of the game's saves change nothing.
+    // two fsyncs, and most of the game's saves change nothing. With the save writer running,
+    // true once the write is queued.
     bool Save(const GameData& data);
+    // The write that holds the bytes of the last save: what must wait for the record to be on
+    // the disk (the removal of a payout it pays) is made conditional on it.
+    const kb::SaveOutcome& LastWrite() const { return last_; }
 
     const std::string& Path() const { return path_; }
     bool SavingAllowed() const { return savingAllowed_; }
     // Files written so far (saves that changed nothing are not among them).
     int Writes() const { return writes_; }
     // Why the last save wrote nothing, in a few words for the player's screen; empty once a
-    // save went through (and before the first one).
-    const std::string& Problem() const { return problem_; }
+    // save went through (and before the first one). Takes in what the writer has done since.
+    const std::string& Problem() {
+        Settle();
+        return problem_;
+    }
 
 private:
     void Tell(const std::string& line);
+    // Takes in the outcome of the last write once it is known.
+    void Settle();
     void Refuse(std::string shortWhy);
     bool Failed(std::string why);
 
@@ -94,6 +110,8 @@ private:
     std::string whyNotLoaded_;
     std::vector<uint8_t> onDisk_;  // the file's bytes as loaded or last written; empty: unknown
     int writes_ = 0;
+    kb::SaveOutcome last_;
+    bool unsettled_ = false;    // last_ not yet taken in
     std::string whyNotSaving_;  // when saving is not allowed, the short reason
     std::string problem_;
 };

@@ -33,9 +33,15 @@ bool SaveLoad::SaveData() {
     if (path != keeper_.Path()) {
         // The data folder was changed after loading (only tests do that): nothing was read from
         // the new place, so there is nothing there to keep aside.
-        return !kb::PersistentDataPath().empty() && SaveGameData(path, gameData);
+        std::string why;
+        other_ = kb::SaveOutcome();
+        return !kb::PersistentDataPath().empty() && SaveGameData(path, gameData, why, other_);
     }
     return keeper_.Save(gameData);
+}
+
+const kb::SaveOutcome& SaveLoad::LastSave() const {
+    return Path() != keeper_.Path() ? other_ : keeper_.LastWrite();
 }
 
 bool SaveLoad::RecordIsReal() const {
@@ -63,7 +69,7 @@ void SaveLoad::SettlePendingPayout() {
             settledPayout_ = gameData.Coins() - before;
             // Kept until the payment is on disk: a failed save pays again at the next start,
             // where the balance still shows the run unpaid.
-            if (SaveData()) RemovePendingPayout(path);
+            if (SaveData()) RemovePendingPayout(path, LastSave());
             break;
         }
         case Settlement::AlreadyPaid:

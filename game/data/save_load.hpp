@@ -21,11 +21,14 @@ public:
 
     void OnCreate() override;
 
-    // Writes the whole record now. A failure leaves the earlier file whole and is not shown to
-    // the player; the result says whether the record reached the disk (a run's pending payout is
-    // let go only then). A file that did not load is moved aside first; one we may not read is
-    // never replaced (see SaveFileKeeper).
+    // Writes the whole record now (hands it to the save writer, when one runs). A failure
+    // leaves the earlier file whole and is shown on the save notice; the result says whether
+    // the record was written or queued. A file that did not load is moved aside first; one we
+    // may not read is never replaced (see SaveFileKeeper).
     bool SaveData();
+    // The write that holds the record as last saved: a run's pending payout is let go only once
+    // it is on the disk (RemovePendingPayout(path, LastSave())).
+    const kb::SaveOutcome& LastSave() const;
     void LoadData();
     // Pays a run whose coins the last session left owed (see pending_payout.hpp), once. Only
     // against the real record: while it could not be read the payout stays owed, untouched.
@@ -59,7 +62,9 @@ private:
     int saves_ = 0;
     std::optional<DailyLoadout> lent_;
     int32_t settledPayout_ = 0;
-    SaveFileKeeper keeper_{""};
+    // Mutable: asking for its problem takes in what the save writer has done since.
+    mutable SaveFileKeeper keeper_{""};
+    kb::SaveOutcome other_;  // a save into a data folder changed after loading (tests)
 };
 
 }  // namespace kickback

@@ -109,7 +109,8 @@ void GameOverScript::Collect() {
         d.SetCoins(AddCoins(d.Coins(), amount));
         // The run's payout is settled once the record that holds it is on disk; until then a
         // stop pays it at the next start.
-        if (SaveLoad::instance->SaveData()) RemovePendingPayout(PendingPayoutPath());
+        if (SaveLoad::instance->SaveData())
+            RemovePendingPayout(PendingPayoutPath(), SaveLoad::instance->LastSave());
     }
     if (SoundManager::instance) SoundManager::instance->Touch();
     MoveToScene(GetHost(), "Update");

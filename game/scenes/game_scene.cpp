@@ -176,26 +176,18 @@ Terrain BuildTerrain(kb::Host& host, const RunCamera& view) {
     kb::GameObject& sueloLayer = Layer(host, "Suelos", kJointY, camObj, 0);
     kb::GameObject& medioLayer = Layer(host, "Medios", kMiddleLayerY, camObj, kMiddleParallax);
     kb::GameObject& atrasLayer = Layer(host, "Atras", kBackLayerY, camObj, kBackParallax);
-    auto firstPiece = [&](kb::GameObject& layer, const char* name, auto build) {
+    auto firstPiece = [&](kb::GameObject& layer, const char* name, int32_t kind) {
         kb::GameObject& piece = host.Create(name, &layer.GetNode());
         piece.GetNode().SetLocalPosition({kFirstPieceStart, 0, 0});
-        build(piece);
+        BuildFirstPiece(piece, kind);
         piece.Get<CrearSuelo>()->lastFloor = true;
     };
-    firstPiece(sueloLayer, "SueloInicio", [](kb::GameObject& p) {
-        BuildGroundPiece(p, 1, FirstGroundSurface(), art::GroundMark::None, 7);
-    });
+    firstPiece(sueloLayer, "SueloInicio", kPieceGround);
     // The first stage is short and the first pieces long (they reach the creation marker's first
     // place): the layers behind the ground already pass into the second world over the ends of
     // their first pieces, the far one over more, as it drifts more, and start in its stage.
-    firstPiece(medioLayer, "MedioInicio", [](kb::GameObject& p) {
-        const Surface s = FirstMiddleSkyline();
-        BuildMiddlePiece(p, 1, s, 7, 2, s.back().x - kFirstMiddlePass);
-    });
-    firstPiece(atrasLayer, "AtrasInicio", [](kb::GameObject& p) {
-        const Surface s = FirstBackSkyline();
-        BuildBackPiece(p, 2, s, 7, 1, s.back().x - kFirstBackPass);
-    });
+    firstPiece(medioLayer, "MedioInicio", kPieceMiddle);
+    firstPiece(atrasLayer, "AtrasInicio", kPieceBack);
 
     auto& creatorManager = host.Create("CreatorManager").Add<CreatorManager>();
     creatorManager.distances.assign(kStageEnds.begin(), kStageEnds.end());

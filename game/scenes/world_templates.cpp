@@ -260,10 +260,15 @@ std::string PieceName(const char* kind, int world, int index) {
     return n;
 }
 
-std::string GroundTag(int world) {
-    std::string tag = "suelo";
-    tag += std::to_string(world);
-    return tag;
+// Every world's ground tag, made once: each ground piece and its solid part carry one.
+const std::string& GroundTag(int world) {
+    static const std::array<std::string, kWorldCount> tags = [] {
+        std::array<std::string, kWorldCount> made;
+        for (int w = 1; w <= kWorldCount; ++w)
+            made[static_cast<size_t>(w - 1)] = "suelo" + std::to_string(w);
+        return made;
+    }();
+    return tags[static_cast<size_t>(std::clamp(world, 1, kWorldCount) - 1)];
 }
 
 // The trigger strip, the joint and the component that ties them: what every piece carries. The
@@ -279,25 +284,93 @@ void AddChainParts(kb::GameObject& root, int32_t kind, float width) {
     trigger.stripSize = size;
 }
 
-kb::Template GroundTemplate(int world, int index, Surface s, art::GroundMark mark, int other = 0) {
-    return {PieceName("Suelo", world, index),
-            [world, index, s = std::move(s), mark, other](kb::GameObject& root) {
-                BuildGroundPiece(root, world, s, mark, static_cast<uint32_t>(index + 1), other);
-            }};
+// A piece as a template lays it, with all that never changes from one copy to the next worked
+// out once: its line (the middle layer's already lowered) and, for the ground, its solid parts.
+struct PieceSpec {
+    int32_t kind = kPieceGround;
+    int world = 1;
+    uint32_t seed = 1;
+    int other = 0;
+    art::GroundMark mark = art::GroundMark::None;
+    float passFrom = 0;
+    Surface line;
+    std::vector<std::vector<Vec2>> parts;
+};
+
+PieceSpec GroundSpec(int world, uint32_t seed, Surface s, art::GroundMark mark, int other = 0) {
+    PieceSpec p{kPieceGround, world, seed, other, mark, 0, std::move(s), {}};
+    p.parts = SolidParts(p.line, kPieceBottom);
+    return p;
 }
 
-kb::Template MiddleTemplate(int world, int index, Surface s, int other = 0) {
-    return {PieceName("Medio", world, index),
-            [world, index, s = std::move(s), other](kb::GameObject& root) {
-                BuildMiddlePiece(root, world, s, static_cast<uint32_t>(index + 1), other);
-            }};
+PieceSpec MiddleSpec(int world, uint32_t seed, const Surface& skyline, int other = 0,
+                     float passFrom = 0) {
+    // Kept low: the middle layer frames the ground and leaves the sky to the far layer.
+    Surface low = skyline;
+    for (Vec2& p : low)
+        p.y *= kMiddleHeightScale;
+    return {kPieceMiddle, world, seed, other, art::GroundMark::None, passFrom, std::move(low), {}};
 }
 
-kb::Template BackTemplate(int world, int index, Surface s, int other = 0) {
-    return {PieceName("Atras", world, index),
-            [world, index, s = std::move(s), other](kb::GameObject& root) {
-                BuildBackPiece(root, world, s, static_cast<uint32_t>(index + 1), other);
-            }};
+PieceSpec BackSpec(int world, uint32_t seed, Surface s, int other = 0, float passFrom = 0) {
+    return {kPieceBack, world, seed, other, art::GroundMark::None, passFrom, std::move(s), {}};
+}
+
+void LayGround(kb::GameObject& root, const PieceSpec& p) {
+    // The piece holds its trigger strip on the markers' layer; the solid ground the gun lands on
+    // and the shot's ray strikes is a child on the ground layer, so neither ever meets the other.
+    root.SetTag(GroundTag(p.world));
+    root.SetLayer(layers::kScenery);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    sr.sprite = art::GroundBlend(p.world, p.other ? p.other : p.world, p.line, kPieceBottom, p.seed,
+                                 p.mark);
+    sr.sortingOrder = 10;
+    kb::GameObject& solid = root.GetHost().Create("Superficie", &root.GetNode());
+    solid.SetTag(GroundTag(p.world));
+    solid.SetLayer(layers::kGround);
+    // One static body for the piece, its convex parts as fixtures: a body per part would make
+    // Box2D create, walk and destroy several bodies for every piece of ground.
+    solid.Add<kb::Rigidbody>().SetType(kb::BodyType::Static);
+    const GroundMaterial& m = GroundMaterialOf(p.world);
+    for (const auto& part : p.parts) {
+        auto& c = solid.Add<kb::PolygonCollider>(part);
+        c.SetFriction(m.friction);
+        c.SetBounciness(m.bounciness);
+    }
+    AddChainParts(root, kPieceGround, p.line.back().x);
+}
+
+void LayMiddle(kb::GameObject& root, const PieceSpec& p) {
+    root.SetLayer(layers::kScenery);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    sr.sprite = art::MiddleBlend(p.world, p.other ? p.other : p.world, p.line, kMiddleBottom,
+                                 p.seed, p.passFrom);
+    sr.sortingOrder = -40;
+    AddChainParts(root, kPieceMiddle, p.line.back().x);
+}
+
+void LayBack(kb::GameObject& root, const PieceSpec& p) {
+    root.SetLayer(layers::kScenery);
+    auto& sr = root.Add<kb::SpriteRenderer>();
+    sr.sprite = art::BackBlend(p.other ? p.other : p.world, p.world, p.line, kBackBottom, p.seed,
+                               p.passFrom);
+    sr.sortingOrder = -60;
+    AddChainParts(root, kPieceBack, p.line.back().x);
+}
+
+void Lay(kb::GameObject& root, const PieceSpec& p) {
+    if (p.kind == kPieceGround)
+        LayGround(root, p);
+    else if (p.kind == kPieceMiddle)
+        LayMiddle(root, p);
+    else
+        LayBack(root, p);
+}
+
+// A template that lays a spec kept for the whole game: it holds only the spec's address, which
+// std::function keeps in place, so copying or dropping one allocates nothing.
+kb::Template PieceTemplate(std::string name, const PieceSpec& spec) {
+    return {std::move(name), [p = &spec](kb::GameObject& root) { Lay(root, *p); }};
 }
 
 // The worlds follow one another in a ring: the ninth gives way to the first.
@@ -341,48 +414,17 @@ std::vector<std::vector<Vec2>> SolidParts(const Surface& surface, float bottom) 
 
 void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, art::GroundMark mark,
                       uint32_t seed, int other) {
-    // The piece holds its trigger strip on the markers' layer; the solid ground the gun lands on
-    // and the shot's ray strikes is a child on the ground layer, so neither ever meets the other.
-    root.SetTag(GroundTag(world));
-    root.SetLayer(layers::kScenery);
-    auto& sr = root.Add<kb::SpriteRenderer>();
-    sr.sprite = art::GroundBlend(world, other ? other : world, surface, kPieceBottom, seed, mark);
-    sr.sortingOrder = 10;
-    kb::GameObject& solid = root.GetHost().Create("Superficie", &root.GetNode());
-    solid.SetTag(GroundTag(world));
-    solid.SetLayer(layers::kGround);
-    // One static body for the piece, its convex parts its fixtures: a body per part would make
-    // Box2D create, walk and destroy several bodies for every piece of ground.
-    solid.Add<kb::Rigidbody>().SetType(kb::BodyType::Static);
-    const GroundMaterial& m = GroundMaterialOf(world);
-    for (auto& part : SolidParts(surface, kPieceBottom)) {
-        auto& c = solid.Add<kb::PolygonCollider>(std::move(part));
-        c.SetFriction(m.friction);
-        c.SetBounciness(m.bounciness);
-    }
-    AddChainParts(root, kPieceGround, surface.back().x);
+    LayGround(root, GroundSpec(world, seed, surface, mark, other));
 }
 
 void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
                       int other, float passFrom) {
-    root.SetLayer(layers::kScenery);
-    auto& sr = root.Add<kb::SpriteRenderer>();
-    // Kept low: the middle layer frames the ground and leaves the sky to the far layer.
-    Surface low = skyline;
-    for (Vec2& p : low)
-        p.y *= kMiddleHeightScale;
-    sr.sprite = art::MiddleBlend(world, other ? other : world, low, kMiddleBottom, seed, passFrom);
-    sr.sortingOrder = -40;
-    AddChainParts(root, kPieceMiddle, skyline.back().x);
+    LayMiddle(root, MiddleSpec(world, seed, skyline, other, passFrom));
 }
 
 void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
                     int other, float passFrom) {
-    root.SetLayer(layers::kScenery);
-    auto& sr = root.Add<kb::SpriteRenderer>();
-    sr.sprite = art::BackBlend(other ? other : world, world, skyline, kBackBottom, seed, passFrom);
-    sr.sortingOrder = -60;
-    AddChainParts(root, kPieceBack, skyline.back().x);
+    LayBack(root, BackSpec(world, seed, skyline, other, passFrom));
 }
 
 float LongestPiece(int32_t kind) {
@@ -400,48 +442,143 @@ float LongestPiece(int32_t kind) {
     return longest;
 }
 
-void FillBuilder(CreatorMundo& b, int world) {
+namespace {
+
+// A world's pieces and the templates that lay them, as every builder of that world is given
+// them: the same for every run, so made once, the first time a run asks for them.
+struct WorldPieces {
+    std::vector<PieceSpec> specs;  // never grows once the templates point into it
+    std::vector<kb::Template> suelo, medio, atras;
+    kb::Template sueloStart, sueloEnd, medioStart, medioEnd, atrasStart;
+};
+
+void MakePiecesOf(WorldPieces& made, int world) {
     const WorldShapes& shapes = ShapesOf(world);
+    auto seed = [](int index) { return static_cast<uint32_t>(index + 1); };
+    std::vector<PieceSpec>& specs = made.specs;
+    specs.reserve(shapes.ground.size() + shapes.middle.size() + shapes.back.size() + 5);
+    struct Named {
+        std::string name;
+        kb::Template* single;  // or nullptr: one of a list
+        std::vector<kb::Template>* list;
+    };
+    std::vector<Named> names;
+    auto add = [&](PieceSpec spec, std::string name, kb::Template* single,
+                   std::vector<kb::Template>* list) {
+        specs.push_back(std::move(spec));
+        names.push_back({std::move(name), single, list});
+    };
     int i = 0;
-    for (const Surface& s : shapes.ground)
-        b.pfSuelo.push_back(GroundTemplate(world, i++, s, art::GroundMark::None));
+    for (const Surface& s : shapes.ground) {
+        add(GroundSpec(world, seed(i), s, art::GroundMark::None), PieceName("Suelo", world, i),
+            nullptr, &made.suelo);
+        ++i;
+    }
     // A world's last pieces pass into the next world's colours, and the far layer opens a world
     // out of the last one's, so that no layer changes with a cut.
-    b.pfSueloEnd = GroundTemplate(world, 90, Flat(22), art::GroundMark::End, NextWorld(world));
+    add(GroundSpec(world, seed(90), Flat(22), art::GroundMark::End, NextWorld(world)),
+        PieceName("Suelo", world, 90), &made.sueloEnd, nullptr);
+    if (world == 1)
+        add(GroundSpec(world, seed(80), Flat(20), art::GroundMark::Start),
+            PieceName("Suelo", world, 80), &made.sueloStart, nullptr);
+    i = 0;
+    for (const Surface& s : shapes.middle) {
+        add(MiddleSpec(world, seed(i), s), PieceName("Medio", world, i), nullptr, &made.medio);
+        ++i;
+    }
+    add(MiddleSpec(world, seed(80), RiseFromClearing(kPassingMiddleWidth, 3.0f)),
+        PieceName("Medio", world, 80), &made.medioStart, nullptr);
+    add(MiddleSpec(world, seed(90), SinkIntoClearing(kPassingMiddleWidth, 3.0f), NextWorld(world)),
+        PieceName("Medio", world, 90), &made.medioEnd, nullptr);
+    add(BackSpec(world, seed(80), Hills(kPassingBackWidth, {2.5f}), PreviousWorld(world)),
+        PieceName("Atras", world, 80), &made.atrasStart, nullptr);
+    i = 0;
+    for (const Surface& s : shapes.back) {
+        add(BackSpec(world, seed(i), s), PieceName("Atras", world, i), nullptr, &made.atras);
+        ++i;
+    }
+    for (size_t k = 0; k < specs.size(); ++k) {
+        kb::Template t = PieceTemplate(std::move(names[k].name), specs[k]);
+        if (names[k].single)
+            *names[k].single = std::move(t);
+        else
+            names[k].list->push_back(std::move(t));
+    }
+}
+
+const WorldPieces& PiecesOf(int world) {
+    static const std::array<WorldPieces, kWorldCount> all = [] {
+        std::array<WorldPieces, kWorldCount> made;
+        for (int w = 1; w <= kWorldCount; ++w)
+            MakePiecesOf(made[static_cast<size_t>(w - 1)], w);
+        return made;
+    }();
+    return all[static_cast<size_t>(std::clamp(world, 1, kWorldCount) - 1)];
+}
+
+// The scene's first piece of each layer, the same in every run.
+struct FirstPieces {
+    PieceSpec ground, middle, back;
+};
+
+const FirstPieces& Firsts() {
+    static const FirstPieces firsts = [] {
+        const Surface& middle = FirstMiddleSkyline();
+        const Surface& back = FirstBackSkyline();
+        return FirstPieces{
+            GroundSpec(1, 7, FirstGroundSurface(), art::GroundMark::None),
+            MiddleSpec(1, 7, middle, 2, middle.back().x - kFirstMiddlePass),
+            BackSpec(2, 7, back, 1, back.back().x - kFirstBackPass),
+        };
+    }();
+    return firsts;
+}
+
+}  // namespace
+
+void FillBuilder(CreatorMundo& b, int world) {
+    const WorldPieces& pieces = PiecesOf(world);
+    b.pfSuelo = pieces.suelo;
+    b.pfSueloEnd = pieces.sueloEnd;
     if (world == 1) {
-        b.pfSueloStart = GroundTemplate(world, 80, Flat(20), art::GroundMark::Start);
+        b.pfSueloStart = pieces.sueloStart;
         b.opensWithStartGround = true;
     }
-    i = 0;
-    for (const Surface& s : shapes.middle)
-        b.pfMedio.push_back(MiddleTemplate(world, i++, s));
-    b.pfMedioStart = MiddleTemplate(world, 80, RiseFromClearing(kPassingMiddleWidth, 3.0f));
-    b.pfMedioEnd =
-        MiddleTemplate(world, 90, SinkIntoClearing(kPassingMiddleWidth, 3.0f), NextWorld(world));
-    b.pfAtrasStart =
-        BackTemplate(world, 80, Hills(kPassingBackWidth, {2.5f}), PreviousWorld(world));
-    i = 0;
-    for (const Surface& s : shapes.back)
-        b.pfAtras.push_back(BackTemplate(world, i++, s));
+    b.pfMedio = pieces.medio;
+    b.pfMedioStart = pieces.medioStart;
+    b.pfMedioEnd = pieces.medioEnd;
+    b.pfAtrasStart = pieces.atrasStart;
+    b.pfAtras = pieces.atras;
 }
 
-Surface FirstGroundSurface() {
+const Surface& FirstGroundSurface() {
     // Flat under the spawn point and the first landings, then a gentle roll towards the chain.
-    Surface s{{0, 0}, {60, 0}, {120, 0}, {130, 0}};
-    Surface roll = Bumps(40, 0.8f, 2, 16);
-    for (Vec2 p : roll)
-        if (p.x > 0) s.push_back({130 + p.x, p.y});
-    s.push_back({215, 0});
-    return s;
+    static const Surface first = [] {
+        Surface s{{0, 0}, {60, 0}, {120, 0}, {130, 0}};
+        Surface roll = Bumps(40, 0.8f, 2, 16);
+        for (Vec2 p : roll)
+            if (p.x > 0) s.push_back({130 + p.x, p.y});
+        s.push_back({215, 0});
+        return s;
+    }();
+    return first;
 }
 
-Surface FirstMiddleSkyline() {
-    Surface s = Hills(215, {2.0f, 0.0f, 1.5f, 0.0f, 2.5f, 0.0f, 1.0f}, 90);
-    return s;
+const Surface& FirstMiddleSkyline() {
+    static const Surface first = Hills(215, {2.0f, 0.0f, 1.5f, 0.0f, 2.5f, 0.0f, 1.0f}, 90);
+    return first;
 }
 
-Surface FirstBackSkyline() {
-    return Hills(215, {4.0f, 0.0f, 3.0f, 0.0f, 5.0f}, 80);
+const Surface& FirstBackSkyline() {
+    static const Surface first = Hills(215, {4.0f, 0.0f, 3.0f, 0.0f, 5.0f}, 80);
+    return first;
+}
+
+void BuildFirstPiece(kb::GameObject& piece, int32_t kind) {
+    const FirstPieces& firsts = Firsts();
+    Lay(piece, kind == kPieceGround   ? firsts.ground
+               : kind == kPieceMiddle ? firsts.middle
+                                      : firsts.back);
 }
 
 kb::Template GroundBurstTemplate() {

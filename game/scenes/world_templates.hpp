@@ -67,9 +67,13 @@ void FillBuilder(CreatorMundo& builder, int world);
 
 // The scene's first piece of each layer: long enough to reach from behind the widest view to the
 // creation marker's first place.
-Surface FirstGroundSurface();
-Surface FirstMiddleSkyline();
-Surface FirstBackSkyline();
+const Surface& FirstGroundSurface();
+const Surface& FirstMiddleSkyline();
+const Surface& FirstBackSkyline();
+// Builds the scene's first piece of a layer (kind 1 ground, 2 middle, 3 back) into `piece`: in the
+// first ground's world and the first stage's colours, the layers behind passing into the second
+// world over their ends.
+void BuildFirstPiece(kb::GameObject& piece, int32_t kind);
 inline constexpr float kFirstPieceStart = -125.0f;
 // The first stage is short and the first pieces long: the first middle and back pieces already
 // pass into the second world over their last so many units.

@@ -44,6 +44,12 @@ public:
 // hears it (CrearSuelo::Reached). Neither the strips nor the markers are in the physics world:
 // the markers move every step, and Box2D would re-place their shapes and look for new pairs in
 // its broad phase on every step, for two boxes that meet one strip a second.
+//
+// A layer's pieces stand still in it and join it left to right, so their strips lie in x order
+// along it: each marker is compared only with the few pieces whose strips lie about its x, found
+// by a search of that order, and those pieces hear it in the order and on the step a walk of
+// every piece would give them. A layer whose pieces are out of that order, or turned, is walked
+// whole.
 class LayerChain : public kb::Behaviour {
 public:
     std::vector<kb::Ref<kb::GameObject>> markers;  // tagged; their boxes are markerSize
@@ -54,13 +60,26 @@ public:
 private:
     // The layer's pieces and their triggers, found again only when the layer's children change
     // (a spawn, a destroy): looking the trigger up on every piece every step costs more than the
-    // comparisons themselves.
+    // comparisons themselves. lo and hi: the strip's x in the layer's own frame.
     struct Piece {
         kb::Node* node;
         kb::Ref<CrearSuelo> chain;
+        float lo, hi;
     };
-    void Refresh();
+    // Where a marker's search of the pieces ended: the pieces [first, last) that its x (in the
+    // layer's frame, widened by a margin) reaches, and the span of that x within which the same
+    // search would end there again. A marker moves a little each step, and a search is needed
+    // only once it passes a strip's end.
+    struct Cursor {
+        size_t first = 0, last = 0;
+        float fromMin = 1, fromMax = 0, toMin = 1, toMax = 0;  // holds for no x: search
+    };
+    static constexpr size_t kMaxMarkers = 4;
+    bool Unchanged(const std::vector<kb::Node*>& children) const;
+    void Refresh(const std::vector<kb::Node*>& children);
     std::vector<Piece> pieces_;
+    bool ordered_ = false;  // the strips' lo and hi both rise along the list; none is turned
+    Cursor cursors_[kMaxMarkers];
 };
 
 }  // namespace kickback

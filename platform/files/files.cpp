@@ -13,17 +13,25 @@
 #define KB_LOCK_BY_NAME 1
 #endif
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace kb {
@@ -251,8 +259,338 @@ void SetPersistentDataPath(std::string path) {
     OverridePath() = WithoutTrailingSlash(std::move(path));
 }
 
+// ---- the save writer ----
+
+struct SaveOutcome::State {
+    enum : int { Pending, Written, Failed };
+    std::atomic<int> state{Pending};
+    std::string why;  // set before state becomes Failed, never after
+};
+
+struct SaveOutcomeAccess {
+    static std::shared_ptr<SaveOutcome::State> Make(SaveOutcome& o) {
+        o.state_ = std::make_shared<SaveOutcome::State>();
+        return o.state_;
+    }
+    static const std::shared_ptr<SaveOutcome::State>& Of(const SaveOutcome& o) { return o.state_; }
+};
+
+bool SaveOutcome::Known() const {
+    return !state_ || state_->state.load(std::memory_order_acquire) != State::Pending;
+}
+
+bool SaveOutcome::Ok() const {
+    return !state_ || state_->state.load(std::memory_order_acquire) == State::Written;
+}
+
+std::string SaveOutcome::Why() const {
+    if (!state_ || state_->state.load(std::memory_order_acquire) != State::Failed) return {};
+    return state_->why;
+}
+
+struct GroupAccess {
+    // Notes the folder in the group open on this thread; false when none is open.
+    static bool Defer(const std::string& folder);
+    static std::vector<std::string>& Folders(DurableGroup& g) { return g.folders_; }
+};
+
+namespace {
+
+thread_local DurableGroup* openGroup = nullptr;
+std::atomic<uint64_t> folderSyncs{0};
+
+void SyncFolder(const std::string& folder) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+        ++folderSyncs;
+    }
+}
+
+void Resolve(const std::shared_ptr<SaveOutcome::State>& s, bool ok, const std::string& why) {
+    if (!s) return;
+    if (!ok) s->why = why;
+    s->state.store(ok ? SaveOutcome::State::Written : SaveOutcome::State::Failed,
+                   std::memory_order_release);
+}
+
+// The whole of one save, made on whichever thread does it: the bytes to the temporary, flushed,
+// renamed over the final target of `given`, and (unless a group makes it later) the folder synced.
+bool ReplaceNow(const std::string& path, std::span<const uint8_t> bytes, std::string& why,
+                bool syncFolder) {
+    const std::string temp = TempPathFor(path);
+    // A leftover from a killed save (or anything else put there) is replaced; O_EXCL and
+    // O_NOFOLLOW make sure the bytes go into a fresh file of our own, not through a link.
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // What is left at the temporary name is not ours to remove (a folder, say).
+        why = errno == EEXIST ? BaseName(temp) + " is in the way" : WriteFailure(errno);
+        return false;
+    }
+    int error = 0;
+    if (!WriteAll(fd, bytes) || fsync(fd) != 0) error = errno ? errno : EIO;
+    if (close(fd) != 0 && !error) error = errno;
+    // rename refuses to put a file over a directory, so `path` being one fails here too.
+    if (!error && rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        if (error == EISDIR || error == ENOTEMPTY || error == EEXIST) {
+            why = BaseName(path) + " is a folder";
+            error = -1;
+        }
+    }
+    if (error) {
+        unlink(temp.c_str());
+        if (error > 0) why = WriteFailure(error);
+        return false;
+    }
+    // Make the rename itself durable. The new content is already in place, so a failure here
+    // cannot be undone and is not reported.
+    if (syncFolder) SyncFolder(FolderOf(path));
+    return true;
+}
+
+bool RemoveNow(const std::string& path) {
+    // Only the one temporary name AtomicReplace uses: anything else beside it is the player's.
+    const std::string temp = TempPathFor(FinalTarget(path));
+    unlink(temp.c_str());
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+#ifndef __EMSCRIPTEN__
+using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct Job {
+    enum Kind { Replace, Remove, Sync } kind = Replace;
+    std::string path;  // Replace: the final target; Remove: the path as given
+    std::string key;   // the final target, which the reads look up
+    Bytes bytes;
+    bool syncFolder = true;
+    std::vector<std::string> folders;  // Sync
+    std::vector<std::shared_ptr<SaveOutcome::State>> outcomes;
+    std::shared_ptr<SaveOutcome::State> onlyIf;  // Remove: skipped when that save failed
+};
+
+// What the queue will leave at a path: the bytes of its last queued write, or nothing.
+struct Queued {
+    Bytes bytes;  // null: removed
+    int jobs = 0;
+};
+
+// At most this many saves wait: past it, the caller waits for the writer (a game saving faster
+// than the disk takes it would otherwise queue without end).
+constexpr size_t kMostQueued = 64;
+
+struct Writer {
+    std::mutex m;
+    std::condition_variable work, done;
+    std::deque<Job> queue;
+    std::map<std::string, Queued> queued;
+    bool busy = false;  // a job is being done
+    bool stopping = false;
+    std::thread thread;
+};
+
+Writer* writer = nullptr;  // never freed: a writer left running at exit just stops with it
+std::atomic<bool> writerOn{false};
+std::atomic<size_t> unfinished{0};  // jobs queued or being done, for the crash handler
+std::atomic<pthread_t> writerThread{};
+std::atomic<bool> anyQueued{false};  // a cheap test before the reads look anything up
+
+void WriterLoop(Writer* w) {
+    writerThread.store(pthread_self());
+    std::unique_lock<std::mutex> lock(w->m);
+    for (;;) {
+        w->work.wait(lock, [&] { return !w->queue.empty() || w->stopping; });
+        if (w->queue.empty()) return;
+        Job job = std::move(w->queue.front());
+        w->queue.pop_front();
+        w->busy = true;
+        lock.unlock();
+        bool ok = true;
+        std::string why;
+        switch (job.kind) {
+            case Job::Replace:
+                ok = ReplaceNow(job.path, *job.bytes, why, job.syncFolder);
+                break;
+            case Job::Remove:
+                if (!job.onlyIf || job.onlyIf->state.load(std::memory_order_acquire) ==
+                                       SaveOutcome::State::Written)
+                    RemoveNow(job.path);
+                break;
+            case Job::Sync:
+                for (const std::string& folder : job.folders)
+                    SyncFolder(folder);
+                break;
+        }
+        lock.lock();
+        for (const auto& o : job.outcomes)
+            Resolve(o, ok, why);
+        if (!job.key.empty()) {
+            auto it = w->queued.find(job.key);
+            if (it != w->queued.end() && --it->second.jobs == 0) w->queued.erase(it);
+            anyQueued = !w->queued.empty();
+        }
+        w->busy = false;
+        --unfinished;
+        w->done.notify_all();
+    }
+}
+
+// Hands a job to the writer; false when none runs (the caller then does it at once).
+bool Enqueue(Job job) {
+    if (!writerOn.load()) return false;
+    Writer* w = writer;
+    std::unique_lock<std::mutex> lock(w->m);
+    if (!writerOn.load()) return false;
+    w->done.wait(lock, [&] { return w->queue.size() < kMostQueued; });
+    if (job.kind == Job::Replace) {
+        Queued& q = w->queued[job.key];
+        q.bytes = job.bytes;
+        anyQueued = true;
+        // The same file written again with nothing queued between: one write, the later bytes.
+        if (!w->queue.empty()) {
+            Job& last = w->queue.back();
+            if (last.kind == Job::Replace && last.key == job.key) {
+                last.bytes = std::move(job.bytes);
+                last.syncFolder = last.syncFolder || job.syncFolder;
+                for (auto& o : job.outcomes)
+                    last.outcomes.push_back(std::move(o));
+                return true;
+            }
+        }
+        ++q.jobs;
+    } else if (job.kind == Job::Remove) {
+        Queued& q = w->queued[job.key];
+        q.bytes = nullptr;
+        ++q.jobs;
+        anyQueued = true;
+    }
+    w->queue.push_back(std::move(job));
+    ++unfinished;
+    w->work.notify_one();
+    return true;
+}
+
+// What the queue will leave at `path`: nothing to say (false), or the bytes (null: removed).
+bool LookUpQueued(const std::string& path, Bytes& bytes) {
+    if (!anyQueued.load() || path.empty()) return false;
+    const std::string key = FinalTarget(path);
+    Writer* w = writer;
+    if (!w) return false;
+    std::lock_guard<std::mutex> lock(w->m);
+    auto it = w->queued.find(key);
+    if (it == w->queued.end()) return false;
+    bytes = it->second.bytes;
+    return true;
+}
+
+void ForkPrepare() {
+    if (writer) writer->m.lock();
+}
+void ForkParent() {
+    if (writer) writer->m.unlock();
+}
+// A child has only the thread that forked: the writer is not there, nor are its parent's saves
+// to make. The child starts with saves made at once.
+void ForkChild() {
+    if (!writer) return;
+    writer->m.unlock();
+    writer = new Writer;  // the parent's stays where it is: its thread does not exist here
+    writerOn = false;
+    unfinished = 0;
+    anyQueued = false;
+}
+#else
+bool LookUpQueued(const std::string&, std::shared_ptr<const std::vector<uint8_t>>&) {
+    return false;
+}
+#endif
+
+}  // namespace
+
+bool GroupAccess::Defer(const std::string& folder) {
+    DurableGroup* g = openGroup;
+    if (!g) return false;
+    if (std::find(g->folders_.begin(), g->folders_.end(), folder) == g->folders_.end())
+        g->folders_.push_back(folder);
+    return true;
+}
+
+#ifndef __EMSCRIPTEN__
+void StartSaveWriter() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pthread_atfork(ForkPrepare, ForkParent, ForkChild);
+        std::atexit(FlushSaves);
+    });
+    if (writerOn.load()) return;
+    if (!writer) writer = new Writer;
+    writer->stopping = false;
+    writer->thread = std::thread(WriterLoop, writer);
+    writerOn = true;
+}
+
+void FlushSaves() {
+    if (!writerOn.load()) return;
+    Writer* w = writer;
+    std::unique_lock<std::mutex> lock(w->m);
+    w->done.wait(lock, [&] { return w->queue.empty() && !w->busy; });
+}
+
+void StopSaveWriter() {
+    if (!writerOn.load()) return;
+    Writer* w = writer;
+    {
+        std::lock_guard<std::mutex> lock(w->m);
+        writerOn = false;  // from here on, saves are made at once; those queued are done first
+        w->stopping = true;
+    }
+    w->work.notify_all();
+    w->thread.join();
+}
+
+bool SaveWriterRunning() {
+    return writerOn.load();
+}
+
+void WaitForSavesAfterCrash() {
+    if (!writerOn.load() || pthread_equal(writerThread.load(), pthread_self())) return;
+    // No lock, no allocation: a crash may have struck while the queue's lock was held, and then
+    // the writer stops at the next job and the wait gives up.
+    for (int i = 0; i < 2000 && unfinished.load() > 0; ++i) {
+        timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+#else
+void StartSaveWriter() {}
+void FlushSaves() {}
+void StopSaveWriter() {}
+bool SaveWriterRunning() {
+    return false;
+}
+void WaitForSavesAfterCrash() {}
+#endif
+
 FileRead ReadFile(const std::string& path, size_t maxBytes) {
     FileRead r;
+    if (std::shared_ptr<const std::vector<uint8_t>> queued; LookUpQueued(path, queued)) {
+        // The bytes a queued save will leave there are what the file holds, as far as the game
+        // can tell.
+        if (!queued) {
+            r.status = ReadStatus::Missing;
+            r.reason = ErrorText(ENOENT);
+        } else if (queued->size() > maxBytes) {
+            r.status = ReadStatus::TooLarge;
+            r.reason = "larger than " + std::to_string(maxBytes) + " bytes";
+        } else {
+            r.status = ReadStatus::Ok;
+            r.bytes = *queued;
+        }
+        return r;
+    }
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever. It is
     // cleared again once the file is known to be regular.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -315,11 +653,15 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
 }
 
 bool Exists(const std::string& path) {
+    if (std::shared_ptr<const std::vector<uint8_t>> queued; LookUpQueued(path, queued))
+        return queued != nullptr;
     struct stat st {};
     return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
 int64_t FileSize(const std::string& path) {
+    if (std::shared_ptr<const std::vector<uint8_t>> queued; LookUpQueued(path, queued))
+        return queued ? static_cast<int64_t>(queued->size()) : -1;
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<int64_t>(st.st_size);
@@ -330,6 +672,7 @@ std::string TempPathFor(const std::string& path) {
 }
 
 bool RemoveLeftoverTemp(const std::string& path) {
+    FlushSaves();  // a queued save of the file may be writing that very temporary
     // Only the one name AtomicReplace uses: anything else beside the save is the player's.
     const std::string temp = TempPathFor(FinalTarget(path));
     return unlink(temp.c_str()) == 0 || errno == ENOENT;
@@ -341,65 +684,64 @@ bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes) {
 }
 
 bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes, std::string& why) {
+    SaveOutcome outcome;
+    return AtomicReplace(given, bytes, why, outcome);
+}
+
+bool AtomicReplace(const std::string& given, std::span<const uint8_t> bytes, std::string& why,
+                   SaveOutcome& outcome) {
     why.clear();
+    outcome = SaveOutcome();
     if (given.empty() || given.back() == '/') {
         why = "no file named";
+        Resolve(SaveOutcomeAccess::Make(outcome), false, why);
         return false;
     }
     const std::string path = FinalTarget(given);
-    const std::string temp = TempPathFor(path);
-    // A leftover from a killed save (or anything else put there) is replaced; O_EXCL and
-    // O_NOFOLLOW make sure the bytes go into a fresh file of our own, not through a link.
-    unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // What is left at the temporary name is not ours to remove (a folder, say).
-        why = errno == EEXIST ? BaseName(temp) + " is in the way" : WriteFailure(errno);
-        return false;
+    const bool deferred = GroupAccess::Defer(FolderOf(path));
+#ifndef __EMSCRIPTEN__
+    if (writerOn.load()) {
+        Job job;
+        job.kind = Job::Replace;
+        job.path = path;
+        job.key = path;
+        job.bytes = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        job.syncFolder = !deferred;
+        job.outcomes.push_back(SaveOutcomeAccess::Make(outcome));
+        if (Enqueue(std::move(job))) return true;
+        outcome = SaveOutcome();
     }
-    int error = 0;
-    if (!WriteAll(fd, bytes) || fsync(fd) != 0) error = errno ? errno : EIO;
-    if (close(fd) != 0 && !error) error = errno;
-    // rename refuses to put a file over a directory, so `path` being one fails here too.
-    if (!error && rename(temp.c_str(), path.c_str()) != 0) {
-        error = errno;
-        if (error == EISDIR || error == ENOTEMPTY || error == EEXIST) {
-            why = BaseName(path) + " is a folder";
-            error = -1;
-        }
-    }
-    if (error) {
-        unlink(temp.c_str());
-        if (error > 0) why = WriteFailure(error);
-        return false;
-    }
-    // Make the rename itself durable. The new content is already in place, so a failure here
-    // cannot be undone and is not reported.
-    SyncFolderOf(path);
-    return true;
+#endif
+    const bool ok = ReplaceNow(path, bytes, why, !deferred);
+    Resolve(SaveOutcomeAccess::Make(outcome), ok, why);
+    return ok;
 }
 
-namespace {
-thread_local DurableGroup* openGroup = nullptr;
-std::atomic<uint64_t> folderSyncs{0};
-
-void SyncFolder(const std::string& folder) {
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-        ++folderSyncs;
+bool RemoveFile(const std::string& path, const SaveOutcome& onlyIfSaved) {
+    if (path.empty()) return true;
+#ifndef __EMSCRIPTEN__
+    if (writerOn.load()) {
+        Job job;
+        job.kind = Job::Remove;
+        job.path = path;
+        job.key = FinalTarget(path);
+        job.onlyIf = SaveOutcomeAccess::Of(onlyIfSaved);
+        if (Enqueue(std::move(job))) return true;
     }
+#endif
+    if (!onlyIfSaved.Ok()) return !Exists(path);
+    return RemoveNow(path);
 }
-}  // namespace
 
 void SyncFolderOf(const std::string& path) {
     const std::string folder = FolderOf(path);
-    if (DurableGroup* g = openGroup) {
-        if (std::find(g->folders_.begin(), g->folders_.end(), folder) == g->folders_.end())
-            g->folders_.push_back(folder);
-        return;
-    }
+    if (GroupAccess::Defer(folder)) return;
+#ifndef __EMSCRIPTEN__
+    Job job;
+    job.kind = Job::Sync;
+    job.folders.push_back(folder);
+    if (Enqueue(std::move(job))) return;
+#endif
     SyncFolder(folder);
 }
 
@@ -410,6 +752,13 @@ DurableGroup::DurableGroup() : outer_(openGroup) {
 DurableGroup::~DurableGroup() {
     if (outer_) return;
     openGroup = nullptr;
+    if (folders_.empty()) return;
+#ifndef __EMSCRIPTEN__
+    Job job;
+    job.kind = Job::Sync;
+    job.folders = folders_;
+    if (Enqueue(std::move(job))) return;
+#endif
     for (const std::string& folder : folders_)
         SyncFolder(folder);
 }
@@ -420,6 +769,7 @@ uint64_t FolderSyncs() {
 
 MovedAside MoveAside(const std::string& given) {
     MovedAside m;
+    FlushSaves();  // the renames come after every save asked for before them
     // A link's target is what did not load; moving it (not the link) keeps the link working.
     const std::string path = FinalTarget(given);
     if (!Exists(path)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,50 @@ std::string TempPathFor(const std::string& path);
 // when it is not there afterwards.
 bool RemoveLeftoverTemp(const std::string& path);
 
+// ---- the save writer ----
+// Saves may be handed to one background writer, so that the thread that plays never waits on
+// the disk (a sync can take tens of milliseconds on a phone: a dropped frame). The writer does
+// exactly what the saves would have done at once, in the order they were asked for, each with
+// its syncs, so that a stop at any moment leaves a prefix of that sequence on the disk, as a stop
+// between two saves made at once would. Until StartSaveWriter (and always in the browser, whose
+// saves go to its own store), every save is made at once on the caller's thread.
+//
+// While saves are queued, ReadFile, Exists and FileSize see the bytes (or the removal) queued
+// last for a file, not what the disk still holds. Two writes of one file with nothing queued
+// between them are written once, with the later bytes. Anything else that touches the files
+// (MoveAside, RemoveLeftoverTemp) first waits for the queue.
+
+// What became of a save: known at once when saves are made at once, later when the writer has
+// them. Default-made, it stands for a save that had nothing to write: known and fine.
+class SaveOutcome {
+public:
+    SaveOutcome() = default;
+    bool Known() const;
+    // Known and written (or nothing to write).
+    bool Ok() const;
+    // Why it failed, when Known() and not Ok(): one short phrase, as AtomicReplace gives.
+    std::string Why() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    friend struct SaveOutcomeAccess;
+};
+
+// From now on saves are queued for the writer thread (a no-op in the browser).
+void StartSaveWriter();
+// Waits until every queued save is done, on the disk or failed. Returns at once when nothing is
+// queued or no writer runs.
+void FlushSaves();
+// Flushes, then ends the writer: saves are made at once again.
+void StopSaveWriter();
+// Whether saves are queued now.
+bool SaveWriterRunning();
+// For a crash handler (async-signal-safe): waits a little, at most about two seconds, for the
+// queue to empty; returns at once on the writer's own thread.
+void WaitForSavesAfterCrash();
+
 // Writes `bytes` to TempPathFor(path), flushes it to the device and renames it over `path`.
 // When `path` is a symbolic link the link's final target is replaced, so the link keeps
 // working. On any failure the temporary file is removed, `path` keeps its old content and the
@@ -78,7 +123,17 @@ bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes);
 // The same, saying why when it fails: one short phrase a player can act on ("the disk is full",
 // "the folder is read-only", "test3.dat.tmp is in the way").
 bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes, std::string& why);
-// Makes a rename or removal in the folder of `path` durable (at once, or at the open group's end).
+// The same, with the save's outcome. With the writer running the result is true once the save
+// is queued (false only for what is wrong at once, an empty name), and `outcome` tells later.
+bool AtomicReplace(const std::string& path, std::span<const uint8_t> bytes, std::string& why,
+                   SaveOutcome& outcome);
+// Removes the file at `path` (the link itself, when it is one) and the temporary a killed save
+// may have left beside it, after every save queued before. Nothing is removed when
+// `onlyIfSaved` failed: a file that stands for a save not yet on the disk stays. True when
+// nothing is left at the path (or the removal is queued).
+bool RemoveFile(const std::string& path, const SaveOutcome& onlyIfSaved = {});
+// Makes a rename or removal in the folder of `path` durable (at once, or at the open group's end;
+// with the writer running, queued after the saves before it).
 void SyncFolderOf(const std::string& path);
 
 // A group of saves made durable together. While one is open (on this thread), AtomicReplace
@@ -87,7 +142,8 @@ void SyncFolderOf(const std::string& path);
 // end: one sync per folder for the group instead of one per file. A crash inside the group may
 // then lose any of the group's renames, each file keeping its previous content, so a group holds
 // only files that need no order among themselves; a file that must be durable before the others
-// is written before the group opens. Groups nest: the outermost one syncs.
+// is written before the group opens. Groups nest: the outermost one syncs (queued after the
+// group's files when the writer runs).
 class DurableGroup {
 public:
     DurableGroup();
@@ -98,7 +154,7 @@ public:
 private:
     DurableGroup* outer_;
     std::vector<std::string> folders_;
-    friend void SyncFolderOf(const std::string& path);
+    friend struct GroupAccess;
 };
 // Folder syncs made since the process began (what a group saves is counted by tests).
 uint64_t FolderSyncs();

@@ -42,6 +42,7 @@ bool Animator::Play(const std::string& name) {
     auto it = states_.find(name);
     if (it == states_.end()) return false;
     current_ = name;
+    playingState_ = &it->second;
     playing_ = true;
     time_ = 0;
     nextEvent_ = 0;
@@ -51,6 +52,7 @@ bool Animator::Play(const std::string& name) {
 }
 
 GameObject* Animator::Resolve(const std::string& path) {
+    if (path.empty()) return &Object();  // most tracks move the animator's own object
     Node* n = &GetNode();
     size_t start = 0;
     while (n && start < path.size()) {
@@ -112,12 +114,7 @@ bool Animator::FireUntil(const AnimationClip& clip, float t) {
 
 void Animator::Advance(float dt) {
     if (!playing_) return;
-    auto it = states_.find(current_);
-    if (it == states_.end()) {
-        playing_ = false;
-        return;
-    }
-    const AnimationClip& clip = it->second.clip;
+    const AnimationClip& clip = playingState_->clip;
     if (dt < 0) dt = 0;
     time_ += dt * speed;
     float d = clip.duration;

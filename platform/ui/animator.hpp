@@ -68,7 +68,9 @@ public:
     // once and in order, however big the step.
     void Advance(float dt);
 
-    void FrameTick() override { Advance(DeltaTime()); }
+    void FrameTick() override {
+        if (playing_) Advance(DeltaTime());
+    }
 
 private:
     struct State {
@@ -81,6 +83,9 @@ private:
 
     std::map<std::string, State> states_;
     std::string current_;
+    // The state of current_ while it plays, kept from Play on: a map's entries stay where they
+    // are as others join, and none ever leaves.
+    const State* playingState_ = nullptr;
     bool playing_ = false;
     float time_ = 0;
     size_t nextEvent_ = 0;

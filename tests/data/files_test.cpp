@@ -481,3 +481,109 @@ TEST_F(Files, AFailedReplaceSaysWhyAndKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace kb
+
+namespace kb {
+namespace {
+
+// The save writer makes the same saves on its own thread, in their order.
+class SaveWriter : public Files {
+protected:
+    void SetUp() override {
+        Files::SetUp();
+        StartSaveWriter();
+    }
+    void TearDown() override {
+        StopSaveWriter();
+        Files::TearDown();
+    }
+    // What the disk itself holds, past anything queued.
+    std::string OnDisk(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return "<missing>";
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// While saves are queued the game reads what they will leave; flushed, the disk holds it, with
+// no temporary left, and every outcome is known. Repeated writes of one file (which the writer
+// may make once) end with the last bytes.
+TEST_F(SaveWriter, ReadsSeeWhatIsQueuedAndAFlushPutsItOnTheDisk) {
+    Write(Path("owed"), "old");
+    std::vector<SaveOutcome> outcomes;
+    for (int i = 0; i < 40; ++i) {
+        const std::string a = std::to_string(i), b(static_cast<size_t>(i % 7), 'b');
+        std::string why;
+        SaveOutcome o;
+        ASSERT_TRUE(AtomicReplace(Path("a"), Bytes(a.begin(), a.end()), why, o));
+        EXPECT_EQ(why, "");
+        outcomes.push_back(o);
+        if (i % 3 == 0) {
+            ASSERT_TRUE(AtomicReplace(Path("b"), Bytes(b.begin(), b.end())));
+        }
+        EXPECT_EQ(Content(Path("a")), a);
+        EXPECT_EQ(FileSize(Path("a")), static_cast<int64_t>(a.size()));
+        EXPECT_TRUE(Exists(Path("a")));
+    }
+    ASSERT_TRUE(RemoveFile(Path("owed"), outcomes.back()));
+    EXPECT_FALSE(Exists(Path("owed")));
+    EXPECT_EQ(FileSize(Path("owed")), -1);
+    EXPECT_EQ(ReadFile(Path("owed")).status, ReadStatus::Missing);
+    EXPECT_EQ(ReadFile(Path("a"), 1).status, ReadStatus::TooLarge)
+        << "the cap holds for queued bytes";
+    FlushSaves();
+    for (const SaveOutcome& o : outcomes)
+        EXPECT_TRUE(o.Known() && o.Ok());
+    EXPECT_EQ(OnDisk(Path("a")), "39");
+    EXPECT_EQ(OnDisk(Path("b")), std::string(39 % 7, 'b'));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a", "b"}));
+}
+
+// A queued save that fails keeps the old file and says why through its outcome; a removal that
+// waits on it leaves its file; what the game reads is the disk again.
+TEST_F(SaveWriter, AFailedSaveKeepsTheOldFileAndWhatWaitsOnIt) {
+    Write(Path("test3.dat"), "old");
+    Write(Path("owed"), "coins");
+    std::filesystem::create_directory(Path("test3.dat.tmp"));
+    SaveOutcome saved;
+    std::string why;
+    ASSERT_TRUE(AtomicReplace(Path("test3.dat"), Bytes{'n', 'e', 'w'}, why, saved));
+    EXPECT_EQ(Content(Path("test3.dat")), "new");
+    ASSERT_TRUE(RemoveFile(Path("owed"), saved));
+    FlushSaves();
+    ASSERT_TRUE(saved.Known());
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Why(), "test3.dat.tmp is in the way");
+    EXPECT_EQ(Content(Path("test3.dat")), "old");
+    EXPECT_EQ(OnDisk(Path("owed")), "coins") << "the removal waited on a save that failed";
+    std::filesystem::remove(Path("test3.dat.tmp"));
+    ASSERT_TRUE(RemoveFile(Path("owed")));
+    FlushSaves();
+    EXPECT_EQ(OnDisk(Path("owed")), "<missing>");
+}
+
+// A group's folder sync is queued after its files, once; what works on the files at once
+// (moving one aside) comes after the saves queued before it; a child forked from a game whose
+// writer runs has no writer and saves at once.
+TEST_F(SaveWriter, GroupsMovesAndForkedChildrenKeepTheOrder) {
+    const uint64_t before = FolderSyncs();
+    {
+        DurableGroup group;
+        ASSERT_TRUE(AtomicReplace(Path("a"), Bytes{'1'}));
+        ASSERT_TRUE(AtomicReplace(Path("b"), Bytes{'2'}));
+    }
+    FlushSaves();
+    EXPECT_EQ(FolderSyncs(), before + 1);
+    ASSERT_TRUE(AtomicReplace(Path("a"), Bytes{'3'}));
+    const MovedAside m = MoveAside(Path("a"));
+    ASSERT_TRUE(m.ok) << m.reason;
+    EXPECT_EQ(OnDisk(Path("a.bad")), "3");
+    EXPECT_TRUE(InChildWithin(5, [&] {
+        SaveOutcome o;
+        std::string why;
+        return !SaveWriterRunning() && AtomicReplace(Path("child"), Bytes{'c'}, why, o) &&
+               o.Known() && OnDisk(Path("child")) == "c";
+    }));
+}
+
+}  // namespace
+}  // namespace kb

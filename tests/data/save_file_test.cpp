@@ -696,7 +696,9 @@ TEST_F(Keeper, ALinkToASaveOrToNothingYetIsSavedThrough) {
 }
 
 TEST_F(Keeper, AFailedSaveIsSaidOnceShownAndTriedAgainAtTheNextSave) {
-    // Each way a save can fail, undone afterwards; the save after that must go through.
+    // Each way a save can fail, undone afterwards; the save after that must go through, even of
+    // the very record that failed. Made at once, and queued for the save writer: there the
+    // failure is known once the writer has met it.
     struct Case {
         const char* what;
         std::function<void()> breakIt, mendIt;
@@ -713,29 +715,43 @@ TEST_F(Keeper, AFailedSaveIsSaidOnceShownAndTriedAgainAtTheNextSave) {
          },
          [&] { std::filesystem::remove(file()); }, "test3.dat is a folder"},
     };
-    for (const Case& c : cases) {
-        said.clear();
-        SaveFileKeeper k = Make();
-        k.Load();
-        ASSERT_TRUE(k.Save(EveryFieldChanged())) << c.what;
-        c.breakIt();
-        GameData later = EveryFieldChanged();
-        later.SetCoins(1);
-        EXPECT_FALSE(k.Save(later)) << c.what;
-        EXPECT_EQ(k.Problem(), c.problem) << c.what;
-        later.SetCoins(2);
-        EXPECT_FALSE(k.Save(later)) << c.what;
-        ASSERT_EQ(said.size(), 1u) << c.what << ": said at the first failure only";
-        EXPECT_NE(said[0].find("cannot save to " + file() + ": " + c.problem), std::string::npos)
-            << said[0];
-        EXPECT_NE(said[0].find("trying again"), std::string::npos) << said[0];
-        c.mendIt();
-        later.SetCoins(3);
-        ASSERT_TRUE(k.Save(later)) << c.what;
-        EXPECT_EQ(k.Problem(), "") << c.what;
-        EXPECT_EQ(LoadGameData(file()), later) << c.what;
-        ASSERT_EQ(said.size(), 2u) << c.what;
-        EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
+    for (const bool queued : {false, true}) {
+        if (queued) kb::StartSaveWriter();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (queued ? ", queued" : ", at once"));
+            said.clear();
+            SaveFileKeeper k = Make();
+            k.Load();
+            ASSERT_TRUE(k.Save(EveryFieldChanged()));
+            kb::FlushSaves();
+            c.breakIt();
+            GameData later = EveryFieldChanged();
+            later.SetCoins(1);
+            EXPECT_EQ(k.Save(later), queued);
+            kb::FlushSaves();
+            EXPECT_EQ(k.Problem(), c.problem);
+            EXPECT_FALSE(k.LastWrite().Ok() && queued) << "what waits on the save must not go";
+            later.SetCoins(2);
+            EXPECT_EQ(k.Save(later), queued);
+            kb::FlushSaves();
+            EXPECT_EQ(k.Problem(), c.problem);
+            ASSERT_EQ(said.size(), 1u) << "said at the first failure only";
+            EXPECT_NE(said[0].find("cannot save to " + file() + ": " + c.problem),
+                      std::string::npos)
+                << said[0];
+            EXPECT_NE(said[0].find("trying again"), std::string::npos) << said[0];
+            c.mendIt();
+            const int writes = k.Writes();
+            ASSERT_TRUE(k.Save(later));
+            kb::FlushSaves();
+            EXPECT_EQ(k.Writes(), writes + 1) << "the record that failed is written again";
+            EXPECT_TRUE(k.LastWrite().Ok());
+            EXPECT_EQ(k.Problem(), "");
+            EXPECT_EQ(LoadGameData(file()), later);
+            ASSERT_EQ(said.size(), 2u);
+            EXPECT_NE(said[1].find("again"), std::string::npos) << said[1];
+        }
+        kb::StopSaveWriter();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "game/hud/game_over_script.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/sounds/game_clips.hpp"
+#include "platform/files/files.hpp"
 #include "tests/hud/hud_fixture.hpp"
 
 namespace kickback::hudtest {
@@ -105,8 +106,10 @@ std::vector<Step> ClosedEarlySteps() {
 
 // Plays a run to its end and through `steps` in a child process, and kills the child with
 // SIGKILL once step `killAfter` is done (never, past the last). False when the child did not
-// get there.
-bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t killAfter) {
+// get there. `queued`: the child's saves go to the save writer, as the game's do, and a step is
+// done once what it saved is on the disk.
+bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t killAfter,
+                 bool queued) {
     WaitForSoundThread();
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
@@ -114,6 +117,7 @@ bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t 
     if (child < 0) return false;
     if (child == 0) {
         close(pipeFds[0]);
+        if (queued) kb::StartSaveWriter();
         {
             TestGame g(TestGameOptions{.scriptedAds = true, .dataDir = dir});
             g.RunSeconds(1.0f);  // the scene's cover lifts
@@ -123,6 +127,7 @@ bool PlayAndKill(const std::string& dir, const std::vector<Step>& steps, size_t 
             GameManager::instance->SetMetrosText(WorldXFor(kScore));
             for (size_t i = 0; i < steps.size(); ++i) {
                 steps[i].act(g);
+                kb::FlushSaves();
                 if (i == killAfter) {
                     char c = 1;
                     if (write(pipeFds[1], &c, 1) != 1) _exit(3);
@@ -161,16 +166,19 @@ class PayoutUnderKill : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(PayoutUnderKill, NextStartPaysTheRunExactlyOnce) {
     const std::vector<Step> steps = GetParam().steps();
-    for (size_t killAfter = 0; killAfter <= steps.size(); ++killAfter) {
+    for (size_t i = 0; i <= 2 * steps.size() + 1; ++i) {
+        const size_t killAfter = i / 2;
+        const bool queued = i % 2 == 1;
         const bool killed = killAfter < steps.size();
-        SCOPED_TRACE(killed ? std::string("killed after: ") + steps[killAfter].name
-                            : std::string("not killed"));
+        SCOPED_TRACE((killed ? std::string("killed after: ") + steps[killAfter].name
+                             : std::string("not killed")) +
+                     (queued ? ", saves queued" : ", saves at once"));
         const std::string dir = MakeTempDir("kickback-payout");
         GameData start;
         start.SetCoins(kCoinsBefore);
         ASSERT_TRUE(SaveGameData(dir + std::string(kSaveFileName), start));
 
-        ASSERT_TRUE(PlayAndKill(dir, steps, killAfter));
+        ASSERT_TRUE(PlayAndKill(dir, steps, killAfter, queued));
         const bool rewarded = killed ? steps[killAfter].rewarded : steps.back().rewarded;
         const int want = kCoinsBefore + (rewarded ? 2 : 1) * kAmount;
         EXPECT_EQ(CoinsAtStart(dir), want);
@@ -181,7 +189,9 @@ TEST_P(PayoutUnderKill, NextStartPaysTheRunExactlyOnce) {
 }
 
 // The same scenarios played straight through, killed at a random moment: inside a frame, a
-// save or a rename as often as between them. The child reports each step as it starts and ends;
+// save or a rename as often as between them, with the saves made at once or queued (then a
+// step is reported done once its saves are on the disk, and a kill inside it may find any
+// prefix of them there). The child reports each step as it starts and ends;
 // the next start must then hold the one amount that moment allows (either, only for a kill
 // inside the step that could go either way).
 TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
@@ -189,6 +199,7 @@ TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
     const std::vector<Step> scenarios[] = {CollectSteps(), WatchedSteps()};
     for (int round = 0; round < 40; ++round) {
         const std::vector<Step>& steps = scenarios[round % 2];
+        const bool queued = round % 4 >= 2;
         const std::string dir = MakeTempDir("kickback-payout");
         GameData start;
         start.SetCoins(kCoinsBefore);
@@ -201,6 +212,7 @@ TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(pipeFds[0]);
+            if (queued) kb::StartSaveWriter();
             TestGame g(TestGameOptions{.scriptedAds = true, .dataDir = dir});
             g.RunSeconds(1.0f);
             g.Ads()->FireInitialized();
@@ -211,6 +223,7 @@ TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
                 char c = static_cast<char>(2 * i);
                 if (write(pipeFds[1], &c, 1) != 1) _exit(3);
                 steps[i].act(g);
+                kb::FlushSaves();
                 c = static_cast<char>(2 * i + 1);
                 if (write(pipeFds[1], &c, 1) != 1) _exit(3);
             }
@@ -239,7 +252,8 @@ TEST(PayoutUnderRandomKill, PaysOnceWhateverTheMoment) {
         const int single = kCoinsBefore + kAmount, twice = kCoinsBefore + 2 * kAmount;
         const int coins = CoinsAtStart(dir);
         SCOPED_TRACE("round " + std::to_string(round) + ", killed " +
-                     (inside ? "inside " : "after ") + steps[step].name);
+                     (inside ? "inside " : "after ") + steps[step].name +
+                     (queued ? ", saves queued" : ""));
         if (!inside) {
             EXPECT_EQ(coins, rewardedAfter ? twice : single);
         } else if (step == 0) {

@@ -564,6 +564,96 @@ TEST(Parallax, ALayersPieceHearsAMarkerOnceItsStripOverlapsIt) {
     }
 }
 
+// A marker swept across a layer switches off each piece on the very step its box first overlaps
+// the piece's strip, whatever the layer's place, scale and turn, the pieces' order, and pieces
+// joining and leaving the layer during the sweep. The geometry sits on whole units and the marker
+// on quarters, so that no overlap is a matter of rounding.
+TEST(Parallax, ASweptMarkerSwitchesOffEachPieceOnTheStepItFirstOverlapsItsStrip) {
+    struct Case {
+        const char* name;
+        float layerX, layerScale, layerTurn;
+        std::vector<float> pieceX;  // local x of each piece; its strip is 6 wide, 4 to 10
+        bool stripless;             // a child without a trigger among the pieces
+    };
+    const std::vector<Case> cases = {
+        {"in order", 0, 1, 0, {0, 12, 30, 31, 34, 60, 61, 90}, false},
+        {"far out", 20000, 1, 0, {0, 12, 30, 31, 34, 60, 61, 90}, false},
+        {"scaled, mirrored", -40, -2, 0, {0, 12, 30, 31, 34, 60, 61, 90}, true},
+        {"out of order", 5, 1, 0, {40, 12, 30, 0, 90, 61, 34}, false},
+        {"turned", 3, 1, 180, {0, 12, 30, 31, 34, 60, 61, 90}, false},
+    };
+    for (const Case& c : cases) {
+        kb::Host host;
+        kb::GameObject& layer = host.Create("Layer");
+        layer.GetNode().SetPosition({c.layerX, 0, 0});
+        layer.GetNode().SetLocalScale({c.layerScale, 1, 1});
+        layer.GetNode().SetLocalRotation(c.layerTurn);
+        std::vector<kb::GameObject*> pieces;
+        auto addPiece = [&](float x) {
+            kb::GameObject& piece = host.Create(
+                std::to_string(pieces.size()) + " at " + std::to_string(static_cast<int>(x)),
+                &layer.GetNode());
+            piece.GetNode().SetLocalPosition({x, 0, 0});
+            auto& chain = piece.Add<CrearSuelo>();
+            chain.nSuelo = kPieceMiddle;
+            chain.stripCenter = {7, 0};
+            chain.stripSize = {6, 30};
+            pieces.push_back(&piece);
+        };
+        for (size_t i = 0; i < c.pieceX.size(); ++i) {
+            addPiece(c.pieceX[i]);
+            if (c.stripless && i == 2) host.Create("Stripless", &layer.GetNode());
+        }
+        kb::GameObject& remover = host.Create("Remover");
+        remover.SetTag("Remover");
+        layer.Add<LayerChain>().markers = {&remover};
+        // The strip's world x, from its corners; the marker spans x - 10 to x + 10.
+        auto strip = [](const kb::GameObject& piece) {
+            const float a = piece.GetNode().TransformPoint({4, 0, 0}).x;
+            const float b = piece.GetNode().TransformPoint({10, 0, 0}).x;
+            return std::pair{std::min(a, b), std::max(a, b)};
+        };
+        float from = 1e9f, to = -1e9f;
+        for (const kb::GameObject* p : pieces) {
+            from = std::min(from, strip(*p).first - 20);
+            to = std::max(to, strip(*p).second + 40);
+        }
+        const int steps = static_cast<int>((to - from) * 2);
+        std::map<std::string, int> offAt, expected;  // the step by the piece's name
+        kb::Ref<kb::GameObject> joined, left;
+        for (int k = 0; k < steps; ++k) {
+            const float x = from + k * 0.5f + 0.25f;
+            if (k == steps / 3) {
+                // One joins ahead of the marker, near the sweep's end, and one that the marker
+                // has yet to reach leaves.
+                const float at = layer.GetNode().InverseTransformPoint({to - 45, 0, 0}).x;
+                addPiece(std::round(at) - 7);
+                joined = pieces.back();
+                auto ahead = std::find_if(pieces.begin(), pieces.end(), [&](kb::GameObject* p) {
+                    return strip(*p).first > x + 20 && p != joined.Get();
+                });
+                ASSERT_NE(ahead, pieces.end()) << c.name;
+                left = *ahead;
+                host.Destroy(**ahead);
+                pieces.erase(ahead);
+            }
+            remover.GetNode().SetPosition({x, 0, 0});
+            for (const kb::GameObject* p : pieces) {
+                auto [lo, hi] = strip(*p);
+                if (!expected.count(p->Name()) && lo < x + 10 && x - 10 < hi)
+                    expected[p->Name()] = k;
+            }
+            host.RunFrame(kStep);
+            for (const kb::GameObject* p : pieces)
+                if (!offAt.count(p->Name()) && !p->ActiveSelf()) offAt[p->Name()] = k;
+        }
+        EXPECT_FALSE(left) << c.name << ": destroyed";
+        EXPECT_TRUE(joined && !joined->ActiveSelf()) << c.name << ": the newcomer was reached";
+        EXPECT_EQ(offAt, expected) << c.name;
+        EXPECT_EQ(offAt.size(), pieces.size()) << c.name;
+    }
+}
+
 TEST(Parallax, ALayerMovesByItsFractionOfTheCamerasX) {
     for (float effect : {0.0f, 0.5f}) {
         kb::Host host;
