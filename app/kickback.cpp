@@ -387,6 +387,8 @@ std::optional<int> Prepare(const std::vector<std::string>& args, Session& s) {
         // With no screenshot asked for, no picture is ever made.
         renderer->SetNoPictures(o.screenshot.empty());
     }
+    // Headless, every picture (a screenshot) is the newest logic frame as it stands.
+    if (o.headless) host->SetPicturesBetweenFrames(false);
 
     if (o.autoplay >= 0) {
         const uint64_t botSeed = kickback::BotSeedOf(o.seedGiven ? o.seed : ClockSeed());

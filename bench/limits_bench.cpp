@@ -261,16 +261,12 @@ public:
     // Converts a recorded frame (not timed).
     void Prepare(const std::vector<Recording::Batch>& batches) {
         Forget();
-        auto byte = [](float v) {
-            return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-        };
         for (const auto& b : batches) {
             Prepared p;
             for (const kb::DrawVertex& v : b.vertices)
-                p.vertices.push_back(
-                    {{v.position.x, v.position.y},
-                     {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
-                     {v.uv.x, v.uv.y}});
+                p.vertices.push_back({{v.position.x, v.position.y},
+                                      {v.color.r, v.color.g, v.color.b, v.color.a},
+                                      {v.uv.x, v.uv.y}});
             for (size_t i = 0; i < p.vertices.size(); ++i)
                 p.indices.push_back(static_cast<int>(i));
             if (b.texture && !b.texture->bitmap.Empty()) {

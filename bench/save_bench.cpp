@@ -1,6 +1,7 @@
 // Saving and loading the player record. SaveGameData is compared with a bare write + fflush +
 // fsync + rename of the same bytes (goal: at most 1.2x), and with the same plus the folder fsync
-// that makes the rename itself durable, which is what SaveGameData does.
+// that makes the rename itself durable, which is what SaveGameData does; and what a save costs
+// the frame that makes it when the save writer has it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,6 +52,24 @@ void BM_SaveGameData(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveGameData)->UseRealTime();
+
+// What a save costs the frame that makes it with the save writer running: the call alone, the
+// queue then flushed outside the timing, so that every call finds the writer idle, as a frame
+// does between a game's saves. Against BM_SaveGameData: the wait the writer takes off the frame.
+void BM_SaveGameDataQueued(benchmark::State& state) {
+    Folder dir;
+    const std::string path = dir.path + "/test3.dat";
+    const GameData d = Played();
+    kb::StartSaveWriter();
+    for (auto _ : state) {
+        if (!kickback::SaveGameData(path, d)) state.SkipWithError("save failed");
+        state.PauseTiming();
+        kb::FlushSaves();
+        state.ResumeTiming();
+    }
+    kb::StopSaveWriter();
+}
+BENCHMARK(BM_SaveGameDataQueued)->UseRealTime();
 
 // The floor: the same bytes written to a fixed temporary, flushed and renamed into place;
 // with range(0) == 1 the folder is fsynced after the rename too.

@@ -37,6 +37,7 @@ std::vector<RunRecord> BotRuns(int32_t day, int runs, uint64_t seed, bool daily)
             renderer->SetDrawing(false);
             renderer->SetNoPictures(true);
         }
+        host.SetPicturesBetweenFrames(false);
         RunDirector& director = *RunDirector::Of(host);
         director.onRunEnded = [&](const RunRecord& r) {
             if (r.ended) out.push_back(r);

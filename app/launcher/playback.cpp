@@ -38,6 +38,7 @@ PlayBackResult PlayBack(const RunRecord& run) {
             renderer->SetDrawing(false);
             renderer->SetNoPictures(true);
         }
+        host.SetPicturesBetweenFrames(false);
         RunDirector* director = RunDirector::Of(host);
         director->PlanReplay(run);
         host.LoadSceneNow("Game");

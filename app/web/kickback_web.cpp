@@ -284,11 +284,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_survey() {
 }
 
 // {"scene":…, "frames":…, "time":…, "score":…, "coins":…, "best":…, "saves":…, "workMs":…,
-//  "storage":…, "music":…, "sound":…, "heapInUse":…, "stats":{…}, "board":{…}}; score is the metres
-//  of the run on screen,
+//  "storage":…, "music":…, "sound":…, "heapInUse":…, "stats":{…}, "board":{…}, "draw":{…}}; score
+//  is the metres of the run on screen,
 // -1 outside a run; heapInUse the bytes the allocator has handed out and not had back (the wasm
 // memory itself only ever grows); stats are the frame times as the desktop's --stats reports them
-// (kb::FrameStats::Json).
+// (kb::FrameStats::Json); draw the last picture's draw calls, triangles and drawables culled.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
     WebGame& g = Game();
     char buf[512];
@@ -314,6 +314,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kb_web_state() {
                         ",\"heapInUse\":" + std::to_string(mallinfo().uordblks) +
                             ",\"stats\":" + g.host->FrameTimes().Json());
         Answer().insert(Answer().size() - 1, ",\"board\":" + BoardState(*g.host));
+        if (const auto* renderer = g.host->FindService<kb::Renderer>()) {
+            const kb::DrawStats& d = renderer->LastStats();
+            Answer().insert(Answer().size() - 1,
+                            ",\"draw\":{\"calls\":" + std::to_string(d.drawCalls) +
+                                ",\"triangles\":" + std::to_string(d.triangles) +
+                                ",\"culled\":" + std::to_string(d.culled) + "}");
+        }
     }
     return Answer().c_str();
 }

@@ -6,10 +6,6 @@ namespace kb {
 
 Behaviour::~Behaviour() = default;
 
-bool Behaviour::Running() const {
-    return enabled_ && Object().ActiveInHierarchy();
-}
-
 void Behaviour::Operation(std::string name, std::function<void()> fn) {
     operations_[std::move(name)] = std::move(fn);
 }

@@ -40,7 +40,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool e) { enabled_ = e; }
     // Active, enabled, not destroyed: ticks run.
-    bool Running() const;
+    bool Running() const { return enabled_ && Object().ActiveInHierarchy(); }
 
     // ---- named operations -----------------------------------------------------------------
     // One table serves delayed calls, button bindings and animation events.

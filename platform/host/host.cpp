@@ -38,6 +38,27 @@ void Host::Timed(FramePhase phase, F&& f) {
     phaseTime_[static_cast<int>(phase)] += WallSeconds() - start;
 }
 
+template <class F>
+void Host::ForServices(HostService::Hook hook, bool timed, F&& call) {
+    // By index: a service may be added while they run (one made on first use).
+    std::vector<HostService*>& list = hooked_[hook];
+    const uint8_t bit = static_cast<uint8_t>(1u << hook);
+    ++hookWalks_[hook];
+    for (size_t i = 0; i < list.size(); ++i) {
+        HostService& s = *list[i];
+        if (s.IsIdle(hook)) continue;  // found empty by a walk still under way
+        if (timed && measure_)
+            Timed(s.Phase(), [&] { call(s); });
+        else
+            call(s);
+        if (s.IsIdle(hook)) hooksToPrune_ |= bit;
+    }
+    if (--hookWalks_[hook] == 0 && (hooksToPrune_ & bit)) {
+        hooksToPrune_ &= static_cast<uint8_t>(~bit);
+        std::erase_if(list, [hook](const HostService* s) { return s->IsIdle(hook); });
+    }
+}
+
 Host::Host(HostConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.physicsStep;
     clock_.time = config.startTime;
@@ -54,6 +75,8 @@ Host::~Host() {
     physicsTickers_.clear();
     while (!objects_.empty())
         objects_.pop_back();
+    for (auto& list : hooked_)
+        list.clear();
     services_.clear();
 }
 
@@ -75,11 +98,8 @@ void Host::RunLogicFrame(float dt) {
     clock_.deltaTime = dt;
     clock_.time += dt;
 
-    // By index: a service may be added while they run (one made on first use).
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->BeginFrame(*this); });
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->DecideInput(*this); });
+    ForServices(HostService::kBeginFrame, true, [&](HostService& s) { s.BeginFrame(*this); });
+    ForServices(HostService::kDecideInput, true, [&](HostService& s) { s.DecideInput(*this); });
 
     Timed(FramePhase::Behaviours, [&] {
         FlushCreation(pendingCreation_);
@@ -95,7 +115,7 @@ void Host::RunLogicFrame(float dt) {
     if (accumulator_ < 0) accumulator_ = 0;
 
     Timed(FramePhase::Behaviours, [&] {
-        TickAll(frameTickers_, &Behaviour::framesTick_, &Behaviour::FrameTick);
+        TickAll<false>(frameTickers_);
         RunRoutines();
         RunDelayedCalls();
     });
@@ -111,8 +131,7 @@ void Host::RunLogicFrame(float dt) {
         std::string name = std::exchange(requestedScene_, {});
         LoadNow(name);
     }
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->EndLogicFrame(*this); });
+    ForServices(HostService::kEndLogicFrame, true, [&](HostService& s) { s.EndLogicFrame(*this); });
     input_.BeginFrame();
     inLogic_ = false;
 }
@@ -121,9 +140,8 @@ void Host::DrawFrame(float fraction) {
     BusyScope busy(*this);
     OpenFrameStats();
     const double pictureStart = measure_ ? WallSeconds() : 0;
-    drawFraction_ = std::clamp(fraction, 0.0f, 1.0f);
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->Draw(*this); });
+    drawFraction_ = picturesBetween_ ? std::clamp(fraction, 0.0f, 1.0f) : 1.0f;
+    ForServices(HostService::kDraw, true, [&](HostService& s) { s.Draw(*this); });
     statsOpen_ = false;
     if (measure_) {
         const double end = WallSeconds();
@@ -142,29 +160,31 @@ void Host::DrawFrame(float fraction) {
 void Host::RunPhysicsStep(float step) {
     ++steps_;
     inPhysics_ = true;
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->BeforeStep(*this); });
-    Timed(FramePhase::Behaviours,
-          [&] { TickAll(physicsTickers_, &Behaviour::physicsTicks_, &Behaviour::PhysicsTick); });
-    for (size_t i = 0; i < services_.size(); ++i)
-        Timed(services_[i]->Phase(), [&] { services_[i]->Step(*this, step); });
+    ForServices(HostService::kBeforeStep, true, [&](HostService& s) { s.BeforeStep(*this); });
+    Timed(FramePhase::Behaviours, [&] { TickAll<true>(physicsTickers_); });
+    ForServices(HostService::kStep, true, [&](HostService& s) { s.Step(*this, step); });
     inPhysics_ = false;
 }
 
-void Host::TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has, void (Behaviour::*tick)()) {
+template <bool kPhysics>
+void Host::TickAll(std::vector<Behaviour*>& list) {
     // By index, over the behaviours there were when the walk began: one made by a tick joins
     // the end of the list and ticks from the next walk on.
+    constexpr bool Behaviour::*has = kPhysics ? &Behaviour::physicsTicks_ : &Behaviour::framesTick_;
     const size_t n = list.size();
     bool dropped = false;
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = list[i];
-        if (!(b->*has) || !b->started_ || !b->Running()) continue;
-        (b->*tick)();
-        dropped = dropped || !(b->*has);
+        if (!b->started_ || !b->Running()) continue;
+        if constexpr (kPhysics)
+            b->PhysicsTick();
+        else
+            b->FrameTick();
+        dropped |= !(b->*has);
     }
     if (dropped)
         list.erase(
-            std::remove_if(list.begin(), list.end(), [has](Behaviour* b) { return !(b->*has); }),
+            std::remove_if(list.begin(), list.end(), [](Behaviour* b) { return !(b->*has); }),
             list.end());
 }
 
@@ -228,8 +248,9 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
         frameTickers_.push_back(b);
         physicsTickers_.push_back(b);
     }
-    for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->OnComponentAttached(c);
+    // Untimed: the calls count to the phase that attached the component.
+    ForServices(HostService::kComponentAttached, false,
+                [&](HostService& s) { s.OnComponentAttached(c); });
     if (obj.built_) {
         if (buildDepth_ == 0)
             CreateBehaviours(obj);
@@ -239,8 +260,8 @@ void Host::OnComponentAdded(GameObject& obj, Component& c) {
 }
 
 void Host::OnComponentDestroyed(Component& c) {
-    for (size_t i = 0; i < services_.size(); ++i)
-        services_[i]->OnComponentDestroyed(c);
+    ForServices(HostService::kComponentDestroyed, false,
+                [&](HostService& s) { s.OnComponentDestroyed(c); });
 }
 
 void Host::FlushCreation(std::vector<GameObject*>& list) {

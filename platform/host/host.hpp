@@ -53,27 +53,48 @@ namespace kb {
 class HostService {
 public:
     virtual ~HostService() = default;
-    virtual void BeginFrame(Host&) {}
+    virtual void BeginFrame(Host&) { Idle(kBeginFrame); }
     // After every service's BeginFrame, when this frame's input is whole: the one place where
     // the frame's press is decided (the UI's press dispatcher, platform/ui/press_dispatcher.hpp).
-    virtual void DecideInput(Host&) {}
+    virtual void DecideInput(Host&) { Idle(kDecideInput); }
     // Before the behaviours' physics ticks of each step.
-    virtual void BeforeStep(Host&) {}
-    virtual void Step(Host&, float /*step*/) {}
+    virtual void BeforeStep(Host&) { Idle(kBeforeStep); }
+    virtual void Step(Host&, float /*step*/) { Idle(kStep); }
     // The end of every logic frame, once what was destroyed has gone and a requested scene has
     // loaded: what the frame did is whole. Runs once per logic frame, where Draw runs once per
     // picture (there may be two logic frames before a picture, or none): keep what a run must
     // note out of Draw.
-    virtual void EndLogicFrame(Host&) {}
-    virtual void Draw(Host&) {}
+    virtual void EndLogicFrame(Host&) { Idle(kEndLogicFrame); }
+    virtual void Draw(Host&) { Idle(kDraw); }
     // Before a scene's objects are destroyed by a load (they still exist).
     virtual void BeforeSceneLoad(Host&) {}
     // A component was attached to an object, and one is about to be destroyed (still whole):
     // services keep their own lists of what concerns them instead of walking every object.
-    virtual void OnComponentAttached(Component&) {}
-    virtual void OnComponentDestroyed(Component&) {}
+    virtual void OnComponentAttached(Component&) { Idle(kComponentAttached); }
+    virtual void OnComponentDestroyed(Component&) { Idle(kComponentDestroyed); }
     // The part of the frame statistics its calls count to.
     virtual FramePhase Phase() const { return FramePhase::Other; }
+
+private:
+    friend class Host;
+    // The hooks a service leaves as they are mark themselves here when they first run, and the
+    // host calls them no more (it keeps, per hook, the services that still have it): most
+    // services use two or three of the eight, and the loop meets each hook several times a
+    // frame.
+    enum Hook : uint8_t {
+        kBeginFrame,
+        kDecideInput,
+        kBeforeStep,
+        kStep,
+        kEndLogicFrame,
+        kDraw,
+        kComponentAttached,
+        kComponentDestroyed,
+        kHooks
+    };
+    void Idle(Hook hook) { idle_ |= static_cast<uint8_t>(1u << hook); }
+    bool IsIdle(Hook hook) const { return (idle_ >> hook) & 1u; }
+    uint8_t idle_ = 0;
 };
 
 // The game's logic frame: every frame the game runs is this long in game time, on every display,
@@ -140,6 +161,13 @@ public:
     // has come from the poses before the last logic frame towards the poses after it (0 to 1).
     bool InLogicFrame() const { return inLogic_; }
     float DrawFraction() const { return drawFraction_; }
+    // Whether a picture may show the world between two logic frames (DrawFrame with a fraction
+    // below 1: the frame pacer's pictures on a display faster than the logic). Only then does a
+    // logic frame note where what it moves came from (Node::DrawnPose). Whoever runs the host
+    // headless, every picture the newest logic frame as it stands, switches it off: pictures
+    // are then drawn at the fraction 1 whatever they are given. On by default.
+    void SetPicturesBetweenFrames(bool on) { picturesBetween_ = on; }
+    bool PicturesBetweenFrames() const { return picturesBetween_; }
 
     // ---- objects --------------------------------------------------------------------------
     // Creates an empty object. Its behaviours' OnCreate runs once the build under way (a scene's
@@ -187,6 +215,8 @@ public:
         T& ref = *s;
         serviceIndex_[typeid(T)] = s.get();
         serviceLookups_.clear();
+        for (auto& list : hooked_)
+            list.push_back(s.get());
         services_.push_back(std::move(s));
         return ref;
     }
@@ -265,8 +295,12 @@ private:
     void CreateBehaviours(GameObject& obj);
     void OnDeactivated(GameObject& obj);
     void RunFirstFrames();
-    static void TickAll(std::vector<Behaviour*>& list, bool Behaviour::*has,
-                        void (Behaviour::*tick)());
+    // Calls `call` on every service whose `hook` is its own (not the empty one), in the order
+    // they were added; `timed` counts each call to its service's phase while measuring.
+    template <class F>
+    void ForServices(HostService::Hook hook, bool timed, F&& call);
+    template <bool kPhysics>
+    static void TickAll(std::vector<Behaviour*>& list);
     void RunRoutines();
     void RunDelayedCalls();
     void DestroyPending();
@@ -289,6 +323,7 @@ private:
     bool inPhysics_ = false;
     bool inLogic_ = false;
     float drawFraction_ = 1;
+    bool picturesBetween_ = true;
     std::vector<Node*> movedInFrame_;  // nodes the running logic frame has moved so far
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -315,6 +350,11 @@ private:
     uint64_t sceneLoads_ = 0;
 
     std::vector<std::unique_ptr<HostService>> services_;
+    // Per hook, the services that may have one of their own; a walk of a hook that finds one
+    // empty takes it out once no walk of that hook is under way.
+    std::array<std::vector<HostService*>, HostService::kHooks> hooked_;
+    std::array<int, HostService::kHooks> hookWalks_{};
+    uint8_t hooksToPrune_ = 0;
     std::map<std::type_index, HostService*> serviceIndex_;
     mutable std::vector<std::pair<const std::type_info*, HostService*>> serviceLookups_;
     bool quitRequested_ = false;

@@ -82,7 +82,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
 
 void Node::BeforeChange() {
     Host& host = owner_->GetHost();
-    if (!host.InLogicFrame()) return;
+    if (!host.InLogicFrame() || !host.PicturesBetweenFrames()) return;
     const uint64_t frame = host.FrameCount();
     // Made during this frame (a spawn from a contact): it has no earlier pose to come from.
     if (owner_->createdInFrame_ == frame) return;

@@ -12,15 +12,20 @@ namespace kb {
 
 class Tracked {
 public:
-    Tracked() : life_(std::make_shared<char>(0)) {}
+    Tracked() = default;
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
     virtual ~Tracked() = default;
 
-    const std::shared_ptr<char>& LifeToken() const { return life_; }
+    // Made when a Ref first watches: most objects and components (a ground piece's colliders,
+    // a menu's labels) never have one, and are built and destroyed by the thousand.
+    const std::shared_ptr<char>& LifeToken() const {
+        if (!life_) life_ = std::make_shared<char>(0);
+        return life_;
+    }
 
 private:
-    std::shared_ptr<char> life_;
+    mutable std::shared_ptr<char> life_;
 };
 
 template <class T>

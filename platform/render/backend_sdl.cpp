@@ -15,10 +15,6 @@ namespace kb {
 
 namespace {
 
-uint8_t Byte(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 class SdlBackend : public RenderBackend {
 public:
     // Takes ownership of whichever of window, surface and renderer it is given.
@@ -31,6 +27,9 @@ public:
           renderer_(renderer),
           videoInit_(videoInit) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        software_ =
+            SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     ~SdlBackend() override {
         for (auto& [key, entry] : textures_)
@@ -121,12 +120,12 @@ public:
         IntSize full = FullSize();
         bool boxed = v.w != full.width || v.h != full.height;
         SDL_RenderSetViewport(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, boxed ? 0 : Byte(c.r), boxed ? 0 : Byte(c.g),
-                               boxed ? 0 : Byte(c.b), 255);
+        SDL_SetRenderDrawColor(renderer_, boxed ? 0 : ColorByte(c.r), boxed ? 0 : ColorByte(c.g),
+                               boxed ? 0 : ColorByte(c.b), 255);
         SDL_RenderClear(renderer_);
         if (boxed) {
             SDL_RenderSetViewport(renderer_, &v);
-            SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+            SDL_SetRenderDrawColor(renderer_, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), 255);
             SDL_Rect all{0, 0, v.w, v.h};
             SDL_RenderFillRect(renderer_, &all);
         }
@@ -137,23 +136,27 @@ public:
                        const TexturePtr& texture) override {
         SDL_Texture* tex = texture ? Upload(texture) : nullptr;
         if (texture && !tex) return;
-        sdl_.resize(vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            const DrawVertex& v = vertices[i];
-            sdl_[i] = {{v.position.x, v.position.y},
-                       {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
-                       {v.uv.x, v.uv.y}};
+        const int count = static_cast<int>(vertices.size());
+        // With an index list for the software renderer only: it reads unindexed pairs of
+        // right-angled triangles as rectangles and fills the wrong area. A GPU renderer takes
+        // the triangles as they are, without a pass over the indices.
+        const int* indices = nullptr;
+        if (software_) {
+            if (indices_.size() < vertices.size()) {
+                size_t from = indices_.size();
+                indices_.resize(vertices.size());
+                for (size_t i = from; i < indices_.size(); ++i)
+                    indices_[i] = static_cast<int>(i);
+            }
+            indices = indices_.data();
         }
-        // With an index list: SDL's software path reads unindexed pairs of right-angled
-        // triangles as rectangles and fills the wrong area.
-        if (indices_.size() < sdl_.size()) {
-            size_t from = indices_.size();
-            indices_.resize(sdl_.size());
-            for (size_t i = from; i < indices_.size(); ++i)
-                indices_[i] = static_cast<int>(i);
-        }
-        SDL_RenderGeometry(renderer_, tex, sdl_.data(), static_cast<int>(sdl_.size()),
-                           indices_.data(), static_cast<int>(sdl_.size()));
+        // The vertices go as they are: their colours are already the device's bytes.
+        const DrawVertex* v = vertices.data();
+        static_assert(sizeof(Rgba8) == sizeof(SDL_Color));
+        SDL_RenderGeometryRaw(renderer_, tex, &v->position.x, sizeof(DrawVertex),
+                              reinterpret_cast<const SDL_Color*>(&v->color), sizeof(DrawVertex),
+                              &v->uv.x, sizeof(DrawVertex), count, indices, indices ? count : 0,
+                              indices ? static_cast<int>(sizeof(int)) : 0);
     }
 
     void Present() override {
@@ -275,12 +278,18 @@ private:
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
         textures_[t.get()] = {t, tex};
+        madeSinceSweep_ = true;
         return tex;
     }
 
-    // Textures whose last user has gone; once a frame, so that a text that changes every frame
-    // does not grow the device's memory.
+    // Textures whose last user has gone: in every frame after one that made a texture, so that a
+    // text that changes every frame does not grow the device's memory, and otherwise once a
+    // second or so (what is let go without anything new made waits that long), rather than a
+    // walk over every texture in every frame.
     void ForgetUnusedTextures() {
+        if (!madeSinceSweep_ && ++framesSinceSweep_ < kSweepFrames) return;
+        madeSinceSweep_ = false;
+        framesSinceSweep_ = 0;
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.owner.expired()) {
                 SDL_DestroyTexture(it->second.texture);
@@ -301,9 +310,12 @@ private:
     mutable IntSize fixedSize_;  // a memory surface's, once read
     SDL_Renderer* renderer_;
     bool videoInit_;
-    std::vector<SDL_Vertex> sdl_;
+    bool software_ = true;  // SDL's software renderer (a memory surface, or a window's fallback)
     std::vector<int> indices_;
     std::unordered_map<const Texture*, Entry> textures_;
+    static constexpr int kSweepFrames = 60;
+    bool madeSinceSweep_ = false;
+    int framesSinceSweep_ = 0;
 };
 
 }  // namespace

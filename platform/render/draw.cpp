@@ -9,8 +9,15 @@ size_t Bitmap::CountOpaque(uint8_t minAlpha) const {
     return n;
 }
 
+void DrawList::Restart() {
+    Flush();
+    texture_ = nullptr;
+    stats_ = {};
+}
+
 void DrawList::Use(const TexturePtr& texture) {
-    if (texture != texture_ && !vertices_.empty()) Flush();
+    if (texture == texture_) return;
+    if (!vertices_.empty()) Flush();
     texture_ = texture;
 }
 
@@ -20,6 +27,13 @@ void DrawList::Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVert
     vertices_.push_back(a);
     vertices_.push_back(b);
     vertices_.push_back(c);
+}
+
+DrawVertex* DrawList::Extend(size_t count, const TexturePtr& texture) {
+    Use(texture);
+    const size_t at = vertices_.size();
+    vertices_.resize(at + count);
+    return vertices_.data() + at;
 }
 
 void DrawList::Quad(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,

@@ -3,6 +3,7 @@
 // screen).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -35,11 +36,29 @@ struct Texture {
 // last user lets go.
 using TexturePtr = std::shared_ptr<const Texture>;
 
-// A vertex in window pixels (y down), with a colour and a texture coordinate in 0..1.
+// A colour as the device takes it, 8 bits a channel.
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba8&) const = default;
+};
+
+inline uint8_t ColorByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+inline Rgba8 ToRgba8(Color c) {
+    return {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)};
+}
+
+// A vertex in window pixels (y down), with a colour and a texture coordinate in 0..1. The colour
+// is kept as the device takes it, so that a batch goes to the device as it is, unconverted.
 struct DrawVertex {
     Vec2 position;
-    Color color;
+    Rgba8 color;
     Vec2 uv;
+
+    DrawVertex() = default;
+    DrawVertex(Vec2 p, Rgba8 c, Vec2 t = {}) : position(p), color(c), uv(t) {}
+    DrawVertex(Vec2 p, Color c, Vec2 t = {}) : position(p), color(ToRgba8(c)), uv(t) {}
 };
 
 struct IntSize {
@@ -117,13 +136,20 @@ struct WorldRect {
 };
 
 // Collects triangles and hands them to the backend in as few calls as it can: one call per run
-// of triangles that share a texture.
+// of triangles that share a texture. One list can serve frame after frame (Restart), so that its
+// memory, grown to a frame's triangles once, is not grown again every frame.
 class DrawList {
 public:
     explicit DrawList(RenderBackend* backend) : backend_(backend) {}
     ~DrawList() { Flush(); }
     DrawList(const DrawList&) = delete;
     DrawList& operator=(const DrawList&) = delete;
+
+    // A new frame: nothing pending, no texture, the counts at zero.
+    void Restart();
+    // `count` more vertices (whole triangles) drawn with `texture`, for the caller to write in
+    // place: a large mesh goes in without a call per triangle. Valid until the next addition.
+    DrawVertex* Extend(size_t count, const TexturePtr& texture = nullptr);
 
     void Triangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,
                   const TexturePtr& texture = nullptr);

@@ -8,7 +8,7 @@
 namespace kb {
 
 Renderer::Renderer(Host& host, std::unique_ptr<RenderBackend> backend, std::string error)
-    : host_(&host), backend_(std::move(backend)), error_(std::move(error)) {
+    : host_(&host), backend_(std::move(backend)), list_(backend_.get()), error_(std::move(error)) {
     // Objects made before the renderer was added.
     for (const auto& obj : host.Objects())
         for (const auto& c : obj->Components())
@@ -143,7 +143,8 @@ void Renderer::Render() {
         return a.attached < b.attached;
     };
     int culled = 0;
-    DrawList list(backend_.get());
+    DrawList& list = list_;
+    list.Restart();
     if (cam) {
         WorldView view = cam->DrawnView(size);
         WorldRect visible = view.Visible();
@@ -180,6 +181,7 @@ void Renderer::Render() {
     list.Flush();
     stats_ = list.Stats();
     stats_.culled = culled;
+    list.Restart();  // the last texture is not held until the next picture
 }
 
 Bitmap Renderer::Capture() {

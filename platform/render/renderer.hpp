@@ -104,6 +104,8 @@ private:
 
     Host* host_;
     std::unique_ptr<RenderBackend> backend_;
+    // The picture's triangles, kept from frame to frame with the memory they took.
+    DrawList list_;
     std::string error_;
     bool drawing_ = true;
     bool noPictures_ = false;

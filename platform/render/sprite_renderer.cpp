@@ -25,27 +25,38 @@ WorldRect Placement::Around(Vec2 min, Vec2 max) const {
 
 void DrawSprite(DrawList& list, const WorldView& view, const VectorSprite& sprite,
                 const Placement& at, Color tint) {
-    // The placement's and the view's turns are the same for every vertex: their sines and cosines
-    // are taken once here, not twice a vertex (the same floats as Placement::Apply and
-    // WorldView::ToPixels give). A piece of terrain has a thousand triangles and more.
+    // The placement and the view make one affine map from sprite units to window pixels: its
+    // six numbers are worked out once here, and each vertex then costs four products and four
+    // sums. A piece of terrain has a thousand triangles and more.
     const float ca = std::cos(at.rotation * kDegToRad), sa = std::sin(at.rotation * kDegToRad);
     const float turn = -view.cameraRotation * kDegToRad;
     const float cv = std::cos(turn), sv = std::sin(turn);
-    const float halfW = view.viewport.width * 0.5f, halfH = view.viewport.height * 0.5f;
     const float ppu = view.pixelsPerUnit;
+    // The sprite's origin from the camera, in the view's turn.
+    const Vec2 o = at.position - view.cameraPosition;
+    const float tx = view.viewport.width * 0.5f + (o.x * cv - o.y * sv) * ppu;
+    const float ty = view.viewport.height * 0.5f - (o.x * sv + o.y * cv) * ppu;
+    // Sprite x and y (scaled, turned by the placement, then by the view), in pixels, y down.
+    const float xx = (cv * ca - sv * sa) * at.scale.x * ppu;
+    const float xy = (cv * -sa - sv * ca) * at.scale.y * ppu;
+    const float yx = -(sv * ca + cv * sa) * at.scale.x * ppu;
+    const float yy = -(sv * -sa + cv * ca) * at.scale.y * ppu;
     const bool plain = tint == Color{};
     const auto& mesh = sprite.Mesh();
-    for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
-        DrawVertex v[3];
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& m = mesh[i + k];
-            Vec2 p{m.position.x * at.scale.x, m.position.y * at.scale.y};
-            Vec2 w = at.position + Vec2{p.x * ca - p.y * sa, p.x * sa + p.y * ca};
-            Vec2 d = w - view.cameraPosition;
-            d = {d.x * cv - d.y * sv, d.x * sv + d.y * cv};
-            v[k] = {{halfW + d.x * ppu, halfH - d.y * ppu}, plain ? m.color : m.color * tint, {}};
+    const size_t count = mesh.size() - mesh.size() % 3;
+    if (count == 0) return;
+    DrawVertex* out = list.Extend(count);
+    // A shape's vertices share its colour: each run of one colour is converted once.
+    Color last = mesh.front().color;
+    Rgba8 bytes = ToRgba8(plain ? last : last * tint);
+    for (size_t i = 0; i < count; ++i) {
+        const MeshVertex& m = mesh[i];
+        if (!(m.color == last)) {
+            last = m.color;
+            bytes = ToRgba8(plain ? last : last * tint);
         }
-        list.Triangle(v[0], v[1], v[2]);
+        const float x = m.position.x, y = m.position.y;
+        out[i] = {{tx + x * xx + y * xy, ty + x * yx + y * yy}, bytes};
     }
 }
 

@@ -101,17 +101,42 @@ TexturePtr Draw(const std::string& text, const TextStyle& style) {
     if (!font) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0);
     if (!s) return nullptr;
+    auto tex = std::make_shared<Texture>();
+    Bitmap& b = tex->bitmap;
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // SDL_ttf's blended text comes as 32-bit ARGB words: taken apart straight into the
+        // bitmap's bytes, with no converted copy of the surface between.
+        b.width = s->w;
+        b.height = s->h;
+        b.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
+        SDL_LockSurface(s);
+        uint8_t* out = b.rgba.data();
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(s->pixels) +
+                              static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+            for (int x = 0; x < s->w; ++x, out += 4) {
+                uint32_t argb;
+                std::memcpy(&argb, row + static_cast<size_t>(x) * 4, 4);
+                out[0] = static_cast<uint8_t>(argb >> 16);
+                out[1] = static_cast<uint8_t>(argb >> 8);
+                out[2] = static_cast<uint8_t>(argb);
+                out[3] = static_cast<uint8_t>(argb >> 24);
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+        return tex;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba) return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->bitmap.width = rgba->w;
-    tex->bitmap.height = rgba->h;
-    tex->bitmap.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    b.width = rgba->w;
+    b.height = rgba->h;
+    b.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(
-            tex->bitmap.rgba.data() + static_cast<size_t>(y) * rgba->w * 4,
+            b.rgba.data() + static_cast<size_t>(y) * rgba->w * 4,
             static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
             static_cast<size_t>(rgba->w) * 4);
     SDL_UnlockSurface(rgba);

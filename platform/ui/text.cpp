@@ -73,12 +73,26 @@ Vec2 Text::MeasuredSizeIn(const UiBox& rect, float canvasScale) const {
     return FitIn(rect, canvasScale).measured;
 }
 
+TexturePtr Text::Picture(bool outline, int pixelSize, int outlinePixels) const {
+    Drawn& d = drawn_[outline ? 1 : 0];
+    if (d.picture && d.text == text_ && d.pixelSize == pixelSize &&
+        d.outlinePixels == outlinePixels && d.bold == bold)
+        return d.picture;
+    fonts::TextStyle style;
+    style.pixelSize = pixelSize;
+    style.bold = bold;
+    style.outlinePixels = outlinePixels;
+    d = {text_, pixelSize, outlinePixels, bold, fonts::Render(text_, style)};
+    return d.picture;
+}
+
 void Text::DrawUi(const UiDraw& at) const {
     if (text_.empty() || fontSize <= 0 || at.canvasScale <= 0) return;
     Color tint = color * at.tint;
     if (tint.a <= 0) return;
     const float drawnSize = FitIn(at.rect, at.canvasScale).drawnSize;
-    TexturePtr tex = fonts::Render(text_, StyleFor(*this, drawnSize, at.canvasScale, false));
+    const fonts::TextStyle ts = StyleFor(*this, drawnSize, at.canvasScale, false);
+    TexturePtr tex = Picture(false, ts.pixelSize, ts.outlinePixels);
     if (!tex) return;
     float k = 1.0f / at.canvasScale;
     Vec2 size{tex->bitmap.width * k, tex->bitmap.height * k};
@@ -99,7 +113,7 @@ void Text::DrawUi(const UiDraw& at) const {
     }
     if (outlineWidth > 0) {
         fonts::TextStyle os = StyleFor(*this, drawnSize, at.canvasScale, true);
-        if (TexturePtr o = fonts::Render(text_, os)) {
+        if (TexturePtr o = Picture(true, os.pixelSize, os.outlinePixels)) {
             // The outline picture is larger by its width on every side.
             float pad = os.outlinePixels * k;
             Color c = outlineColor * Color{1, 1, 1, tint.a};

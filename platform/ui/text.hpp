@@ -61,6 +61,16 @@ private:
     };
     mutable Fit fit_;
     const Fit& FitIn(const UiBox& rect, float canvasScale) const;
+    // The pictures last drawn (the text, its outline) with what they were made from, so that a
+    // label that stays the same is not looked up in the text cache again every frame.
+    struct Drawn {
+        std::string text;
+        int pixelSize = 0, outlinePixels = 0;
+        bool bold = false;
+        TexturePtr picture;
+    };
+    mutable Drawn drawn_[2];
+    TexturePtr Picture(bool outline, int pixelSize, int outlinePixels) const;
 };
 
 }  // namespace kb

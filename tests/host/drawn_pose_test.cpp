@@ -220,6 +220,20 @@ TEST(DrawnPose, WhatAFrameTickMovesIsDrawnBetweenFramesAsWhatPhysicsMoves) {
     EXPECT_FLOAT_EQ(o.GetNode().Position().x, 2);
     host.DrawFrame(1);
     EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 2);
+
+    // With no pictures between frames (headless), nothing is noted: whatever fraction a picture
+    // is given, it shows the newest frame, and it shows it again once they are back on.
+    host.SetPicturesBetweenFrames(false);
+    host.RunLogicFrame(kStep);
+    host.DrawFrame(0.25f);
+    EXPECT_FLOAT_EQ(host.DrawFraction(), 1);
+    EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 3);
+    host.SetPicturesBetweenFrames(true);
+    host.DrawFrame(0.25f);
+    EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 3);
+    host.RunLogicFrame(kStep);
+    host.DrawFrame(0.25f);
+    EXPECT_FLOAT_EQ(o.GetNode().DrawnPose().position.x, 3.25f);
 }
 
 TEST(DrawnPose, TurnsTheShortWayRound) {

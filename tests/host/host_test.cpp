@@ -465,6 +465,39 @@ TEST(Services, FoundByTypeBeforeAndAfterEachIsAdded) {
     EXPECT_EQ(host.FindService<StepProbe>(), &probe);
 }
 
+// Logs the hooks it has, under its name; the first one adds `late` in its BeginFrame of frame 2.
+struct HookProbe : HostService {
+    HookProbe(std::string n, std::vector<std::string>* l, bool begins)
+        : name(std::move(n)), log(l), begins(begins) {}
+    void BeginFrame(Host& host) override {
+        if (!begins) return HostService::BeginFrame(host);
+        log->push_back(name + " begin");
+        if (addsLate && host.FrameCount() == 2) host.AddService<HookProbe>("late", log, true);
+    }
+    void Draw(Host&) override { log->push_back(name + " draw"); }
+    std::string name;
+    std::vector<std::string>* log;
+    bool begins;
+    bool addsLate = false;
+};
+
+TEST(Services, EachHookReachesTheServicesThatHaveItInTheOrderTheyCame) {
+    // Services that leave a hook empty drop out of it; one added while a hook is being walked
+    // has that hook from the same walk on; the others keep theirs.
+    Host host;
+    std::vector<std::string> log;
+    host.AddService<OtherProbe>();  // no hook of its own
+    host.AddService<HookProbe>("a", &log, true).addsLate = true;
+    host.AddService<HookProbe>("b", &log, false);  // draws, but leaves BeginFrame as it is
+    for (int i = 0; i < 3; ++i)
+        host.RunFrame(kFrame);
+    const std::vector<std::string> want = {
+        "a begin", "a draw",     "b draw",                          // frame 1
+        "a begin", "late begin", "a draw", "b draw", "late draw",   // frame 2
+        "a begin", "late begin", "a draw", "b draw", "late draw"};  // frame 3
+    EXPECT_EQ(log, want);
+}
+
 // An interface a lower layer declares, and the higher layer's service that implements it.
 struct Answers : HostService {
     virtual int Answer() const = 0;
