@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "bench/headless_game.hpp"
 #include "game/replay/ghost_script.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 
@@ -22,11 +22,7 @@ void RecordBestRun() {
     std::filesystem::create_directories(kFolder);
     kb::SetPersistentDataPath(kFolder);
     kb::Host host(kb::HostConfig{.seed = 5});
-    kickback::GameSetup setup;
-    setup.headless = true;
-    setup.draw = false;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
+    kickback::InstallGame(host, bench::HeadlessSetup(false));
     host.LoadSceneNow("Game");
     auto* director = kickback::RunDirector::Of(host);
     for (int f = 0; f < 60 * 60 && !director->Recording().ended; ++f) {
@@ -39,10 +35,7 @@ struct GhostRun {
     kb::Host host;
     explicit GhostRun(bool ghost, bool draw) {
         kb::SetPersistentDataPath(kFolder);
-        kickback::GameSetup setup;
-        setup.headless = true;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        kickback::InstallGame(host, setup);
+        kickback::InstallGame(host, bench::HeadlessSetup(true));
         kickback::RunDirector::Of(host)->SetGhostOn(ghost);
         host.FindService<kb::Renderer>()->SetDrawing(draw);
         host.LoadSceneNow("Game");

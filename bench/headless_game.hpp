@@ -12,14 +12,20 @@
 
 namespace bench {
 
-// With a renderer when asked for one (the headless game has one: its software surface).
-inline void LoadHeadlessGame(kb::Host& host, bool renderer, const std::string& scene = "Game") {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
+// The setup: headless, with a recording sound backend handed in (so every clip plays as a
+// stand-in, as in the tests and a board's replays), and a renderer when asked for one (the
+// headless game's is its software surface).
+inline kickback::GameSetup HeadlessSetup(bool renderer) {
     kickback::GameSetup setup;
     setup.headless = true;
     setup.draw = renderer;
     setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
+    return setup;
+}
+
+inline void LoadHeadlessGame(kb::Host& host, bool renderer, const std::string& scene = "Game") {
+    kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
+    kickback::InstallGame(host, HeadlessSetup(renderer));
     host.LoadSceneNow(scene);
 }
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "app/launcher/autoplay.hpp"
+#include "bench/headless_game.hpp"
 #include "game/data/save_file.hpp"
 #include "game/scenes/setup.hpp"
 #include "game/sounds/game_clips.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/renderer.hpp"
@@ -55,11 +55,7 @@ struct Run {
     explicit Run(bool draw, std::unique_ptr<kb::RenderBackend> backend = nullptr) {
         kb::SetPersistentDataPath("/tmp/kickback-bench");  // no save is made in these frames
         host = std::make_unique<kb::Host>(kb::HostConfig{.seed = 7});
-        kickback::GameSetup setup;
-        setup.headless = true;
-        setup.draw = false;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        kickback::InstallGame(*host, setup);
+        kickback::InstallGame(*host, bench::HeadlessSetup(false));
         if (draw) renderer = &host->AddService<kb::Renderer>(*host, std::move(backend));
         host->LoadSceneNow("Game");
         Frames(90);  // the intro
@@ -177,10 +173,8 @@ void BM_LimitBotLoopAgainstBox2DStep(benchmark::State& state) {
         std::filesystem::create_directories(dir);
         kb::SetPersistentDataPath(dir.string());
         kb::Host host(kb::HostConfig{.seed = 1});
-        kickback::GameSetup setup;
-        setup.headless = true;
+        kickback::GameSetup setup = bench::HeadlessSetup(true);
         setup.adSeed = 1 ^ 0x9e3779b97f4a7c15ull;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
         kickback::InstallGame(host, setup);
         host.LoadSceneNow(kickback::kFirstScene);
         if (auto* r = host.FindService<kb::Renderer>()) r->SetDrawing(false);
@@ -312,23 +306,20 @@ private:
     std::vector<Prepared> frame_;
 };
 
-// A frame of the flight drawn at 1280x720 by the software backend (gathering, culling, sorting,
-// placing and batching the drawables, then SDL) against SDL drawing the very triangles that frame
-// produced. Goal: at most 1.1x.
-void BM_LimitDrawnFrameAgainstBareSdl(benchmark::State& state) {
-    auto recording = std::make_unique<Recording>(kb::MakeSoftwareBackend(1280, 720, nullptr));
-    Recording* rec = recording.get();
-    Run run(true, std::move(recording));
-    run.renderer->SetDrawing(false);  // drawn here, by hand
-    BareSdl bare(1280, 720);
+// Each iteration one frame of `run`, drawn by ours (Render, then `finish`) against `bare`
+// drawing the very triangles that frame produced: the pair reported against a goal of 1.1x.
+template <class Finish>
+void DrawnFramesAgainstBare(benchmark::State& state, Run& run, Recording& rec, BareSdl& bare,
+                            Finish finish) {
     Pair sum;
     int triangles = 0;
     for (auto _ : state) {
         run.Frames(1);
         auto t0 = Clock::now();
         run.renderer->Render();
+        finish();
         auto t1 = Clock::now();
-        bare.Prepare(rec->batches);
+        bare.Prepare(rec.batches);
         triangles = run.renderer->LastStats().triangles;
         auto t2 = Clock::now();
         bare.Draw();
@@ -339,6 +330,18 @@ void BM_LimitDrawnFrameAgainstBareSdl(benchmark::State& state) {
     }
     sum.Report(state, 1.1);
     state.counters["triangles"] = triangles;
+}
+
+// A frame of the flight drawn at 1280x720 by the software backend (gathering, culling, sorting,
+// placing and batching the drawables, then SDL) against SDL drawing the very triangles that frame
+// produced. Goal: at most 1.1x.
+void BM_LimitDrawnFrameAgainstBareSdl(benchmark::State& state) {
+    auto recording = std::make_unique<Recording>(kb::MakeSoftwareBackend(1280, 720, nullptr));
+    Recording* rec = recording.get();
+    Run run(true, std::move(recording));
+    run.renderer->SetDrawing(false);  // drawn here, by hand
+    BareSdl bare(1280, 720);
+    DrawnFramesAgainstBare(state, run, *rec, bare, [] {});
     state.counters["culled"] = run.renderer->LastStats().culled;
 }
 // Time: one drawn frame of ours.
@@ -373,27 +376,9 @@ void BM_LimitWindowFrameAgainstBareSdl(benchmark::State& state) {
         state.SkipWithError("no second window");
         return;
     }
-    Pair sum;
-    int triangles = 0;
-    for (auto _ : state) {
-        run.Frames(1);
-        auto t0 = Clock::now();
-        run.renderer->Render();
-        // A window's renderer may only queue the triangles until the frame is presented: both
-        // sides are timed to the end of their present.
-        rec->Present();
-        auto t1 = Clock::now();
-        bare.Prepare(rec->batches);
-        triangles = run.renderer->LastStats().triangles;
-        auto t2 = Clock::now();
-        bare.Draw();
-        auto t3 = Clock::now();
-        sum.ours += Seconds(t0, t1);
-        sum.limit += Seconds(t2, t3);
-        state.SetIterationTime(Seconds(t0, t1));
-    }
-    sum.Report(state, 1.1);
-    state.counters["triangles"] = triangles;
+    // A window's renderer may only queue the triangles until the frame is presented: both sides
+    // are timed to the end of their present.
+    DrawnFramesAgainstBare(state, run, *rec, bare, [rec] { rec->Present(); });
 }
 BENCHMARK(BM_LimitWindowFrameAgainstBareSdl)
     ->Iterations(300)

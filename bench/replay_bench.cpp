@@ -18,10 +18,10 @@
 
 #include "app/launcher/autoplay.hpp"
 #include "app/launcher/playback.hpp"
+#include "bench/headless_game.hpp"
 #include "game/replay/run_director.hpp"
 #include "game/replay/run_file.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 
@@ -119,10 +119,7 @@ void BM_ReplayPlayedRun(benchmark::State& state) {
     RunRecord longest;
     {
         kb::Host host(kb::HostConfig{.seed = 1});
-        kickback::GameSetup setup;
-        setup.headless = true;
-        setup.audio = std::make_shared<kb::NullAudioBackend>();
-        kickback::InstallGame(host, setup);
+        kickback::InstallGame(host, bench::HeadlessSetup(true));
         if (auto* r = host.FindService<kb::Renderer>()) r->SetDrawing(false);
         kickback::RunDirector::Of(host)->onRunEnded = [&](const RunRecord& r) {
             if (r.frames > longest.frames) longest = r;

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "bench/headless_game.hpp"
 #include "game/hud/game_over_script.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/scenes/setup.hpp"
-#include "platform/audio/null_backend.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/ui/text.hpp"
@@ -16,14 +16,8 @@
 namespace {
 
 void RunCountFrames(benchmark::State& state, int64_t from) {
-    kb::SetPersistentDataPath("/tmp/kickback-bench");
     kb::Host host;
-    kickback::GameSetup setup;
-    setup.headless = true;
-    setup.draw = true;
-    setup.audio = std::make_shared<kb::NullAudioBackend>();
-    kickback::InstallGame(host, setup);
-    host.LoadSceneNow("Game");
+    bench::LoadHeadlessGame(host, true);
     for (int i = 0; i < 60; ++i)
         host.RunFrame(1.0f / 60.0f);
     kickback::GameManager::instance->GameOver();

@@ -99,6 +99,17 @@ float WrapDegrees(float d) {
     return std::remainder(d, 360.0f);
 }
 
+// Where a shot's tap lands: anywhere on the screen fires, and a thumb rests near the middle
+// (without a screen, wherever the pointer is).
+kb::Vec2 ThumbAt(kb::Host& host) {
+    kb::Vec2 at = host.Input().pointerPixels;
+    if (auto* r = host.FindService<kb::Renderer>()) {
+        kb::IntSize s = r->OutputSize();
+        at = {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.6f};
+    }
+    return at;
+}
+
 }  // namespace
 
 std::string FormatRunLine(const RunReport& r) {
@@ -344,12 +355,7 @@ void Autoplay::AimAsPerson(kb::Host& host, kb::GameObject& gun) {
     if (tapDueAt_) {
         if (now < *tapDueAt_) return;
         tapDueAt_.reset();
-        kb::Vec2 pixels = host.Input().pointerPixels;
-        if (auto* r = host.FindService<kb::Renderer>()) {
-            kb::IntSize s = r->OutputSize();
-            pixels = {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.6f};
-        }
-        Tap(host, pixels);
+        Tap(host, ThumbAt(host));
         lastShot_ = now;
         slowSince_ = -1;
         NextJudgement(now);
@@ -437,13 +443,7 @@ void Autoplay::Aim(kb::Host& host, kb::GameObject& gun) {
     const float speed = body ? body->Velocity().Length() : 0.0f;
     const bool fire = WouldFire(now, player->primerTiro, gun.GetNode().Rotation(), speed);
     if (!fire) return;
-    // Anywhere on the screen fires; a thumb rests near the middle.
-    kb::Vec2 at = host.Input().pointerPixels;
-    if (auto* r = host.FindService<kb::Renderer>()) {
-        kb::IntSize s = r->OutputSize();
-        at = {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.6f};
-    }
-    Tap(host, at);
+    Tap(host, ThumbAt(host));
     lastShot_ = now;
     slowSince_ = -1;
 }

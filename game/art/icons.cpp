@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/art/art.hpp"
+#include "game/art/glyph.hpp"
 #include "game/art/kit.hpp"
 #include "game/art/palette.hpp"
 
@@ -17,22 +18,6 @@ using kb::Vec2;
 using namespace palette;
 
 namespace {
-
-constexpr Vec2 kDrop{0.0f, -0.04f};
-
-// A glyph with a soft drop shadow, which reads on any button colour.
-struct Glyph {
-    Builder b{0.0f, kInk};
-    Glyph& Add(const Poly& p, Color c = kWhite) {
-        b.Under(Translate(p, kDrop), kShadow);
-        b.Detail(p, c);
-        return *this;
-    }
-    Glyph& Over(const Poly& p, Color c) {
-        b.Detail(p, c);
-        return *this;
-    }
-};
 
 // Coloured icons get a bold ink outline instead.
 Builder Inked() {

@@ -1,6 +1,7 @@
 #include "game/art/menu_art.hpp"
 
 #include "game/art/art.hpp"
+#include "game/art/glyph.hpp"
 #include "game/art/kit.hpp"
 #include "game/art/palette.hpp"
 
@@ -11,8 +12,6 @@ using kb::Vec2;
 using namespace palette;
 
 namespace {
-
-constexpr Vec2 kDrop{0.0f, -0.04f};
 
 Poly TickMark() {
     return Stroke({{-0.2f, 0.0f}, {-0.06f, -0.15f}, {0.22f, 0.17f}}, 0.1f);
@@ -27,31 +26,22 @@ kb::Sprite Switch(const char* name, bool tick, bool on) {
     Builder b(0.04f, kInk);
     const Color face = tick ? kGreen : kRed;
     const Color disc = on ? face : Color::Rgb(0x6b7385);
-    b.Under(Translate(Circle({0, 0}, 0.44f, 36), kDrop), kShadow);
+    b.Under(Translate(Circle({0, 0}, 0.44f, 36), kGlyphDrop), kShadow);
     b.Part(Circle({0, 0}, 0.44f, 36), on ? Shade(disc, 0.75f) : Color::Rgb(0x555c6b));
     b.Detail(Circle({0, 0.03f}, 0.39f, 36), disc);
     b.Detail(ArcBand({0, 0.03f}, 0.34f, 0.29f, 110, 160, 6), WithAlpha(kWhite, on ? 0.5f : 0.2f));
     const Color mark = on ? kWhite : Color::Rgb(0x9aa1b0);
     if (tick) {
-        b.Detail(Translate(TickMark(), kDrop), kShadow);
+        b.Detail(Translate(TickMark(), kGlyphDrop), kShadow);
         b.Detail(TickMark(), mark);
     } else {
         for (float s : {1.0f, -1.0f}) {
-            b.Detail(Translate(CrossBar(s), kDrop), kShadow);
+            b.Detail(Translate(CrossBar(s), kGlyphDrop), kShadow);
             b.Detail(CrossBar(s), mark);
         }
     }
     return b.Build(name);
 }
-
-struct Glyph {
-    Builder b{0.0f, kInk};
-    Glyph& Add(const Poly& p, Color c = kWhite) {
-        b.Under(Translate(p, kDrop), kShadow);
-        b.Detail(p, c);
-        return *this;
-    }
-};
 
 }  // namespace
 

@@ -216,8 +216,10 @@ void CameraScript::ScaleBg() {
     if (!FondoGeneral) return;
     float k = Size() / kFollowSize - 1;
     kb::Node& n = FondoGeneral->GetNode();
-    n.SetLocalScale({kBackdropWidthGrowth * k + kBackdropWidth,
-                     kBackdropHeight * k + kBackdropHeight, n.LocalScale().z});
+    const kb::Vec3 scale{kBackdropWidthGrowth * k + kBackdropWidth,
+                         kBackdropHeight * k + kBackdropHeight, n.LocalScale().z};
+    // Unzoomed, the backdrop stays as it is: nothing under it is moved again.
+    if (!(scale == n.LocalScale())) n.SetLocalScale(scale);
 }
 
 void CameraScript::ShowMarker(bool shown) {
@@ -254,15 +256,19 @@ void CameraScript::FrameTick() {
     kb::Vec3 c = GetNode().LocalPosition();  // unshaken: the markers and lines keep still
     float size = Size();
     float aspect = cam ? cam->Aspect() : 16.0f / 9.0f;
+    // (A still camera leaves them where they are.)
     auto placeX = [](kb::GameObject* o, float x) {
         if (!o) return;
         kb::Vec3 p = o->GetNode().Position();
-        o->GetNode().SetPosition({x, p.y, p.z});
+        if (p.x != x) o->GetNode().SetPosition({x, p.y, p.z});
     };
     placeX(Remover.Get(), c.x + offsetRemover);
     placeX(Creator.Get(), c.x + offsetCreator);
     placeX(gameOver.Get(), c.x - size * aspect - 1);
-    if (wind) wind->GetNode().SetPosition({c.x + size * aspect, c.y, 0});
+    if (wind) {
+        const kb::Vec3 at{c.x + size * aspect, c.y, 0};
+        if (!(wind->GetNode().Position() == at)) wind->GetNode().SetPosition(at);
+    }
     if (gameOver && player->GetNode().Position().x < gameOver->GetNode().Position().x) {
         EndRun();
         if (onGunLost) onGunLost();

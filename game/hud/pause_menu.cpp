@@ -5,6 +5,7 @@
 #include "game/replay/run_director.hpp"
 #include "game/run/game_manager.hpp"
 #include "game/run/player_script.hpp"
+#include "platform/files/files.hpp"
 #include "platform/ui/press_dispatcher.hpp"
 
 namespace kickback {
@@ -58,6 +59,8 @@ void PauseMenu::Pause() {
     panel->SetActive(true);
     GetHost().SetPaused(true);
     if (SoundManager::instance) SoundManager::instance->SetPaused(true);
+    // A paused game may be left for good: what is queued for the disk goes there now.
+    kb::FlushSaves();
 }
 
 void PauseMenu::Resume() {

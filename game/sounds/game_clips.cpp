@@ -5,65 +5,41 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "game/sounds/sound_kit.hpp"
 
 namespace kickback::sounds {
 
-GameClips Synthesize() {
-    GameClips c;
-    c.musica = BuildMusica();
-    c.explosion = BuildExplosion();
-    c.box1 = BuildBox1();
-    c.box2 = BuildBox2();
-    c.suelo1 = BuildSuelo(1);
-    c.suelo2 = BuildSuelo(2);
-    c.win = BuildWin();
-    c.countscore = BuildCountScore();
-    c.zoom = BuildZoom();
-    c.best = BuildBest();
-    c.newgun = BuildNewGun();
-    c.touch = BuildTouch();
-    c.touchinfo = BuildTouchInfo();
-    c.touchgun = BuildTouchGun();
-    c.touchlocked = BuildTouchLocked();
-    c.coin1 = BuildCoin(1);
-    c.coin2 = BuildCoin(2);
-    c.coin3 = BuildCoin(3);
-    for (int gun = 1; gun <= kGunCount; ++gun)
-        c.shots[static_cast<std::size_t>(gun - 1)] = BuildShot(gun);
-    return c;
-}
-
 namespace {
 
 struct Named {
     kb::Clip GameClips::*clip;
+    const char* name;  // the clip's own, and its stand-in's
     kb::Clip (*build)();
+    std::size_t frames;  // its length, as its builder lays it out: its stand-in's
 };
 
 // In the order the background thread builds them: what the first frame of a run plays first
 // (the music, the intro's zoom), then the shots, then the rest.
 const Named kNamed[] = {
-    {&GameClips::musica, BuildMusica},
-    {&GameClips::zoom, BuildZoom},
-    {&GameClips::explosion, BuildExplosion},
-    {&GameClips::box1, BuildBox1},
-    {&GameClips::box2, BuildBox2},
-    {&GameClips::suelo1, [] { return BuildSuelo(1); }},
-    {&GameClips::suelo2, [] { return BuildSuelo(2); }},
-    {&GameClips::win, BuildWin},
-    {&GameClips::countscore, BuildCountScore},
-    {&GameClips::best, BuildBest},
-    {&GameClips::newgun, BuildNewGun},
-    {&GameClips::touch, BuildTouch},
-    {&GameClips::touchinfo, BuildTouchInfo},
-    {&GameClips::touchgun, BuildTouchGun},
-    {&GameClips::touchlocked, BuildTouchLocked},
-    {&GameClips::coin1, [] { return BuildCoin(1); }},
-    {&GameClips::coin2, [] { return BuildCoin(2); }},
-    {&GameClips::coin3, [] { return BuildCoin(3); }},
+    {&GameClips::musica, "musica", BuildMusica, MusicaFrames()},
+    {&GameClips::zoom, "zoom", BuildZoom, At(kZoomSeconds)},
+    {&GameClips::explosion, "explosion", BuildExplosion, At(kExplosionSeconds)},
+    {&GameClips::box1, "box1", BuildBox1, At(kBox1Seconds)},
+    {&GameClips::box2, "box2", BuildBox2, At(kBox2Seconds)},
+    {&GameClips::suelo1, "suelo1", [] { return BuildSuelo(1); }, At(SueloSeconds(1))},
+    {&GameClips::suelo2, "suelo2", [] { return BuildSuelo(2); }, At(SueloSeconds(2))},
+    {&GameClips::win, "win", BuildWin, At(kWinSeconds)},
+    {&GameClips::countscore, "countscore", BuildCountScore, At(kCountScoreSeconds)},
+    {&GameClips::best, "best", BuildBest, At(kBestSeconds)},
+    {&GameClips::newgun, "newgun", BuildNewGun, At(kNewGunSeconds)},
+    {&GameClips::touch, "touch", BuildTouch, At(kTouchSeconds)},
+    {&GameClips::touchinfo, "touchinfo", BuildTouchInfo, At(kTouchInfoSeconds)},
+    {&GameClips::touchgun, "touchgun", BuildTouchGun, At(kTouchGunSeconds)},
+    {&GameClips::touchlocked, "touchlocked", BuildTouchLocked, At(kTouchLockedSeconds)},
+    {&GameClips::coin1, "coin1", [] { return BuildCoin(1); }, At(kCoinSeconds)},
+    {&GameClips::coin2, "coin2", [] { return BuildCoin(2); }, At(kCoinSeconds)},
+    {&GameClips::coin3, "coin3", [] { return BuildCoin(3); }, At(kCoinSeconds)},
 };
 constexpr std::size_t kNamedCount = std::size(kNamed);
 constexpr std::size_t kShotCount = std::tuple_size_v<decltype(GameClips::shots)>;
@@ -125,6 +101,15 @@ Bank& TheBank() {
 
 }  // namespace
 
+GameClips Synthesize() {
+    GameClips c;
+    for (const Named& n : kNamed)
+        c.*n.clip = n.build();
+    for (int gun = 1; gun <= kGunCount; ++gun)
+        c.shots[static_cast<std::size_t>(gun - 1)] = BuildShot(gun);
+    return c;
+}
+
 void StartSynthesis() {
     TheBank().Start();
 }
@@ -146,31 +131,12 @@ kb::Clip ShotClip(int gunNumber) {
 
 const GameClips& StandIns() {
     static const GameClips set = [] {
-        auto standIn = [](std::string name, double seconds) {
-            return kb::MakeStandIn(std::move(name), kSampleRate, At(seconds));
-        };
         GameClips c;
-        c.musica = kb::MakeStandIn("musica", kSampleRate, MusicaFrames());
-        c.explosion = standIn("explosion", kExplosionSeconds);
-        c.box1 = standIn("box1", kBox1Seconds);
-        c.box2 = standIn("box2", kBox2Seconds);
-        c.suelo1 = standIn("suelo1", SueloSeconds(1));
-        c.suelo2 = standIn("suelo2", SueloSeconds(2));
-        c.win = standIn("win", kWinSeconds);
-        c.countscore = standIn("countscore", kCountScoreSeconds);
-        c.zoom = standIn("zoom", kZoomSeconds);
-        c.best = standIn("best", kBestSeconds);
-        c.newgun = standIn("newgun", kNewGunSeconds);
-        c.touch = standIn("touch", kTouchSeconds);
-        c.touchinfo = standIn("touchinfo", kTouchInfoSeconds);
-        c.touchgun = standIn("touchgun", kTouchGunSeconds);
-        c.touchlocked = standIn("touchlocked", kTouchLockedSeconds);
-        c.coin1 = standIn("coin1", kCoinSeconds);
-        c.coin2 = standIn("coin2", kCoinSeconds);
-        c.coin3 = standIn("coin3", kCoinSeconds);
+        for (const Named& n : kNamed)
+            c.*n.clip = kb::MakeStandIn(n.name, kSampleRate, n.frames);
         for (int gun = 1; gun <= kGunCount; ++gun)
             c.shots[static_cast<std::size_t>(gun - 1)] =
-                standIn("shot" + std::to_string(gun), ShotSeconds(gun));
+                kb::MakeStandIn("shot" + std::to_string(gun), kSampleRate, At(ShotSeconds(gun)));
         return c;
     }();
     return set;

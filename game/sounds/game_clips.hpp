@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/data/gun_count.hpp"
+#include "game/sounds/sound_timing.hpp"
 #include "platform/audio/audio_clip.hpp"
 
 namespace kickback::sounds {
@@ -64,14 +65,5 @@ kb::Clip ShotStandIn(int gunNumber);
 
 // Every clip of `clips`, music first, shots last.
 std::vector<kb::Clip> AllClips(const GameClips& clips);
-
-// The sample rate every clip is built at: the device resamples, and half the device rate keeps
-// start-up synthesis within a few milliseconds with nothing lost on a phone speaker.
-inline constexpr int kSampleRate = 22050;
-
-// The results panel's count: its steps come two logic frames apart, and the count clip has one
-// tick on each step, so what is heard lands on what is shown.
-inline constexpr int kCountSteps = 30;
-inline constexpr double kCountStepSeconds = 2.0 / 60.0;
 
 }  // namespace kickback::sounds

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/sounds/game_clips.hpp"
+#include "game/sounds/sound_timing.hpp"
+#include "platform/audio/audio_clip.hpp"
 #include "platform/audio/synth.hpp"
 
 // Shared helpers of the clip builders: each sound is a few layers rendered into buffers, placed

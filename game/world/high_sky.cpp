@@ -17,7 +17,7 @@ void Fade(const kb::Ref<kb::SpriteRenderer>& r, float target, float step) {
     if (!r) return;
     kb::Color c = r->color;
     c.a = c.a < target ? std::min(target, c.a + step) : std::max(target, c.a - step);
-    r->FadeTo(c);
+    if (c.a != r->color.a) r->FadeTo(c);  // settled: nothing to fade
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/ads/local_sdk.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "tests/support/command.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -403,17 +404,9 @@ struct Outcome {
 };
 
 Outcome Launch(const std::string& args) {
-    Outcome o;
-    const std::string cmd = std::string(KB_BINARY_DIR) + "/kickback " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return o;
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    const int status = pclose(p);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(out);
+    const CommandOutcome run = RunCommand(std::string(KB_BINARY_DIR) + "/kickback " + args);
+    Outcome o{run.exitCode, {}};
+    std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);)
         o.lines.push_back(line);
     return o;

@@ -29,6 +29,7 @@
 #include "platform/host/host.hpp"
 #include "platform/host/numbers.hpp"
 #include "platform/ui/canvas.hpp"
+#include "tests/support/command.hpp"
 #include "tests/support/test_game.hpp"
 
 namespace kickback {
@@ -36,27 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode;
-    std::string output;
-};
-
 const std::string kGame = std::string(KB_BINARY_DIR) + "/kickback";
 
-Outcome RunCommand(const std::string& command) {
-    std::string cmd = command + " 2>&1";
-    Outcome o{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return o;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        o.output += buf;
-    int status = pclose(p);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
-
-Outcome Launch(const std::string& args) {
+CommandOutcome Launch(const std::string& args) {
     return RunCommand(kGame + " " + args);
 }
 
@@ -93,7 +76,7 @@ TEST(LauncherOptions, ParsesEveryFlagAndRefusesBadOnesWithOneLine) {
 }
 
 TEST(Launcher, UnknownFlagExitsWithTwo) {
-    Outcome o = Launch("--no-such-flag");
+    CommandOutcome o = Launch("--no-such-flag");
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_NE(o.output.find("unknown option: --no-such-flag"), std::string::npos);
     EXPECT_EQ(Launch("--headless --scene Nowhere --frames 1").exitCode, 2);
@@ -102,8 +85,9 @@ TEST(Launcher, UnknownFlagExitsWithTwo) {
 TEST(Launcher, HeadlessRunWithTapsEndsByItselfAndKeepsTheBest) {
     std::string dir = MakeTempDir("kickback-launch");
     std::string shot = dir + "/flight.png";
-    Outcome o = Launch("--headless --data-dir " + dir +
-                       " --seed 3 --scene Game --taps 1,1.6,2.2 --seconds 25 --screenshot " + shot);
+    CommandOutcome o =
+        Launch("--headless --data-dir " + dir +
+               " --seed 3 --scene Game --taps 1,1.6,2.2 --seconds 25 --screenshot " + shot);
     EXPECT_EQ(o.exitCode, 0) << o.output;
     auto record = LoadGameData(dir + std::string(kSaveFileName));
     ASSERT_TRUE(record) << "no save file after the run";
@@ -131,7 +115,8 @@ TEST(Launcher, HeadlessOpensNeitherTheMixerNorTheImageLibraryButAScreenshotOpens
         {"--headless --frames 3 --screenshot " + dir + "/shot.png", true},
     };
     for (const Case& c : cases) {
-        Outcome o = RunCommand("LD_DEBUG=files " + kGame + " --data-dir " + dir + " " + c.args);
+        CommandOutcome o =
+            RunCommand("LD_DEBUG=files " + kGame + " --data-dir " + dir + " " + c.args);
         EXPECT_EQ(o.exitCode, 0) << c.args;
         EXPECT_NE(o.output.find("libSDL2-2.0.so"), std::string::npos) << "no loader output";
         EXPECT_EQ(o.output.find("libSDL2_mixer"), std::string::npos) << c.args;
@@ -143,12 +128,12 @@ TEST(Launcher, HeadlessOpensNeitherTheMixerNorTheImageLibraryButAScreenshotOpens
 
 TEST(Launcher, StatsPrintTheFrameTimesAtExit) {
     std::string dir = MakeTempDir("kickback-stats");
-    Outcome with = Launch("--headless --frames 30 --stats --data-dir " + dir);
+    CommandOutcome with = Launch("--headless --frames 30 --stats --data-dir " + dir);
     EXPECT_EQ(with.exitCode, 0) << with.output;
     for (const char* line : {"\nframes: 30\n", "frame time: p50 ",
                              "mean per frame by phase: ", "\nframes over 16.7 ms: "})
         EXPECT_NE(with.output.find(line), std::string::npos) << line << "\n" << with.output;
-    Outcome without = Launch("--headless --frames 30 --data-dir " + dir);
+    CommandOutcome without = Launch("--headless --frames 30 --data-dir " + dir);
     EXPECT_EQ(without.output.find("frame time"), std::string::npos) << without.output;
     fs::remove_all(dir);
 }
@@ -172,7 +157,7 @@ TEST(Launcher, TapsWithAPlaceReachTheMenusButtons) {
     };
     for (const Case& c : {Case{"1@" + at + ",3,3.6,4.2", true}, Case{"1,3,3.6,4.2", false}}) {
         const std::string dir = MakeTempDir("kickback-placed");
-        const Outcome o =
+        const CommandOutcome o =
             Launch("--headless --seed 3 --data-dir " + dir + " --taps " + c.taps + " --seconds 12");
         EXPECT_EQ(o.exitCode, 0) << o.output;
         EXPECT_EQ(o.output.find("this run 0m") == std::string::npos, c.flies) << c.taps << "\n"
@@ -195,7 +180,7 @@ TEST(Launcher, ADataDirThatIsNoFolderIsRefusedWithTheReason) {
         {dir + "/file", "cannot use data folder " + dir + "/file: it is not a folder"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Launch("--headless --data-dir " + c.dataDir + " --frames 1");
+        const CommandOutcome o = Launch("--headless --data-dir " + c.dataDir + " --frames 1");
         EXPECT_EQ(o.exitCode, 2) << o.output;
         EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
         EXPECT_EQ(o.output.find("File exists"), std::string::npos) << o.output;
@@ -207,8 +192,8 @@ TEST(Launcher, ADataDirThatIsNoFolderIsRefusedWithTheReason) {
 TEST(Launcher, WithoutADisplayFallsBackToTheHeadlessDemoAndSaysSo) {
     std::string dir = MakeTempDir("kickback-nodisplay");
     // No display at all: the test environment's dummy video driver is taken away too.
-    Outcome bare = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kGame +
-                              " --data-dir " + dir + " --seconds 25 --seed 2");
+    CommandOutcome bare = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                     kGame + " --data-dir " + dir + " --seconds 25 --seed 2");
     EXPECT_EQ(bare.exitCode, 0) << bare.output;
     EXPECT_NE(bare.output.find("headless autoplay demo"), std::string::npos) << bare.output;
     auto record = LoadGameData(dir + std::string(kSaveFileName));
@@ -321,7 +306,7 @@ TEST(LauncherOptions, HelpListsEveryFlag) {
 TEST(Launcher, GoalsPrintsWhereEachGunIsWonAndStartsNoGame) {
     // For scripts that report on the progression: the game's own table and metres factor, one
     // line a gun, with no data folder needed.
-    const Outcome o = Launch("--goals");
+    const CommandOutcome o = Launch("--goals");
     EXPECT_EQ(o.exitCode, 0);
     std::istringstream out(o.output);
     std::vector<std::string> lines;
@@ -337,7 +322,7 @@ TEST(Launcher, GoalsPrintsWhereEachGunIsWonAndStartsNoGame) {
         EXPECT_EQ(lines[i], "gun=" + std::to_string(i + 2) + " goal_x=" + std::to_string(x) +
                                 " goal_metres=" + metres);
     }
-    const Outcome medals = Launch("--medals");
+    const CommandOutcome medals = Launch("--medals");
     EXPECT_EQ(medals.exitCode, 0);
     std::istringstream mout(medals.output);
     std::vector<std::string> medalLines;
@@ -356,7 +341,7 @@ TEST(Launcher, NonFiniteNumbersAreRefusedAtOnce) {
     for (const char* args : {"--headless --seconds nan", "--headless --seconds inf",
                              "--headless --taps 1,nan --seconds 5", "--headless --taps 3,1"}) {
         // timeout turns a game that runs forever into exit status 124.
-        const Outcome o = RunCommand("timeout 20 " + kGame + " " + args);
+        const CommandOutcome o = RunCommand("timeout 20 " + kGame + " " + args);
         EXPECT_EQ(o.exitCode, 2) << args << "\n" << o.output;
         EXPECT_NE(o.output.find("kickback: --"), std::string::npos) << o.output;
     }
@@ -368,7 +353,8 @@ TEST(Launcher, ASecondGameOnTheSameFolderIsRefused) {
         // This process plays the first game.
         kb::LockAttempt first = kb::TryLockFolder(dir);
         ASSERT_TRUE(first.lock.Held());
-        const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+        const CommandOutcome o =
+            Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
         EXPECT_EQ(o.exitCode, 2) << o.output;
         EXPECT_NE(o.output.find("another Kickback is running on the data folder " + dir),
                   std::string::npos)
@@ -391,7 +377,7 @@ TEST(Launcher, ASecondGameReachingTheSaveThroughALinkIsRefused) {
         kb::LockAttempt first = kb::TryLockFoldersOf(dir + held + "/test3.dat");
         ASSERT_TRUE(first.lock.Held()) << first.reason;
         const char* other = std::string(held) == "/B" ? "/A" : "/B";
-        const Outcome o =
+        const CommandOutcome o =
             Launch("--headless --data-dir " + dir + other + " --scene Game --seconds 1");
         EXPECT_EQ(o.exitCode, 2) << held << ": " << o.output;
         EXPECT_NE(o.output.find("another Kickback is running on the data folder " + dir + "/B"),
@@ -404,7 +390,7 @@ TEST(Launcher, ASecondGameReachingTheSaveThroughALinkIsRefused) {
 TEST(Launcher, AnEmptyOrRelativeXdgDataHomeIsIgnored) {
     for (const char* xdg : {"", "relative/data"}) {
         const std::string home = MakeTempDir("kickback-home");
-        const Outcome o =
+        const CommandOutcome o =
             RunCommand("cd " + home + " && env XDG_DATA_HOME='" + xdg + "' HOME=" + home + " " +
                        kGame + " --headless --scene Game --taps 1 " + "--seconds 4");
         EXPECT_EQ(o.exitCode, 0) << o.output;
@@ -417,8 +403,8 @@ TEST(Launcher, AnEmptyOrRelativeXdgDataHomeIsIgnored) {
 
 TEST(Launcher, WithoutAnyDataFolderItRefusesToStart) {
     const std::string dir = MakeTempDir("kickback-nohome");
-    const Outcome o = RunCommand("cd " + dir + " && env -u HOME -u XDG_DATA_HOME " + kGame +
-                                 " --headless --scene Game --seconds 2");
+    const CommandOutcome o = RunCommand("cd " + dir + " && env -u HOME -u XDG_DATA_HOME " + kGame +
+                                        " --headless --scene Game --seconds 2");
     EXPECT_EQ(o.exitCode, 2) << o.output;
     EXPECT_NE(o.output.find("--data-dir"), std::string::npos) << o.output;
     EXPECT_TRUE(fs::is_empty(dir)) << "nothing saved into the current folder";
@@ -439,7 +425,8 @@ TEST(Launcher, ASaveThatDoesNotLoadIsKeptAsideAndTheGameStartsFresh) {
     const std::string cut(whole.begin(), whole.end() - 1);  // the last byte missing
     for (int launch = 1; launch <= 4; ++launch) {
         std::ofstream(save, std::ios::binary) << cut << launch;
-        const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+        const CommandOutcome o =
+            Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
         EXPECT_EQ(o.exitCode, 0) << o.output;
         EXPECT_NE(o.output.find("kept it as " + save + ".bad"), std::string::npos) << o.output;
         EXPECT_EQ(Slurp(save + ".bad"), cut + std::to_string(launch));
@@ -466,7 +453,7 @@ TEST(Launcher, ASaveItMayNotReadOrAFifoIsLeftAloneAndTheGamePlays) {
     fs::permissions(dir, fs::perms::all);
     fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write);
     const std::string before = Slurp(save);
-    const Outcome o =
+    const CommandOutcome o =
         RunCommand("timeout 60 setpriv --reuid=65534 --regid=65534 --clear-groups " + kGame +
                    " --headless --data-dir " + dir + " --scene Game --taps 1,1.6,2.2 --seconds 12");
     EXPECT_EQ(o.exitCode, 0) << o.output;
@@ -476,8 +463,8 @@ TEST(Launcher, ASaveItMayNotReadOrAFifoIsLeftAloneAndTheGamePlays) {
 
     fs::remove(save);
     ASSERT_EQ(mkfifo(save.c_str(), 0600), 0);
-    const Outcome fifo = RunCommand("timeout 60 " + kGame + " --headless --data-dir " + dir +
-                                    " --scene Game --seconds 2");
+    const CommandOutcome fifo = RunCommand("timeout 60 " + kGame + " --headless --data-dir " + dir +
+                                           " --scene Game --seconds 2");
     EXPECT_EQ(fifo.exitCode, 0) << fifo.output;
     EXPECT_NE(fifo.output.find("not a regular file"), std::string::npos) << fifo.output;
     EXPECT_TRUE(fs::is_fifo(save));
@@ -491,7 +478,7 @@ TEST(Launcher, AStartRemovesTheTemporaryAKilledSaveLeft) {
     stored.SetCoins(55);
     ASSERT_TRUE(SaveGameData(save, stored));
     std::ofstream(kb::TempPathFor(save), std::ios::binary) << "half a save";
-    const Outcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
+    const CommandOutcome o = Launch("--headless --data-dir " + dir + " --scene Game --seconds 2");
     EXPECT_EQ(o.exitCode, 0) << o.output;
     EXPECT_FALSE(fs::exists(kb::TempPathFor(save)));
     EXPECT_EQ(LoadGameData(save)->Coins(), 55);

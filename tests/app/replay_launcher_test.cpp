@@ -27,6 +27,7 @@
 #include "game/replay/gun_marks.hpp"
 #include "game/replay/run_file.hpp"
 #include "platform/files/files.hpp"
+#include "tests/support/command.hpp"
 #include "tests/support/test_game.hpp"
 
 extern char** environ;
@@ -38,22 +39,9 @@ namespace fs = std::filesystem;
 
 const std::string kGame = std::string(KB_BINARY_DIR) + "/kickback";
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-};
-
 // The game's output, standard error included; `env` goes before the command.
-Result Game(const std::string& args, const std::string& env = {}) {
-    Result r;
-    FILE* p = popen((env + " " + kGame + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        r.out += buf;
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+CommandOutcome Game(const std::string& args, const std::string& env = {}) {
+    return RunCommand(env + " " + kGame + " " + args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -81,25 +69,25 @@ struct Folder {
 
 TEST(ReplayLauncher, AHeadlessRunAndItsReplayEndWithTheSameLine) {
     Folder f;
-    Result run = Game("--headless --data-dir " + f.dir +
-                      " --scene Game --seed 4 --taps 1,1.5,2.1 --seconds 40");
-    ASSERT_EQ(run.exitCode, 0) << run.out;
-    const std::string line = RunLineOf(run.out);
-    ASSERT_FALSE(line.empty()) << run.out;
+    CommandOutcome run = Game("--headless --data-dir " + f.dir +
+                              " --scene Game --seed 4 --taps 1,1.5,2.1 --seconds 40");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string line = RunLineOf(run.output);
+    ASSERT_FALSE(line.empty()) << run.output;
     // The run is its gun's best so far.
     const GunMarkTable marks = ReadGunMarks(f.dir + "/" + kGunMarksFile);
     EXPECT_GT(marks[0].best, 0);
 
-    Result replay = Game("--headless --replay " + f.dir + "/last.kbrun");
-    EXPECT_EQ(replay.exitCode, 0) << replay.out;
-    EXPECT_EQ(Lines(replay.out), std::vector<std::string>{line});
+    CommandOutcome replay = Game("--headless --replay " + f.dir + "/last.kbrun");
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_EQ(Lines(replay.output), std::vector<std::string>{line});
 
-    Result code = Game("--replay-code-of " + f.dir + "/last.kbrun");
-    ASSERT_EQ(code.exitCode, 0) << code.out;
-    ASSERT_EQ(Lines(code.out).size(), 1u);
-    Result fromCode = Game("--headless --replay-code " + Lines(code.out)[0]);
-    EXPECT_EQ(fromCode.exitCode, 0) << fromCode.out;
-    EXPECT_EQ(RunLineOf(fromCode.out), line);
+    CommandOutcome code = Game("--replay-code-of " + f.dir + "/last.kbrun");
+    ASSERT_EQ(code.exitCode, 0) << code.output;
+    ASSERT_EQ(Lines(code.output).size(), 1u);
+    CommandOutcome fromCode = Game("--headless --replay-code " + Lines(code.output)[0]);
+    EXPECT_EQ(fromCode.exitCode, 0) << fromCode.output;
+    EXPECT_EQ(RunLineOf(fromCode.output), line);
     // A replay writes nothing into the player's folder.
     EXPECT_EQ(ReadHistory(f.dir + "/" + kHistoryFile).size(), 1u);
     EXPECT_EQ(ReadGunMarks(f.dir + "/" + kGunMarksFile), marks);
@@ -149,15 +137,15 @@ TEST(ReplayLauncher, BotRunsOnACarriedRecordEachReplayToTheirFrame) {
     Replay pending;
     long guns = 0, spent = 0;
     for (int seed = 1; seed <= runs; ++seed) {
-        Result live = Game("--headless --data-dir " + f.dir + " --seed " + std::to_string(seed) +
-                           " --autoplay 1");
-        ASSERT_EQ(live.exitCode, 0) << live.out;
+        CommandOutcome live = Game("--headless --data-dir " + f.dir + " --seed " +
+                                   std::to_string(seed) + " --autoplay 1");
+        ASSERT_EQ(live.exitCode, 0) << live.output;
         std::string run, session;  // the run's line, the session's summary
-        for (const std::string& l : Lines(live.out)) {
+        for (const std::string& l : Lines(live.output)) {
             if (l.rfind("run=1 ", 0) == 0) run = l;
             if (l.rfind("runs=1 ", 0) == 0) session = l;
         }
-        ASSERT_FALSE(run.empty() || session.empty()) << live.out;
+        ASSERT_FALSE(run.empty() || session.empty()) << live.output;
         guns = std::max(guns, Field(run, "guns"));
         spent += Field(session, "coins_spent");
         const std::string recording = kept.dir + "/" + std::to_string(seed) + ".kbrun";
@@ -205,17 +193,17 @@ TEST(ReplayLauncher, AFileThatCannotBeTrustedIsRefusedWithOneLine) {
          }) {
         const std::string path = f.dir + "/" + c.name;
         ASSERT_TRUE(kb::AtomicReplace(path, c.bytes));
-        Result r = Game("--headless --replay " + path);
+        CommandOutcome r = Game("--headless --replay " + path);
         EXPECT_EQ(r.exitCode, 2) << c.name;
-        ASSERT_EQ(Lines(r.out).size(), 1u) << c.name << ": " << r.out;
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << ": " << r.out;
+        ASSERT_EQ(Lines(r.output).size(), 1u) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;
     }
     // A run the browser recorded plays here like this build's own.
     RunRecord web = *DecodeRun(*good).run;
     web.platform = "web-wasm32";
     ASSERT_TRUE(kb::AtomicReplace(f.dir + "/web.kbrun", EncodeRun(web)));
-    Result r = Game("--headless --replay " + f.dir + "/web.kbrun");
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    CommandOutcome r = Game("--headless --replay " + f.dir + "/web.kbrun");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 // Starts a run that hangs at its spawn point (no tap) and kills it with SIGABRT once it has
@@ -260,9 +248,9 @@ TEST(ReplayLauncher, ARunThatDiesLeavesItsReplayBesideTheSave) {
     ASSERT_TRUE(crash.run) << crash.error;
     EXPECT_FALSE(crash.run->ended);
     EXPECT_GT(crash.run->frames, 0u);
-    Result replay = Game("--headless --replay " + f.dir + "/crash.kbrun");
-    EXPECT_EQ(replay.exitCode, 0) << replay.out;
-    EXPECT_NE(replay.out.find("before its run ended"), std::string::npos) << replay.out;
+    CommandOutcome replay = Game("--headless --replay " + f.dir + "/crash.kbrun");
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_NE(replay.output.find("before its run ended"), std::string::npos) << replay.output;
 }
 
 // The crash handler follows no link: one planted at the report's name, or at the temporary it
@@ -340,10 +328,11 @@ TEST(ReplayLauncher, ABadTmpdirIsSaidInOneLine) {
     for (const Case& c :
          {Case{"", 0, "replayed to there"}, Case{f.dir + "/missing", 2, "does not exist"},
           Case{f.dir + "/file", 2, "is not a folder"}}) {
-        Result r = Game("--headless --replay " + recording + " 2>&1", "TMPDIR='" + c.tmpdir + "'");
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.tmpdir << ": " << r.out;
-        EXPECT_EQ(Lines(r.out).size(), 1u) << c.tmpdir << ": " << r.out;
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.tmpdir << ": " << r.out;
+        CommandOutcome r =
+            Game("--headless --replay " + recording + " 2>&1", "TMPDIR='" + c.tmpdir + "'");
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.tmpdir << ": " << r.output;
+        EXPECT_EQ(Lines(r.output).size(), 1u) << c.tmpdir << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.tmpdir << ": " << r.output;
     }
 }
 
@@ -375,8 +364,9 @@ TEST(ReplayLauncher, ScratchFoldersOfStoppedAndKilledReplaysGo) {
         const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 120, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, (temp.dir + "/" + old).c_str(), times, 0), 0);
     }
-    Result r = Game("--headless --replay " + HangingRecording(f.dir, 10), "TMPDIR=" + temp.dir);
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    CommandOutcome r =
+        Game("--headless --replay " + HangingRecording(f.dir, 10), "TMPDIR=" + temp.dir);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Listing(temp.dir), (std::vector<std::string>{fresh, held}));
 }
 

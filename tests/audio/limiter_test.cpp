@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/limiter.hpp"
+#include "platform/audio/synth.hpp"
 
 namespace kb {
 namespace {
@@ -18,12 +19,7 @@ std::vector<float> Tone(float amplitude, int frames, int channels = 2) {
     return s;
 }
 
-float Peak(const std::vector<float>& s) {
-    float p = 0;
-    for (float v : s)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
+using synth::Peak;
 
 TEST(PeakLimiter, AMixUnderTheCeilingPassesUntouched) {
     PeakLimiter lim(44100);

@@ -8,6 +8,7 @@
 
 #include "game/sounds/game_clips.hpp"
 #include "platform/audio/limiter.hpp"
+#include "platform/audio/synth.hpp"
 
 namespace kickback::sounds {
 namespace {
@@ -30,12 +31,7 @@ std::vector<float> Mix(const std::vector<kb::Clip>& effects, const kb::Clip& mus
     return out;
 }
 
-float Peak(const std::vector<float>& s) {
-    float p = 0;
-    for (float v : s)
-        p = std::max(p, std::fabs(v));
-    return p;
-}
+using kb::synth::Peak;
 
 TEST(MixHeadroom, AShotWithMusicExplosionAndGroundNeverClipsThroughTheLimiter) {
     const GameClips& c = Clips();

@@ -10,8 +10,8 @@
 //   KICKBACK_ONLY          a comma list of parts: sizes,load,frames,pacing,late,work,memory,
 //                          crops (default all)
 //   KICKBACK_SCALES        the drawing scales the frame times are measured at (default 1,2,3)
-//   KICKBACK_AGAINST       another build's site, measured in turn with this one (parts late,
-//                          work)
+//   KICKBACK_AGAINST       other builds' sites (a comma list), measured in turn with this one
+//                          (parts late, work)
 //   KICKBACK_ROUNDS        rounds of the parts late and work (default 3)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -329,10 +329,13 @@ async function flight(at, { slow = 4, hz = 0, query = '' } = {}) {
   }
 }
 
-// The site to hold this one against (KICKBACK_AGAINST: another build's site folder), served
-// the same way; its runs are taken in turn with this one's.
-const against = process.env.KICKBACK_AGAINST ? await serveWeb(path.resolve(process.env.KICKBACK_AGAINST)) : null;
-const sites = [['this', url], ...(against ? [['against', against.url]] : [])];
+// The sites to hold this one against (KICKBACK_AGAINST: other builds' site folders, separated by
+// commas), served the same way; their runs are taken in turn with this one's, named `against`,
+// `against 2`, …
+const againstSites = (process.env.KICKBACK_AGAINST || '').split(',').filter(Boolean);
+const against = [];
+for (const folder of againstSites) against.push(await serveWeb(path.resolve(folder)));
+const sites = [['this', url], ...against.map((a, i) => [i ? `against ${i + 1}` : 'against', a.url])];
 const rounds = Number(process.env.KICKBACK_ROUNDS || 3);
 
 // Late callbacks: the same flight with the display at 60, 30 and 20 Hz (an init script), so
@@ -451,5 +454,5 @@ if (only.includes('crops')) {
 await browser.close();
 await stopServeWeb(server);
 await stopServeWeb(plain);
-await stopServeWeb(against);
+for (const a of against) await stopServeWeb(a);
 say(`written to ${path.join(out, 'measure.json')}`);
