@@ -1,5 +1,6 @@
 #include "game/run/game_manager.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -178,7 +179,15 @@ void GameManager::FrameTick() {
     if (boxes_.empty()) return;
     kb::Camera* cam = kb::Camera::Main(GetHost());
     if (!cam) return;
-    float left = cam->GetNode().Position().x - cam->orthographicSize * cam->Aspect();
+    const float camX = cam->GetNode().Position().x;
+    // The view's left edge is never right of the camera: while no box is behind the camera, none
+    // can have left the view, and the view's width need not be asked for.
+    if (cam->orthographicSize >= 0 &&
+        std::all_of(boxes_.begin(), boxes_.end(), [camX](const kb::Ref<kb::GameObject>& b) {
+            return b->GetNode().Position().x + kBoxHalfWidth >= camX;
+        }))
+        return;
+    float left = camX - cam->orthographicSize * cam->Aspect();
     std::erase_if(boxes_, [&](const kb::Ref<kb::GameObject>& b) {
         if (b->GetNode().Position().x + kBoxHalfWidth >= left) return false;
         Destroy(*b);

@@ -4,6 +4,7 @@
 #include "game/ads/watch_video.hpp"
 #include "game/art/art.hpp"
 #include "game/art/menu_art.hpp"
+#include "game/board/board_client.hpp"
 #include "game/menus/board_panel.hpp"
 #include "game/menus/escape_key.hpp"
 #include "game/menus/menu_settings.hpp"
@@ -249,11 +250,16 @@ void BuildUpdateScene(kb::Host& host) {
     kb::GameObject& watch = WatchPanel(b, canvas);
     WireUpgradeScreenAds(host, watch, addCoins, *coins.Get<kb::Text>());
     MenuSettings& settings = menu::SettingsPanel(b, canvas);
-    BoardPanel& board = menu::DailyBoardPanel(b, canvas);
-    board.playDaily = [s = kb::Ref<UiUpdateScript>(&screen)] {
-        if (s) s->PlayDaily();
-    };
-    screen.boardPanel = &board;
+    // The daily board's panel, where the game has a board to show: without one, DAILY plays the
+    // day's run at once and the panel could never open.
+    BoardPanel* board = nullptr;
+    if (const BoardClient* client = BoardClient::Of(host); client && client->On()) {
+        board = &menu::DailyBoardPanel(b, canvas);
+        board->playDaily = [s = kb::Ref<UiUpdateScript>(&screen)] {
+            if (s) s->PlayDaily();
+        };
+    }
+    screen.boardPanel = board;
 
     screen.txtBest = best.Get<kb::Text>();
     screen.txtCoins = coins.Get<kb::Text>();
@@ -266,7 +272,7 @@ void BuildUpdateScene(kb::Host& host) {
     kb::Ref<kb::GameObject> settingsRef = &settings.Object();
     kb::Ref<MenuSettings> settingsScript = &settings;
     kb::Ref<kb::GameObject> watchRef = &watch;
-    kb::Ref<BoardPanel> boardRef = &board;
+    kb::Ref<BoardPanel> boardRef = board;
     auto& esc = uiObj.Add<EscapeKey>();
     esc.steps.push_back({[settingsRef] { return settingsRef && settingsRef->ActiveSelf(); },
                          [settingsScript] {

@@ -180,6 +180,40 @@ TEST(RunManager, BoxesAppearAHundredAheadAtWholeHeightsThreeToThirtyNine) {
     EXPECT_EQ(*heights.rbegin(), 39);
 }
 
+// A box goes once it is wholly left of the view, and not before: behind the camera but still in
+// view it stays.
+TEST(RunManager, ABoxGoesOnceWhollyLeftOfTheViewAndNotBefore) {
+    GameRun r;
+    const kb::Camera& cam = *kb::Camera::Main(r.game.Host());
+    const float camX = cam.GetNode().Position().x;
+    const float left = camX - cam.orthographicSize * cam.Aspect();
+    struct Case {
+        const char* where;
+        float x;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"ahead", camX + 30, true},
+        {"behind the camera, in view", camX - 4, true},
+        {"its right edge in view", left + 0.5f, true},
+        {"wholly left of the view", left - 3, false},
+    };
+    std::vector<kb::Ref<kb::GameObject>> boxes;
+    for (const Case& c : cases) {
+        r.Manager().CrearBox();
+        kb::GameObject* box = nullptr;
+        for (auto& o : r.game.Host().Objects())
+            if (o->Tag() == "box" && !o->Destroyed()) box = o.get();
+        ASSERT_TRUE(box);
+        box->GetNode().SetPosition({c.x, 10, 0});
+        boxes.emplace_back(box);
+    }
+    r.game.RunFrames(1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(static_cast<bool>(boxes[i]) && !boxes[i]->Destroyed(), cases[i].kept)
+            << cases[i].where;
+}
+
 TEST(RunManager, OverlappingShakesLeaveTheHolderDisplaced) {
     GameRun r;
     PlayerScript& p = r.Player();
