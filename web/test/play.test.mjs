@@ -233,17 +233,19 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   }
 
   // The run ends by itself once the gun has no bullets and slows down; the end saves.
-  const ended = await until('the end of the run', (s) => s.saves > savesBefore, 60000);
+  await until('the end of the run', (s) => s.saves > savesBefore, 60000);
   const runTiming = await page.evaluate((from) => ({
     workMs: window.kickbackTiming.workMs.slice(from),
     frameMs: window.kickbackTiming.frameMs.slice(from),
   }), startWork);
   timing.run = { workMs: summary(runTiming.workMs), frameMs: summary(runTiming.frameMs) };
+
+  // The results panel comes 0.25 s after the end and counts the metres into coins. By then
+  // the run's end is settled (a save seen above may be one the run made on its way).
+  await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 });
+  const ended = await state();
   assert.ok(Math.abs(ended.best - Math.max(fresh.best, ended.score)) < 1e-3,
     'the best distance is the run\'s');
-
-  // The results panel comes 0.25 s after the end and counts the metres into coins.
-  await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 });
   await play(2.2);  // the count runs to its end (1.85 s): only then does the panel take a press
   await shot('results');
   const before = await state();
