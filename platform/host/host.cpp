@@ -299,6 +299,7 @@ void Host::Destroy(GameObject& object) {
         stack.pop_back();
         if (o->destroyed_) continue;
         o->destroyed_ = true;
+        oldestDestroyed_ = std::min(oldestDestroyed_, o->creationIndex_);
         StopRoutinesOf(*o);
         for (Node* c : o->GetNode().Children())
             stack.push_back(&c->Object());
@@ -316,11 +317,22 @@ void Host::DestroyPending() {
     pendingCreation_.erase(std::remove_if(pendingCreation_.begin(), pendingCreation_.end(),
                                           [](GameObject* o) { return o->destroyed_; }),
                            pendingCreation_.end());
+    // The objects are in creation order: none before the oldest destroyed one goes, and a long
+    // scene's own objects (its UI, its managers) come before what it spawns and destroys.
+    const size_t from =
+        static_cast<size_t>(std::partition_point(objects_.begin(), objects_.end(),
+                                                 [this](const auto& o) {
+                                                     return o->creationIndex_ < oldestDestroyed_;
+                                                 }) -
+                            objects_.begin());
+    oldestDestroyed_ = UINT64_MAX;
     // Children first (they were created after or re-parented under their parent; walk the list
     // backwards so that a parent's destructor never meets a live child's dangling pointer).
-    for (size_t i = objects_.size(); i-- > 0;)
+    for (size_t i = objects_.size(); i-- > from;)
         if (objects_[i]->destroyed_) objects_[i].reset();
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    objects_.erase(
+        std::remove(objects_.begin() + static_cast<std::ptrdiff_t>(from), objects_.end(), nullptr),
+        objects_.end());
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](const auto& e) { return !e->ownerRef && !e->running; }),
                     routines_.end());

@@ -338,6 +338,7 @@ private:
     std::vector<GameObject*>* creating_ = &pendingCreation_;
     int busy_ = 0;
     std::vector<GameObject*> pendingDestroy_;
+    uint64_t oldestDestroyed_ = UINT64_MAX;  // the creation index of the oldest object marked
     uint64_t nextCreationIndex_ = 1;
     int buildDepth_ = 0;
 

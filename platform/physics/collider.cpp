@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -16,39 +17,28 @@ namespace kb {
 
 namespace {
 
-// One Box2D polygon per convex piece of the points (already in body space); degenerate pieces,
-// which Box2D would assert on, are dropped by SplitConvex.
-void AddPolygons(std::span<const Vec2> points, std::vector<std::unique_ptr<b2Shape>>& out) {
-    static_assert(kMaxPolygonVertices <= b2_maxPolygonVertices);
-    for (auto& piece : SplitConvex(points)) {
-        b2Vec2 v[kMaxPolygonVertices];
-        const size_t n = std::min(piece.size(), std::size(v));
-        for (size_t i = 0; i < n; ++i)
-            v[i] = ToB2(piece[i]);
-        auto shape = std::make_unique<b2PolygonShape>();
-        shape->Set(v, static_cast<int32>(n));
-        out.push_back(std::move(shape));
-    }
-}
-
 // The convex pieces of an outline, split once for every copy of it: each piece of ground of one
-// kind has the very same outline. The split is a function of the points alone, so a copy kept
-// is the split made again. Kept for a few thousand outlines, after that split each time.
+// kind has the very same outline, in its own space and in its body's. The split is a function of
+// the points alone, so a copy kept is the split made again. Kept for a few thousand outlines,
+// after that split each time.
 class SplitOutlines {
 public:
-    const std::vector<std::vector<Vec2>>& Of(const std::vector<Vec2>& outline) {
+    const std::vector<std::vector<Vec2>>& Of(std::span<const Vec2> outline) {
         auto it = kept_.find(outline);
         if (it != kept_.end()) return it->second;
         if (kept_.size() >= kLimit) {
             unkept_ = SplitConvex(outline);
             return unkept_;
         }
-        return kept_.emplace(outline, SplitConvex(outline)).first->second;
+        return kept_
+            .emplace(std::vector<Vec2>(outline.begin(), outline.end()), SplitConvex(outline))
+            .first->second;
     }
 
 private:
     struct Hash {
-        size_t operator()(const std::vector<Vec2>& points) const {
+        using is_transparent = void;
+        size_t operator()(std::span<const Vec2> points) const {
             size_t h = points.size();
             for (Vec2 p : points)
                 for (float f : {p.x, p.y})
@@ -58,7 +48,8 @@ private:
     };
     // Bit for bit: -0 and 0 are two outlines here, as their pieces' points would differ.
     struct Same {
-        bool operator()(const std::vector<Vec2>& a, const std::vector<Vec2>& b) const {
+        using is_transparent = void;
+        bool operator()(std::span<const Vec2> a, std::span<const Vec2> b) const {
             return a.size() == b.size() &&
                    std::equal(a.begin(), a.end(), b.begin(), [](Vec2 p, Vec2 q) {
                        return std::bit_cast<uint32_t>(p.x) == std::bit_cast<uint32_t>(q.x) &&
@@ -70,6 +61,23 @@ private:
     std::unordered_map<std::vector<Vec2>, std::vector<std::vector<Vec2>>, Hash, Same> kept_;
     std::vector<std::vector<Vec2>> unkept_;
 };
+
+// One Box2D polygon per convex piece of the points (already in body space); degenerate pieces,
+// which Box2D would assert on, are dropped by SplitConvex. Its own kept splits: a caller may be
+// walking the pieces of another.
+void AddPolygons(std::span<const Vec2> points, std::vector<std::unique_ptr<b2Shape>>& out) {
+    static_assert(kMaxPolygonVertices <= b2_maxPolygonVertices);
+    thread_local SplitOutlines split;
+    for (auto& piece : split.Of(points)) {
+        b2Vec2 v[kMaxPolygonVertices];
+        const size_t n = std::min(piece.size(), std::size(v));
+        for (size_t i = 0; i < n; ++i)
+            v[i] = ToB2(piece[i]);
+        auto shape = std::make_unique<b2PolygonShape>();
+        shape->Set(v, static_cast<int32>(n));
+        out.push_back(std::move(shape));
+    }
+}
 
 }  // namespace
 
@@ -275,8 +283,9 @@ void PolygonCollider::SetOffset(Vec2 offset) {
 void PolygonCollider::MakeShapes(const Frame& frame,
                                  std::vector<std::unique_ptr<b2Shape>>& out) const {
     if (!Finite(offset_)) return;
-    std::vector<Vec2> local;
-    local.reserve(points_.size());
+    // Room kept from one realised outline to the next (nothing here realises another).
+    thread_local std::vector<Vec2> local;
+    local.clear();
     for (Vec2 p : points_)
         local.push_back(p + offset_);
     // Split in the node's own space (where the outline was drawn), then map every piece: the map

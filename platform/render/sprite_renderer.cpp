@@ -2,6 +2,7 @@
 // may be used (scripts/check-maths).
 #include "platform/render/sprite_renderer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kb {
@@ -43,20 +44,31 @@ void DrawSprite(DrawList& list, const WorldView& view, const VectorSprite& sprit
     const float yy = -(sv * -sa + cv * ca) * at.scale.y * ppu;
     const bool plain = tint == Color{};
     const auto& mesh = sprite.Mesh();
-    const size_t count = mesh.size() - mesh.size() % 3;
-    if (count == 0) return;
-    DrawVertex* out = list.Extend(count);
+    if (mesh.empty()) return;
+    auto place = [&](Vec2 p) -> Vec2 {
+        return {tx + p.x * xx + p.y * xy, ty + p.x * yx + p.y * yy};
+    };
+    // A run whose box lands wholly outside the view (a pixel's margin) draws nothing: skipped.
+    const float w = static_cast<float>(view.viewport.width) + 1,
+                h = static_cast<float>(view.viewport.height) + 1;
     // A shape's vertices share its colour: each run of one colour is converted once.
     Color last = mesh.front().color;
     Rgba8 bytes = ToRgba8(plain ? last : last * tint);
-    for (size_t i = 0; i < count; ++i) {
-        const MeshVertex& m = mesh[i];
-        if (!(m.color == last)) {
-            last = m.color;
-            bytes = ToRgba8(plain ? last : last * tint);
+    for (const MeshRun& run : sprite.Runs()) {
+        const Vec2 a = place(run.box.min), b = place({run.box.max.x, run.box.min.y}),
+                   c = place(run.box.max), d = place({run.box.min.x, run.box.max.y});
+        if (std::max({a.x, b.x, c.x, d.x}) < -1 || std::min({a.x, b.x, c.x, d.x}) > w ||
+            std::max({a.y, b.y, c.y, d.y}) < -1 || std::min({a.y, b.y, c.y, d.y}) > h)
+            continue;
+        DrawVertex* out = list.Extend(run.end - run.begin);
+        for (size_t i = run.begin; i < run.end; ++i) {
+            const MeshVertex& m = mesh[i];
+            if (!(m.color == last)) {
+                last = m.color;
+                bytes = ToRgba8(plain ? last : last * tint);
+            }
+            *out++ = {place(m.position), bytes};
         }
-        const float x = m.position.x, y = m.position.y;
-        out[i] = {{tx + x * xx + y * xy, ty + x * yx + y * yy}, bytes};
     }
 }
 

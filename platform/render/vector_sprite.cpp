@@ -13,6 +13,8 @@ namespace {
 constexpr float kMergeDistance = 1e-5f;
 // Twice the area of a triangle below which three points count as collinear.
 constexpr float kCollinearArea = 1e-9f;
+// The fewest vertices a run of the mesh has before it ends at a shape's end.
+constexpr size_t kRunVertices = 96;
 
 float Cross(Vec2 o, Vec2 a, Vec2 b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -172,13 +174,36 @@ const std::vector<MeshVertex>& VectorSprite::Mesh() const {
     std::call_once(meshMade_, [this] {
         // Reserved at the most it can take, so that MeshBytes is what the mesh holds.
         mesh_.reserve(MeshVerticesAtMost(shapes_));
+        MeshRun run;
+        auto close = [this, &run] {
+            if (run.end > run.begin) runs_.push_back(run);
+            run = {mesh_.size(), mesh_.size(), {}};
+        };
         for (const VectorShape& shape : shapes_) {
             if (shape.points.size() < 3) continue;
-            for (int index : Triangulate(shape.points))
-                mesh_.push_back({shape.points[index], shape.color});
+            for (int index : Triangulate(shape.points)) {
+                const Vec2 p = shape.points[index];
+                if (run.end == run.begin) {
+                    run.box = {p, p};
+                } else {
+                    run.box.min = {std::min(run.box.min.x, p.x), std::min(run.box.min.y, p.y)};
+                    run.box.max = {std::max(run.box.max.x, p.x), std::max(run.box.max.y, p.y)};
+                }
+                mesh_.push_back({p, shape.color});
+                run.end = mesh_.size();
+            }
+            // Runs end between shapes once they are long enough that a box's test costs little
+            // beside the vertices it may spare.
+            if (run.end - run.begin >= kRunVertices) close();
         }
+        close();
     });
     return mesh_;
+}
+
+const std::vector<MeshRun>& VectorSprite::Runs() const {
+    Mesh();
+    return runs_;
 }
 
 size_t VectorSprite::MeshBytes() const {

@@ -27,6 +27,13 @@ struct SpriteBounds {
     Vec2 min, max;
 };
 
+// A stretch of a sprite's mesh, in drawing order, and the box of its points: a part of a large
+// sprite that lies outside the view is skipped whole.
+struct MeshRun {
+    size_t begin = 0, end = 0;  // vertex indices
+    SpriteBounds box;
+};
+
 class VectorSprite {
 public:
     using MakeShapes = std::function<std::vector<VectorShape>()>;
@@ -46,6 +53,9 @@ public:
     // Triangle list: every three vertices make one triangle, in drawing order. Made on the first
     // call (from any thread), the same list every time.
     const std::vector<MeshVertex>& Mesh() const;
+    // The mesh cut into runs of whole shapes (a few dozen triangles or more each, every vertex in
+    // one run, in order), made with the mesh.
+    const std::vector<MeshRun>& Runs() const;
     const SpriteBounds& Bounds() const;
     // The bytes the mesh holds once made, whether or not it is made yet: what keeping the
     // sprite costs once it has been drawn.
@@ -61,6 +71,7 @@ private:
     mutable SpriteBounds bounds_;
     mutable std::once_flag meshMade_;
     mutable std::vector<MeshVertex> mesh_;
+    mutable std::vector<MeshRun> runs_;
 };
 
 using Sprite = std::shared_ptr<const VectorSprite>;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/art/kit.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "platform/render/vector_sprite.hpp"
 
 namespace {
@@ -146,6 +147,52 @@ TEST(VectorSprite, MeshCarriesShapeColoursInDrawingOrderAndBoundsCoverAllShapes)
     EXPECT_EQ(sprite.Bounds().min, (Vec2{-1, -2}));
     EXPECT_EQ(sprite.Bounds().max, (Vec2{2, 3}));
     EXPECT_EQ(sprite.Name(), "two");
+}
+
+// The runs a sprite is drawn in: every vertex in exactly one, in order, inside its run's box;
+// and a run wholly outside the view is not drawn, while the rest is drawn as it was.
+TEST(VectorSprite, RunsCoverTheMeshInOrderAndOnlyRunsOffScreenAreSkipped) {
+    std::vector<kb::VectorShape> shapes;
+    for (int i = 0; i < 40; ++i)  // a row of twelve-sided blobs from x = 0 to x = 78
+        shapes.push_back({kickback::art::Ellipse({i * 2.0f, 0}, 0.8f, 0.5f, 12), {1, 0, 0, 1}});
+    const kb::VectorSprite sprite("row", shapes);
+    const auto& mesh = sprite.Mesh();
+    const auto& runs = sprite.Runs();
+    ASSERT_GT(runs.size(), 2u);
+    size_t next = 0;
+    for (const kb::MeshRun& r : runs) {
+        EXPECT_EQ(r.begin, next);
+        EXPECT_EQ((r.end - r.begin) % 3, 0u);
+        for (size_t i = r.begin; i < r.end; ++i) {
+            EXPECT_GE(mesh[i].position.x, r.box.min.x);
+            EXPECT_LE(mesh[i].position.x, r.box.max.x);
+            EXPECT_GE(mesh[i].position.y, r.box.min.y);
+            EXPECT_LE(mesh[i].position.y, r.box.max.y);
+        }
+        next = r.end;
+    }
+    EXPECT_EQ(next, mesh.size());
+
+    auto drawn = [&](float cameraX) {
+        kb::DrawList list(nullptr);
+        const kb::WorldView view{{cameraX, 0}, 0, 10, {200, 100}};  // 20 units wide
+        kb::DrawSprite(list, view, sprite, {{0, 0}, 0, {1, 1}}, {});
+        return list.Pending();
+    };
+    // The view shows 20 of the row's 80 units: at its left end, in its middle, and far past it.
+    const auto left = drawn(0);
+    EXPECT_LT(left.size(), mesh.size());
+    EXPECT_GT(left.size(), 0u);
+    // What is drawn is the start of the mesh, placed as ever: the first run's vertices.
+    for (size_t i = 0; i < left.size() && i < runs.front().end; ++i) {
+        const kb::Vec2 p = mesh[i].position;
+        EXPECT_FLOAT_EQ(left[i].position.x, 100 + p.x * 10);
+        EXPECT_FLOAT_EQ(left[i].position.y, 50 - p.y * 10);
+    }
+    const auto middle = drawn(39);
+    EXPECT_LT(middle.size(), mesh.size());
+    EXPECT_GT(middle.size(), 0u);
+    EXPECT_TRUE(drawn(1000).empty());
 }
 
 TEST(VectorSprite, EmptyOrDegenerateShapesGiveAnEmptyMeshAndAZeroBox) {

@@ -5,7 +5,6 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,9 +26,8 @@
 #include "game/data/daily_loadout.hpp"
 #include "game/replay/beside_save.hpp"
 #include "platform/host/numbers.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/free_port.hpp"
-
-extern char** environ;
 
 namespace kickback::board {
 namespace {
@@ -54,44 +52,20 @@ std::string Output(const std::string& cmd) {
 class BoardProcess {
 public:
     BoardProcess(const std::string& db, std::vector<std::string> extra = {})
-        : port_(FreeLoopbackPort()) {
-        std::vector<std::string> args = {kBoardProgram, "--db", db, "--listen",
-                                         "127.0.0.1:" + std::to_string(port_)};
-        if (std::find(extra.begin(), extra.end(), "--workers") == extra.end())
-            extra.insert(extra.end(), {"--workers", "4"});
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        : port_(FreeLoopbackPort()), process_(Args(db, port_, std::move(extra))) {
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(60, 0);
-        for (int i = 0; i < 200 && pid_ > 0; ++i) {
+        for (int i = 0; i < 200 && process_.Pid() > 0; ++i) {
             if (auto r = client_->Get("/v1/daily/2027-01-01/top")) return;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                ADD_FAILURE() << "the board did not start";
-            }
+            if (!process_.Running()) ADD_FAILURE() << "the board did not start";
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-    }
-    ~BoardProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
     }
     httplib::Client& Http() { return *client_; }
     // Its worker processes.
     std::vector<pid_t> Children() const {
         std::vector<pid_t> out;
-        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        const std::string tasks = "/proc/" + std::to_string(process_.Pid()) + "/task";
         std::error_code ec;
         for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
             std::ifstream in(t.path() / "children");
@@ -103,8 +77,18 @@ public:
     int Port() const { return port_; }
 
 private:
-    pid_t pid_ = -1;
+    static std::vector<std::string> Args(const std::string& db, int port,
+                                         std::vector<std::string> extra) {
+        std::vector<std::string> args = {kBoardProgram, "--db", db, "--listen",
+                                         "127.0.0.1:" + std::to_string(port)};
+        if (std::find(extra.begin(), extra.end(), "--workers") == extra.end())
+            extra.insert(extra.end(), {"--workers", "4"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
     int port_;
+    ChildProcess process_;
     std::unique_ptr<httplib::Client> client_;
 };
 

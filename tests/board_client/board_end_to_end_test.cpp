@@ -2,12 +2,6 @@
 // waits in the queue ("queued"), goes out once the board is up and is ranked from the board's
 // own replay of it, is never sent again, and RACE #1 then flies the board's best run (this one)
 // as the ghost, under the player's board name.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,10 +14,9 @@
 #include "platform/host/numbers.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/text.hpp"
+#include "tests/support/child_process.hpp"
 #include "tests/support/free_port.hpp"
 #include "tests/support/test_game.hpp"
-
-extern char** environ;
 
 namespace kickback {
 namespace {
@@ -31,32 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // kickback-board on SQLite at a port chosen before it starts, stopped with the object.
-struct Board {
-    pid_t pid = -1;
-    Board(int port, const std::string& db) {
-        std::vector<std::string> args = {std::string(KB_BINARY_DIR) + "/kickback-board",
-                                         "--db",
-                                         db,
-                                         "--listen",
-                                         "127.0.0.1:" + std::to_string(port),
-                                         "--workers",
-                                         "2"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&quiet);
-    }
-    ~Board() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
+struct Board : ChildProcess {
+    Board(int port, const std::string& db)
+        : ChildProcess({std::string(KB_BINARY_DIR) + "/kickback-board", "--db", db, "--listen",
+                        "127.0.0.1:" + std::to_string(port), "--workers", "2"}) {}
 };
 
 // Runs the game's frames, in real time too (the network answers between them), until `done`
@@ -110,7 +81,7 @@ TEST(BoardEndToEnd, QueuedWhileTheBoardIsDownSentOnceItIsUpAndRacedAsTheDaysBest
 
         // The board comes up: the next try sends the run, and the board's own replay ranks it.
         Board up(port, db);
-        ASSERT_GT(up.pid, 0);
+        ASSERT_GT(up.Pid(), 0);
         ASSERT_TRUE(FramesUntil(
             game, [&] { return board.LastSubmission().state == Submission::State::Ranked; }, 60))
             << TextOf(game, "TxtBoardLine");

@@ -547,7 +547,9 @@ TEST_F(SaveWriter, AFailedSaveKeepsTheOldFileAndWhatWaitsOnIt) {
     SaveOutcome saved;
     std::string why;
     ASSERT_TRUE(AtomicReplace(Path("test3.dat"), Bytes{'n', 'e', 'w'}, why, saved));
-    EXPECT_EQ(Content(Path("test3.dat")), "new");
+    // The writer may already have failed it: then, and only then, the read is the disk's.
+    const std::string seen = Content(Path("test3.dat"));
+    EXPECT_TRUE(seen == "new" || (saved.Known() && seen == "old")) << seen;
     ASSERT_TRUE(RemoveFile(Path("owed"), saved));
     FlushSaves();
     ASSERT_TRUE(saved.Known());

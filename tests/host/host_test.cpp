@@ -517,6 +517,33 @@ TEST(Services, FoundByAnInterfaceTheyServe) {
     EXPECT_EQ(host.FindService<Sage>(), &sage);
 }
 
+TEST(Objects, WhatIsDestroyedGoesAndTheRestKeepTheirCreationOrder) {
+    // The oldest, the newest and a reparented child between them, in frames of their own and
+    // together.
+    Host host;
+    std::vector<GameObject*> made;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        made.push_back(&host.Create(name));
+    made[3]->GetNode().SetParent(&made[1]->GetNode());  // d under b
+    auto names = [&] {
+        std::string out;
+        for (const auto& o : host.Objects())
+            out += o->Name();
+        return out;
+    };
+    host.Destroy(*made[4]);
+    host.RunFrame(kFrame);
+    EXPECT_EQ(names(), "abcd");
+    host.Destroy(*made[0]);
+    host.Destroy(*made[1]);  // and d with it
+    host.RunFrame(kFrame);
+    EXPECT_EQ(names(), "c");
+    host.Create("f");
+    host.Destroy(*made[2]);
+    host.RunFrame(kFrame);
+    EXPECT_EQ(names(), "f");
+}
+
 TEST(Objects, KeptWorldPosesFollowEveryChangeUpTheChain) {
     // A grandchild's world pose is read (and kept), then something above it changes: the next
     // read gives the pose composed afresh, bit for bit.

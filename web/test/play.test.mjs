@@ -233,17 +233,19 @@ test('a run played in the browser keeps its coins across a reload', async () => 
   }
 
   // The run ends by itself once the gun has no bullets and slows down; the end saves.
-  const ended = await until('the end of the run', (s) => s.saves > savesBefore, 60000);
+  await until('the end of the run', (s) => s.saves > savesBefore, 60000);
   const runTiming = await page.evaluate((from) => ({
     workMs: window.kickbackTiming.workMs.slice(from),
     frameMs: window.kickbackTiming.frameMs.slice(from),
   }), startWork);
   timing.run = { workMs: summary(runTiming.workMs), frameMs: summary(runTiming.frameMs) };
+
+  // The results panel comes 0.25 s after the end and counts the metres into coins. By then
+  // the run's end is settled (a save seen above may be one the run made on its way).
+  await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 });
+  const ended = await state();
   assert.ok(Math.abs(ended.best - Math.max(fresh.best, ended.score)) < 1e-3,
     'the best distance is the run\'s');
-
-  // The results panel comes 0.25 s after the end and counts the metres into coins.
-  await page.waitForFunction(() => Module.locate('Collect'), null, { timeout: 5000 });
   await play(2.2);  // the count runs to its end (1.85 s): only then does the panel take a press
   await shot('results');
   const before = await state();
@@ -747,9 +749,21 @@ test('on a notched phone no button or text lies in the notch\'s bands, and each 
   await play(1.0, p);
   const screens = [];
   const check = async (what) => {
-    // The panel has slid in (by the clock: under the pause panel the run's time stands still).
-    await p.waitForTimeout(700);
-    const s = await p.evaluate(() => Module.survey());
+    // The screen has settled: its panel has slid in (by the clock: under the pause panel the
+    // run's time stands still) when two surveys a fifth of a second apart place every button
+    // alike. A loaded machine draws fewer frames a second, so this waits for the screen, not
+    // for a time.
+    let s = null;
+    for (const end = Date.now() + 30000; ;) {
+      await p.waitForTimeout(s ? 200 : 700);
+      const before = s;
+      s = await p.evaluate(() => Module.survey());
+      const placed = (v) => JSON.stringify(v.buttons);
+      if (before && s.buttons.length > 0 && s.texts.length > 0 && placed(s) === placed(before)) {
+        break;
+      }
+      if (Date.now() > end) break;  // the checks below say what is wrong
+    }
     assert.deepEqual(s.bands, bands, `${what}: the game has the page's bands`);
     assert.deepEqual(s.faults, [], `${what}: ${s.faults.join('; ')}`);
     // And held here on the page's own terms: every rectangle shown clear of each band.
@@ -892,7 +906,7 @@ test('without storage or vibration it plays, says once that nothing is kept, and
       assert.deepEqual(await p.evaluate(() => [typeof navigator.vibrate, typeof indexedDB]),
         ['undefined', 'undefined']);
       assert.equal((await state(p)).storage, false);
-      const notes = (await pageState(p)).notes;
+      const { notes } = await untilPage('the note', (st) => st.notes.length > 0, p);
       assert.equal(notes.length, 1);
       assert.match(notes[0], /progress lasts only until the page closes/);
       assert.equal(await visible('note', p), true);
@@ -903,6 +917,7 @@ test('without storage or vibration it plays, says once that nothing is kept, and
       assert.equal(await locate('VibrationOn', p), null, 'no vibration switch without vibration');
       await shot('no-vibration', p);
       assert.ok(await press('BtnClose', { touch: true, p }));
+      await untilButton('BtnClose', false, p);
       assert.ok(await press('PlayGame', { touch: true, p }));
       await until('the run', (s) => s.scene === 'Game', 30000, p);
     } finally {
