@@ -286,7 +286,7 @@ void AddChainParts(kb::GameObject& root, int32_t kind, float width) {
 
 // A piece as a template lays it, with all that never changes from one copy to the next worked
 // out once: its line (the middle layer's already lowered) and, for the ground, its solid parts.
-struct PieceSpec {
+struct PieceRecipe {
     int32_t kind = kPieceGround;
     int world = 1;
     uint32_t seed = 1;
@@ -297,14 +297,14 @@ struct PieceSpec {
     std::vector<std::vector<Vec2>> parts;
 };
 
-PieceSpec GroundSpec(int world, uint32_t seed, Surface s, art::GroundMark mark, int other = 0) {
-    PieceSpec p{kPieceGround, world, seed, other, mark, 0, std::move(s), {}};
+PieceRecipe GroundRecipe(int world, uint32_t seed, Surface s, art::GroundMark mark, int other = 0) {
+    PieceRecipe p{kPieceGround, world, seed, other, mark, 0, std::move(s), {}};
     p.parts = SolidParts(p.line, kPieceBottom);
     return p;
 }
 
-PieceSpec MiddleSpec(int world, uint32_t seed, const Surface& skyline, int other = 0,
-                     float passFrom = 0) {
+PieceRecipe MiddleRecipe(int world, uint32_t seed, const Surface& skyline, int other = 0,
+                         float passFrom = 0) {
     // Kept low: the middle layer frames the ground and leaves the sky to the far layer.
     Surface low = skyline;
     for (Vec2& p : low)
@@ -312,11 +312,11 @@ PieceSpec MiddleSpec(int world, uint32_t seed, const Surface& skyline, int other
     return {kPieceMiddle, world, seed, other, art::GroundMark::None, passFrom, std::move(low), {}};
 }
 
-PieceSpec BackSpec(int world, uint32_t seed, Surface s, int other = 0, float passFrom = 0) {
+PieceRecipe BackRecipe(int world, uint32_t seed, Surface s, int other = 0, float passFrom = 0) {
     return {kPieceBack, world, seed, other, art::GroundMark::None, passFrom, std::move(s), {}};
 }
 
-void LayGround(kb::GameObject& root, const PieceSpec& p) {
+void LayGround(kb::GameObject& root, const PieceRecipe& p) {
     // The piece holds its trigger strip on the markers' layer; the solid ground the gun lands on
     // and the shot's ray strikes is a child on the ground layer, so neither ever meets the other.
     root.SetTag(GroundTag(p.world));
@@ -340,7 +340,7 @@ void LayGround(kb::GameObject& root, const PieceSpec& p) {
     AddChainParts(root, kPieceGround, p.line.back().x);
 }
 
-void LayMiddle(kb::GameObject& root, const PieceSpec& p) {
+void LayMiddle(kb::GameObject& root, const PieceRecipe& p) {
     root.SetLayer(layers::kScenery);
     auto& sr = root.Add<kb::SpriteRenderer>();
     sr.sprite = art::MiddleBlend(p.world, p.other ? p.other : p.world, p.line, kMiddleBottom,
@@ -349,7 +349,7 @@ void LayMiddle(kb::GameObject& root, const PieceSpec& p) {
     AddChainParts(root, kPieceMiddle, p.line.back().x);
 }
 
-void LayBack(kb::GameObject& root, const PieceSpec& p) {
+void LayBack(kb::GameObject& root, const PieceRecipe& p) {
     root.SetLayer(layers::kScenery);
     auto& sr = root.Add<kb::SpriteRenderer>();
     sr.sprite = art::BackBlend(p.other ? p.other : p.world, p.world, p.line, kBackBottom, p.seed,
@@ -358,7 +358,7 @@ void LayBack(kb::GameObject& root, const PieceSpec& p) {
     AddChainParts(root, kPieceBack, p.line.back().x);
 }
 
-void Lay(kb::GameObject& root, const PieceSpec& p) {
+void Lay(kb::GameObject& root, const PieceRecipe& p) {
     if (p.kind == kPieceGround)
         LayGround(root, p);
     else if (p.kind == kPieceMiddle)
@@ -367,10 +367,10 @@ void Lay(kb::GameObject& root, const PieceSpec& p) {
         LayBack(root, p);
 }
 
-// A template that lays a spec kept for the whole game: it holds only the spec's address, which
+// A template that lays a recipe kept for the whole game: it holds only the recipe's address, which
 // std::function keeps in place, so copying or dropping one allocates nothing.
-kb::Template PieceTemplate(std::string name, const PieceSpec& spec) {
-    return {std::move(name), [p = &spec](kb::GameObject& root) { Lay(root, *p); }};
+kb::Template PieceTemplate(std::string name, const PieceRecipe& recipe) {
+    return {std::move(name), [p = &recipe](kb::GameObject& root) { Lay(root, *p); }};
 }
 
 // The worlds follow one another in a ring: the ninth gives way to the first.
@@ -414,17 +414,17 @@ std::vector<std::vector<Vec2>> SolidParts(const Surface& surface, float bottom) 
 
 void BuildGroundPiece(kb::GameObject& root, int world, const Surface& surface, art::GroundMark mark,
                       uint32_t seed, int other) {
-    LayGround(root, GroundSpec(world, seed, surface, mark, other));
+    LayGround(root, GroundRecipe(world, seed, surface, mark, other));
 }
 
 void BuildMiddlePiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
                       int other, float passFrom) {
-    LayMiddle(root, MiddleSpec(world, seed, skyline, other, passFrom));
+    LayMiddle(root, MiddleRecipe(world, seed, skyline, other, passFrom));
 }
 
 void BuildBackPiece(kb::GameObject& root, int world, const Surface& skyline, uint32_t seed,
                     int other, float passFrom) {
-    LayBack(root, BackSpec(world, seed, skyline, other, passFrom));
+    LayBack(root, BackRecipe(world, seed, skyline, other, passFrom));
 }
 
 float LongestPiece(int32_t kind) {
@@ -447,7 +447,7 @@ namespace {
 // A world's pieces and the templates that lay them, as every builder of that world is given
 // them: the same for every run, so made once, the first time a run asks for them.
 struct WorldPieces {
-    std::vector<PieceSpec> specs;  // never grows once the templates point into it
+    std::vector<PieceRecipe> recipes;  // never grows once the templates point into it
     std::vector<kb::Template> suelo, medio, atras;
     kb::Template sueloStart, sueloEnd, medioStart, medioEnd, atrasStart;
 };
@@ -455,50 +455,51 @@ struct WorldPieces {
 void MakePiecesOf(WorldPieces& made, int world) {
     const WorldShapes& shapes = ShapesOf(world);
     auto seed = [](int index) { return static_cast<uint32_t>(index + 1); };
-    std::vector<PieceSpec>& specs = made.specs;
-    specs.reserve(shapes.ground.size() + shapes.middle.size() + shapes.back.size() + 5);
+    std::vector<PieceRecipe>& recipes = made.recipes;
+    recipes.reserve(shapes.ground.size() + shapes.middle.size() + shapes.back.size() + 5);
     struct Named {
         std::string name;
         kb::Template* single;  // or nullptr: one of a list
         std::vector<kb::Template>* list;
     };
     std::vector<Named> names;
-    auto add = [&](PieceSpec spec, std::string name, kb::Template* single,
+    auto add = [&](PieceRecipe recipe, std::string name, kb::Template* single,
                    std::vector<kb::Template>* list) {
-        specs.push_back(std::move(spec));
+        recipes.push_back(std::move(recipe));
         names.push_back({std::move(name), single, list});
     };
     int i = 0;
     for (const Surface& s : shapes.ground) {
-        add(GroundSpec(world, seed(i), s, art::GroundMark::None), PieceName("Suelo", world, i),
+        add(GroundRecipe(world, seed(i), s, art::GroundMark::None), PieceName("Suelo", world, i),
             nullptr, &made.suelo);
         ++i;
     }
     // A world's last pieces pass into the next world's colours, and the far layer opens a world
     // out of the last one's, so that no layer changes with a cut.
-    add(GroundSpec(world, seed(90), Flat(22), art::GroundMark::End, NextWorld(world)),
+    add(GroundRecipe(world, seed(90), Flat(22), art::GroundMark::End, NextWorld(world)),
         PieceName("Suelo", world, 90), &made.sueloEnd, nullptr);
     if (world == 1)
-        add(GroundSpec(world, seed(80), Flat(20), art::GroundMark::Start),
+        add(GroundRecipe(world, seed(80), Flat(20), art::GroundMark::Start),
             PieceName("Suelo", world, 80), &made.sueloStart, nullptr);
     i = 0;
     for (const Surface& s : shapes.middle) {
-        add(MiddleSpec(world, seed(i), s), PieceName("Medio", world, i), nullptr, &made.medio);
+        add(MiddleRecipe(world, seed(i), s), PieceName("Medio", world, i), nullptr, &made.medio);
         ++i;
     }
-    add(MiddleSpec(world, seed(80), RiseFromClearing(kPassingMiddleWidth, 3.0f)),
+    add(MiddleRecipe(world, seed(80), RiseFromClearing(kPassingMiddleWidth, 3.0f)),
         PieceName("Medio", world, 80), &made.medioStart, nullptr);
-    add(MiddleSpec(world, seed(90), SinkIntoClearing(kPassingMiddleWidth, 3.0f), NextWorld(world)),
+    add(MiddleRecipe(world, seed(90), SinkIntoClearing(kPassingMiddleWidth, 3.0f),
+                     NextWorld(world)),
         PieceName("Medio", world, 90), &made.medioEnd, nullptr);
-    add(BackSpec(world, seed(80), Hills(kPassingBackWidth, {2.5f}), PreviousWorld(world)),
+    add(BackRecipe(world, seed(80), Hills(kPassingBackWidth, {2.5f}), PreviousWorld(world)),
         PieceName("Atras", world, 80), &made.atrasStart, nullptr);
     i = 0;
     for (const Surface& s : shapes.back) {
-        add(BackSpec(world, seed(i), s), PieceName("Atras", world, i), nullptr, &made.atras);
+        add(BackRecipe(world, seed(i), s), PieceName("Atras", world, i), nullptr, &made.atras);
         ++i;
     }
-    for (size_t k = 0; k < specs.size(); ++k) {
-        kb::Template t = PieceTemplate(std::move(names[k].name), specs[k]);
+    for (size_t k = 0; k < recipes.size(); ++k) {
+        kb::Template t = PieceTemplate(std::move(names[k].name), recipes[k]);
         if (names[k].single)
             *names[k].single = std::move(t);
         else
@@ -518,7 +519,7 @@ const WorldPieces& PiecesOf(int world) {
 
 // The scene's first piece of each layer, the same in every run.
 struct FirstPieces {
-    PieceSpec ground, middle, back;
+    PieceRecipe ground, middle, back;
 };
 
 const FirstPieces& Firsts() {
@@ -526,9 +527,9 @@ const FirstPieces& Firsts() {
         const Surface& middle = FirstMiddleSkyline();
         const Surface& back = FirstBackSkyline();
         return FirstPieces{
-            GroundSpec(1, 7, FirstGroundSurface(), art::GroundMark::None),
-            MiddleSpec(1, 7, middle, 2, middle.back().x - kFirstMiddlePass),
-            BackSpec(2, 7, back, 1, back.back().x - kFirstBackPass),
+            GroundRecipe(1, 7, FirstGroundSurface(), art::GroundMark::None),
+            MiddleRecipe(1, 7, middle, 2, middle.back().x - kFirstMiddlePass),
+            BackRecipe(2, 7, back, 1, back.back().x - kFirstBackPass),
         };
     }();
     return firsts;
