@@ -191,28 +191,8 @@ if (only.includes('frames')) {
   const scales = (process.env.KICKBACK_SCALES || '1,2,3').split(',').map(Number);
   for (const scale of scales) {
     for (const slow of [1, 4]) {
-      const c = await browser.newContext({ viewport: { width: 844, height: 390 },
-        deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-      const p = await c.newPage();
-      await p.goto(`${url}?scale=${scale}`);
-      await firstFrame(p);
-      const cdp = await c.newCDPSession(p);
-      if (slow > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: slow });
       // The run: from the Play press to the rest, three shots fired.
-      await play(p, 0.6);
-      await tap(p, 'PlayGame');
-      await until(p, (s) => s.scene === 'Game');
-      const from = await p.evaluate(() => window.kickbackTiming.workMs.length);
-      await play(p, 1.3);
-      const { width, height } = p.viewportSize();
-      for (let i = 0; i < 3; i++) {
-        await p.touchscreen.tap(width * 0.5, height * 0.55);
-        await play(p, 1.2);
-      }
-      const t = await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
-        logic: window.kickbackTiming.logicFrames.slice(f),
-        interval: window.kickbackTiming.frameMs.slice(f),
-        buffer: [document.getElementById('canvas').width, document.getElementById('canvas').height] }), from);
+      const t = await flight(url, { slow, query: `?scale=${scale}`, fromPlay: true });
       const key = `scale ${scale}, cpu ${slow}x`;
       // The work of a callback by the logic frames it ran (each draws one picture): what a late
       // frame costs against an ordinary one.
@@ -220,10 +200,9 @@ if (only.includes('frames')) {
       t.work.forEach((w, i) => { (byLogic[t.logic[i]] = byLogic[t.logic[i]] || []).push(w); });
       const costMs = Object.fromEntries(Object.entries(byLogic).map(([n, w]) =>
         [n, { callbacks: w.length, medianMs: Math.round(median(w) * 100) / 100 }]));
-      frames[key] = { buffer: t.buffer.join('x'), intervalMs: percentiles(t.interval),
+      frames[key] = { buffer: t.buffer, intervalMs: percentiles(t.interval),
         workMs: percentiles(t.work), byLogicFrames: costMs };
       say('frames', key, JSON.stringify(frames[key]));
-      await c.close();
     }
   }
   result.frames = frames;
@@ -298,8 +277,10 @@ if (only.includes('pacing')) {
 }
 
 // One run's flight at 844x390 on a 3x phone with the CPU slowed `slow` times, from the page at
-// `at`: per callback, the work and the logic frames it ran (null where a build does not say).
-async function flight(at, { slow = 4, hz = 0, query = '' } = {}) {
+// `at`: per callback, the work, the time since the one before and the logic frames it ran (null
+// where a build does not say), counted once the camera's intro is over, or from the Play press
+// with `fromPlay`.
+async function flight(at, { slow = 4, hz = 0, query = '', fromPlay = false } = {}) {
   const c = await browser.newContext({ viewport: { width: 844, height: 390 },
     deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   try {
@@ -313,14 +294,17 @@ async function flight(at, { slow = 4, hz = 0, query = '' } = {}) {
     await tap(p, 'PlayGame');
     await until(p, (s) => s.scene === 'Game');
     await closeAds(p);
+    const counted = () => p.evaluate(() => window.kickbackTiming.workMs.length);
+    let from = fromPlay ? await counted() : 0;
     await play(p, 1.3);
-    const from = await p.evaluate(() => window.kickbackTiming.workMs.length);
+    if (!fromPlay) from = await counted();
     const { width, height } = p.viewportSize();
     for (let i = 0; i < 3; i++) {
       await p.touchscreen.tap(width * 0.5, height * 0.55);
       await play(p, 1.2);
     }
     return await p.evaluate((f) => ({ work: window.kickbackTiming.workMs.slice(f),
+      interval: window.kickbackTiming.frameMs.slice(f),
       logic: window.kickbackTiming.logicFrames ? window.kickbackTiming.logicFrames.slice(f) : null,
       picture: window.kickbackTiming.pictureMs ? window.kickbackTiming.pictureMs.slice(f) : null,
       buffer: document.getElementById('canvas').width + 'x' + document.getElementById('canvas').height }), from);
